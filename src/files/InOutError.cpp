@@ -1,0 +1,28 @@
+#include "files/InOutError.h"
+
+#include <string>
+
+namespace {
+
+std::string MessageOf(int code) {
+    switch (code) {
+        case 2:
+            return "File not found";
+        case 3:
+            return "Invalid filename";
+        case 4:
+            return "Too many open files";
+        case 5:
+            return "File access denied";
+        case 100:
+            return "Read beyond end of file";
+        case 101:
+            return "Disk full";
+        default:
+            return "I/O error " + std::to_string(code);
+    }
+}
+
+}  // namespace
+
+EInOutError::EInOutError(int code) : std::runtime_error(MessageOf(code)), code_(code) {}

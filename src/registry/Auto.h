@@ -1,0 +1,73 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// The eight values of a vehicle entry, in the order they take everywhere: operations,
+// row texts, files, windows and table columns.
+enum class TField : int { Model, Color, Number, Region, Tex, Surname, Name, Adress };
+inline constexpr int kFieldCount = 8;
+
+using TValueViews = std::array<std::string_view, kFieldCount>;
+
+// Strips characters 0..32 from both ends, then capitalises the first character of the text
+// and every character that follows a blank; every other character is lower-cased.
+std::string CapitalizeWords(std::string_view input);
+
+// The normalised form of a value written to the given field.
+std::string NormalizeValue(TField field, std::string_view value);
+
+// One entry of the register. Writing a property normalises the value; writing the empty
+// text changes nothing. All text is Windows-1251 bytes.
+//
+// The eight values share one heap block, so a register of millions of entries costs little
+// more than its text.
+class TAuto {
+public:
+    TAuto() = default;
+    TAuto(const TAuto& other);
+    TAuto& operator=(const TAuto& other);
+    TAuto(TAuto&&) noexcept = default;
+    TAuto& operator=(TAuto&&) noexcept = default;
+    ~TAuto() = default;
+
+    std::string PModel() const { return std::string(View(TField::Model)); }
+    std::string PColor() const { return std::string(View(TField::Color)); }
+    std::string PNumber() const { return std::string(View(TField::Number)); }
+    std::string PRegion() const { return std::string(View(TField::Region)); }
+    std::string PTex() const { return std::string(View(TField::Tex)); }
+    std::string PSurname() const { return std::string(View(TField::Surname)); }
+    std::string PName() const { return std::string(View(TField::Name)); }
+    std::string PAdress() const { return std::string(View(TField::Adress)); }
+
+    void SetPModel(std::string_view value) { Write(TField::Model, value); }
+    void SetPColor(std::string_view value) { Write(TField::Color, value); }
+    void SetPNumber(std::string_view value) { Write(TField::Number, value); }
+    void SetPRegion(std::string_view value) { Write(TField::Region, value); }
+    void SetPTex(std::string_view value) { Write(TField::Tex, value); }
+    void SetPSurname(std::string_view value) { Write(TField::Surname, value); }
+    void SetPName(std::string_view value) { Write(TField::Name, value); }
+    void SetPAdress(std::string_view value) { Write(TField::Adress, value); }
+
+    // Property write of one field by its number in the fixed order.
+    void Write(TField field, std::string_view value);
+
+    // Writes all eight values as eight property writes in field order would, in one step.
+    void WriteAll(const TValueViews& values);
+
+    // The stored text of a field. The view is valid until the next write to this entry.
+    std::string_view View(TField field) const;
+
+    // Bytes held on the heap for this entry, for memory accounting.
+    std::size_t HeapBytes() const;
+
+private:
+    void Store(const std::array<std::string_view, kFieldCount>& stored);
+
+    // Layout: one tag byte, then eight lengths (one byte each when tag is 0, four bytes each
+    // when tag is 1), then the eight values back to back. Null while all eight are empty.
+    std::unique_ptr<char[]> block_;
+};

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "registry/Auto.h"
+
+// The ordered register of vehicle entries. Positions are 0-based indices, except Delete,
+// which takes the 1-based record number the user sees. A position outside the register
+// changes nothing and reads as the empty text.
+class Torvel {
+public:
+    // Appends one entry; the values go through the property writes, in field order.
+    void Add(const TValueViews& values);
+    void Add(std::string_view model, std::string_view color, std::string_view number,
+             std::string_view region, std::string_view tex, std::string_view surname,
+             std::string_view name, std::string_view adress);
+
+    // Removes the entry with record number n (1..Count).
+    void Delete(std::int32_t n);
+
+    std::int32_t Count() const { return static_cast<std::int32_t>(entries_.size()); }
+
+    // The record number and the eight values, joined by line feeds. Leaves the text as it
+    // was for an index outside the register.
+    void RowText(std::int32_t index, std::string& text) const;
+
+    std::string GetModel(std::int32_t index) const { return Get(index, TField::Model); }
+    std::string GetColor(std::int32_t index) const { return Get(index, TField::Color); }
+    std::string GetNumber(std::int32_t index) const { return Get(index, TField::Number); }
+    std::string GetRegion(std::int32_t index) const { return Get(index, TField::Region); }
+    std::string GetTex(std::int32_t index) const { return Get(index, TField::Tex); }
+    std::string GetSurname(std::int32_t index) const { return Get(index, TField::Surname); }
+    std::string GetName(std::int32_t index) const { return Get(index, TField::Name); }
+    std::string GetAdress(std::int32_t index) const { return Get(index, TField::Adress); }
+
+    void SetModel(std::int32_t index, std::string_view v) { Set(index, TField::Model, v); }
+    void SetColor(std::int32_t index, std::string_view v) { Set(index, TField::Color, v); }
+    void SetNumber(std::int32_t index, std::string_view v) { Set(index, TField::Number, v); }
+    void SetRegion(std::int32_t index, std::string_view v) { Set(index, TField::Region, v); }
+    void SetTex(std::int32_t index, std::string_view v) { Set(index, TField::Tex, v); }
+    void SetSurname(std::int32_t index, std::string_view v) { Set(index, TField::Surname, v); }
+    void SetName(std::int32_t index, std::string_view v) { Set(index, TField::Name, v); }
+    void SetAdress(std::int32_t index, std::string_view v) { Set(index, TField::Adress, v); }
+
+    std::string Get(std::int32_t index, TField field) const;
+    void Set(std::int32_t index, TField field, std::string_view value);
+
+    // True when every non-empty criterion equals the stored value byte for byte.
+    bool Matches(std::int32_t index, const TValueViews& criteria) const;
+
+    // Stable ascending sort by unsigned bytes: 1 model, 2 number, 3 year, 4 surname.
+    // Any other key leaves the order as it is.
+    void SortBy(std::int32_t key);
+
+    // The stored text without a copy; valid until the entry changes.
+    std::string_view View(std::int32_t index, TField field) const;
+
+    bool IsIndex(std::int32_t index) const { return index >= 0 && index < Count(); }
+    void Reserve(std::size_t count) { entries_.reserve(count); }
+    std::size_t MemoryBytes() const;
+
+private:
+    std::vector<TAuto> entries_;
+};

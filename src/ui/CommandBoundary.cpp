@@ -1,0 +1,27 @@
+#include "ui/CommandBoundary.h"
+
+#include <exception>
+#include <string_view>
+
+#include "ui/Cp1251.h"
+#include "ui/Dialogs.h"
+
+QString WithFullStop(const QString& message) {
+    if (!message.isEmpty() && message.back().unicode() > u'.') {
+        return message + u'.';
+    }
+    return message;
+}
+
+bool RunCommand(TDialogs& dialogs, const std::function<void()>& command) {
+    try {
+        command();
+        return true;
+    } catch (const std::exception& error) {
+        // Messages of the core are Windows-1251 bytes (a typed text may be part of them).
+        dialogs.ShowError(WithFullStop(FromCp1251(std::string_view(error.what()))));
+    } catch (...) {
+        dialogs.ShowError(WithFullStop(QStringLiteral("Unknown error")));
+    }
+    return false;
+}

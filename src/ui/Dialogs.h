@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+// Every message box, question and input box of the program goes through this interface,
+// so that tests can answer them.
+enum class TBoxKind {
+    Warning,  // caption "Warning", warning sign
+    Error,    // caption "Error", error sign
+    Plain,    // caption the application title, no sign
+};
+
+enum class TAnswer { Yes, No, None };  // None: closed without a button
+
+class TDialogs {
+public:
+    virtual ~TDialogs() = default;
+
+    // A question with "&Yes" (default) and "&No".
+    virtual TAnswer Ask(TBoxKind kind, const QString& text) = 0;
+
+    // A notice with "OK".
+    virtual void Notify(TBoxKind kind, const QString& text) = 0;
+
+    // The default error box: caption the application title, error sign, "OK".
+    virtual void ShowError(const QString& text) = 0;
+
+    // The one-line input box: up to 255 characters; empty text when cancelled.
+    virtual QString InputBox(const QString& caption, const QString& prompt) = 0;
+};

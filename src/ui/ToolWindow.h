@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+class TMainLink;
+
+// Base of the Add, Edit, Search and Sort windows: a fixed-size tool window that lives
+// hidden for the whole run, opens without blocking and enables the main window again
+// whenever it closes.
+//
+// It has no parent widget on purpose: disabling the main window would disable its child
+// windows too. It stays above the main window through its transient parent instead.
+class TToolWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    TToolWindow(TMainLink& main, const QString& caption, QSize clientSize);
+
+    // Shows the window: centred over the main window the first time, afterwards where the
+    // user left it.
+    virtual void OpenTool();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+    // Resets the window's controls; runs on every closing, before the main window is
+    // enabled again.
+    virtual void FormClose() = 0;
+
+    TMainLink& Main() { return main_; }
+
+private:
+    void PlaceOverMainWindow();
+
+    TMainLink& main_;
+    bool placed_ = false;
+};
