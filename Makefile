@@ -1,10 +1,11 @@
 # Thin wrapper over CMake: `make run` starts the program on a sample register,
-# `make test` builds and runs every test.
+# `make test` builds and runs every test, `make package` builds the Debian package.
 BUILD      ?= build
+PKG_BUILD  ?= build-package
 RUN_DIR    ?= run
 CMAKE_ARGS ?=
 
-.PHONY: deps configure build run test test-sanitize clean
+.PHONY: deps configure build run test test-sanitize package clean
 
 deps:
 	@scripts/install-deps.sh
@@ -28,5 +29,12 @@ test: build
 test-sanitize:
 	$(MAKE) test BUILD=build-asan CMAKE_ARGS="-DORVEL_SANITIZE=ON -DORVEL_BUILD_BENCH=OFF"
 
+# A release build of the program alone, packed as a .deb into $(PKG_BUILD).
+package: deps
+	cmake -S . -B $(PKG_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DORVEL_BUILD_TESTS=OFF -DORVEL_BUILD_BENCH=OFF
+	cmake --build $(PKG_BUILD)
+	cd $(PKG_BUILD) && cpack -G DEB
+
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-package
