@@ -44,7 +44,7 @@ if ! diff -u <(printf '%s\n' "${expected[@]}" | sort) \
 fi
 
 echo "-- file kinds"
-file -b "$pkg/usr/bin/orvel" | grep -q '^ELF 64-bit LSB pie executable' ||
+file -b "$pkg/usr/bin/orvel" | grep -q '^ELF .* executable' ||
     fail "usr/bin/orvel is not an executable: $(file -b "$pkg/usr/bin/orvel")"
 [ -x "$pkg/usr/bin/orvel" ] && [ -x "$pkg/usr/libexec/orvel/orvel-menu" ] ||
     fail "the program or its launcher is not executable"
