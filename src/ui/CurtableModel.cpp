@@ -9,9 +9,9 @@
 namespace {
 
 const std::array<QString, TCurtableModel::ColumnCount> kTitles{
-    QStringLiteral("№"),      QStringLiteral("Модель"),    QStringLiteral("Цвет"),
-    QStringLiteral("Номер"),  QStringLiteral("Регион"),    QStringLiteral("Дата т.о."),
-    QStringLiteral("Фамилия"), QStringLiteral("Имя"),      QStringLiteral("Адрес"),
+    QStringLiteral("№"),       QStringLiteral("Модель"), QStringLiteral("Цвет"),
+    QStringLiteral("Номер"),   QStringLiteral("Регион"), QStringLiteral("Дата т.о."),
+    QStringLiteral("Фамилия"), QStringLiteral("Имя"),    QStringLiteral("Адрес"),
 };
 
 }  // namespace
@@ -23,8 +23,7 @@ int TCurtableModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid()) {
         return 0;
     }
-    const std::int64_t shown =
-        allEntries_ ? allCount_ : static_cast<std::int64_t>(entries_.size());
+    const std::int64_t shown = allEntries_ ? allCount_ : static_cast<std::int64_t>(entries_.size());
     return static_cast<int>(1 + shown);
 }
 

@@ -14,7 +14,18 @@ class TCurtableModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum Column { Number, Model, Color, RegNumber, Region, Tex, Surname, Name, Adress, ColumnCount };
+    enum Column {
+        Number,
+        Model,
+        Color,
+        RegNumber,
+        Region,
+        Tex,
+        Surname,
+        Name,
+        Adress,
+        ColumnCount
+    };
 
     // The registry is read through the owner's pointer, which each Open replaces.
     explicit TCurtableModel(const std::unique_ptr<Torvel>& registry, QObject* parent = nullptr);

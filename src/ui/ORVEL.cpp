@@ -23,6 +23,7 @@
 #include "files/Files.h"
 #include "registry/IntConvert.h"
 #include "ui/AppState.h"
+#include "ui/CellDelegate.h"
 #include "ui/Clock.h"
 #include "ui/CommandBoundary.h"
 #include "ui/Cp1251.h"
@@ -141,36 +142,34 @@ void TForm1::CreateActions() {
     ActionDelete = CreateAction(QStringLiteral("Удалить"), QStringLiteral("Удалить запись"),
                                 QKeySequence(Qt::CTRL | Qt::Key_D), QStringLiteral("delete"),
                                 &TForm1::ActionDeleteExecute);
-    ActionShow =
-        CreateAction(QStringLiteral("Показать"), QStringLiteral("Вывести запись на экран"),
-                     QKeySequence(Qt::CTRL | Qt::Key_P), QStringLiteral("show"),
-                     &TForm1::ActionShowExecute);
-    ActionShowAll = CreateAction(
-        QStringLiteral("Показать все"), QStringLiteral("Вывести все записи на экран"),
-        QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_P), QStringLiteral("showall"),
-        &TForm1::ActionShowAllExecute);
-    ActionSearch = CreateAction(QStringLiteral("поиск"), QStringLiteral("Поиск"),
-                                QKeySequence(Qt::Key_F1), QStringLiteral("search"),
-                                &TForm1::ActionSearchExecute);
-    ActionSort = CreateAction(QStringLiteral("Сортировка"), QStringLiteral("Сортировка"),
-                              QKeySequence(Qt::Key_F2), QStringLiteral("sort"),
-                              &TForm1::ActionSortExecute);
+    ActionShow = CreateAction(QStringLiteral("Показать"), QStringLiteral("Вывести запись на экран"),
+                              QKeySequence(Qt::CTRL | Qt::Key_P), QStringLiteral("show"),
+                              &TForm1::ActionShowExecute);
+    // The menu shows this key as Shift+Ctrl+P rather than in Qt's order, Ctrl+Shift+P.
+    ActionShowAll = CreateAction(QStringLiteral("Показать все\tShift+Ctrl+P"),
+                                 QStringLiteral("Вывести все записи на экран"),
+                                 QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_P),
+                                 QStringLiteral("showall"), &TForm1::ActionShowAllExecute);
+    ActionSearch =
+        CreateAction(QStringLiteral("поиск"), QStringLiteral("Поиск"), QKeySequence(Qt::Key_F1),
+                     QStringLiteral("search"), &TForm1::ActionSearchExecute);
+    ActionSort =
+        CreateAction(QStringLiteral("Сортировка"), QStringLiteral("Сортировка"),
+                     QKeySequence(Qt::Key_F2), QStringLiteral("sort"), &TForm1::ActionSortExecute);
     for (QAction* action : ActionList1->actions()) {
         action->setEnabled(action == ActionOpen);
     }
 }
 
-QAction* TForm1::CreateAction(const QString& caption, const QString& hint,
-                              const QKeySequence& key, const QString& picture,
-                              void (TForm1::*handler)()) {
+QAction* TForm1::CreateAction(const QString& caption, const QString& hint, const QKeySequence& key,
+                              const QString& picture, void (TForm1::*handler)()) {
     auto* action = new QAction(Picture(picture), caption, ActionList1);
     action->setToolTip(hint);
     action->setShortcut(key);
     action->setShortcutContext(Qt::WindowShortcut);
     action->setShortcutVisibleInContextMenu(true);
-    connect(action, &QAction::triggered, this, [this, handler] {
-        RunGuarded([this, handler] { (this->*handler)(); });
-    });
+    connect(action, &QAction::triggered, this,
+            [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); });
     addAction(action);
     return action;
 }
@@ -200,8 +199,8 @@ void TForm1::CreateMenus() {
 void TForm1::CreateButtonPanel(QWidget* area) {
     ButtonPanel = new QGroupBox(area);
     ButtonPanel->setGeometry(kButtonPanelRect);
-    const std::array<QAction*, 9> actions{ActionOpen, ActionSave,    ActionAdd,
-                                          ActionEdit, ActionDelete,  ActionShow,
+    const std::array<QAction*, 9> actions{ActionOpen,    ActionSave,   ActionAdd,
+                                          ActionEdit,    ActionDelete, ActionShow,
                                           ActionShowAll, ActionSearch, ActionSort};
     QWidget* previous = nullptr;
     for (std::size_t i = 0; i < actions.size(); ++i) {
@@ -226,6 +225,7 @@ void TForm1::CreateTable(QWidget* area) {
     Curtable->setObjectName(QStringLiteral("Curtable"));
     Curtable->setGeometry(kCurtableRect);
     Curtable->setModel(model_);
+    Curtable->setItemDelegate(new TCellDelegate(Curtable));
     Curtable->horizontalHeader()->hide();
     Curtable->verticalHeader()->hide();
     Curtable->verticalHeader()->setMinimumSectionSize(1);
@@ -241,7 +241,6 @@ void TForm1::CreateTable(QWidget* area) {
     Curtable->setSelectionBehavior(QAbstractItemView::SelectItems);
     Curtable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Curtable->setWordWrap(false);
-    Curtable->setTextElideMode(Qt::ElideNone);
     Curtable->setCornerButtonEnabled(false);
     setTabOrder(BitBtns.back(), Curtable);
 }

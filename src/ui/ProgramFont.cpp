@@ -19,8 +19,7 @@ bool HaveTahoma() {
     if (!QFile::exists(kWineTahoma)) {
         return false;
     }
-    return QFontDatabase::addApplicationFont(kWineTahoma) >= 0 &&
-           QFontDatabase::hasFamily(kFamily);
+    return QFontDatabase::addApplicationFont(kWineTahoma) >= 0 && QFontDatabase::hasFamily(kFamily);
 }
 
 }  // namespace
