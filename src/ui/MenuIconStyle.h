@@ -9,6 +9,8 @@ class TMenuIconStyle : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
 
+    static constexpr int kPictureSize = 34;
+
     int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                     const QWidget* widget = nullptr) const override;
 };

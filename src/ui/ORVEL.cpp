@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStatusBar>
@@ -74,6 +75,13 @@ std::int32_t TypedRecordNumber(const QString& typed) {
 
 QIcon Picture(const QString& name) {
     return QIcon(QStringLiteral(":/icons/%1.svg").arg(name));
+}
+
+// Keeps the item without a picture as tall as the others.
+QIcon BlankPicture() {
+    QPixmap blank(TMenuIconStyle::kPictureSize, TMenuIconStyle::kPictureSize);
+    blank.fill(Qt::transparent);
+    return QIcon(blank);
 }
 
 }  // namespace
@@ -182,7 +190,7 @@ void TForm1::CreateMenus() {
 
     N1 = MainMenu1->addMenu(QStringLiteral("Файл"));
     N1->addActions({ActionOpen, ActionSave});
-    NExit = N1->addAction(QStringLiteral("Выход"));
+    NExit = N1->addAction(BlankPicture(), QStringLiteral("Выход"));
     connect(NExit, &QAction::triggered, this, [this] { RunGuarded([this] { NExitClick(); }); });
 
     N2 = MainMenu1->addMenu(QStringLiteral("Учет"));
