@@ -31,8 +31,7 @@ std::unique_ptr<Torvel> Register(std::int64_t count) {
     registry->Reserve(static_cast<std::size_t>(count));
     for (std::int64_t i = 0; i < count; ++i) {
         const std::string number = "A" + std::to_string(i);
-        registry->Add("VAZ-2107", "Belyj", number, "77", "2008", "Ivanov", "Ivan",
-                      "Ul. Lenina 5");
+        registry->Add("VAZ-2107", "Belyj", number, "77", "2008", "Ivanov", "Ivan", "Ul. Lenina 5");
     }
     return registry;
 }

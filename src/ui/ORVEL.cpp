@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QFrame>
@@ -19,6 +18,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <array>
+#include <optional>
 #include <string>
 
 #include "files/Files.h"

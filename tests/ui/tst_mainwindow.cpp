@@ -103,6 +103,7 @@ private slots:
     void show_data();
     void show();
     void showAllAndShowRows();
+    void titleRowScrollsWithTheData();
 
     void remove_data();
     void remove();
@@ -533,6 +534,17 @@ void TestMainWindow::showAllAndShowRows() {
     QVERIFY(state_->Saved);
 }
 
+void TestMainWindow::titleRowScrollsWithTheData() {
+    WriteBase(kTenLines + kTenLines + kTenLines);
+    ShowWindow();
+    Open();
+    form_->showall();
+    QCOMPARE(form_->Curtable->rowAt(0), 0);
+    form_->Curtable->scrollToBottom();
+    QVERIFY(form_->Curtable->rowAt(0) > 0);
+    QCOMPARE(form_->Curtable->rowAt(form_->Curtable->viewport()->height() - 1), 30);
+}
+
 // ---- Delete
 
 void TestMainWindow::remove_data() {
@@ -830,7 +842,6 @@ void TestMainWindow::toolWindowMakesMainWindowInert() {
     QTest::keyClick(form_.get(), Qt::Key_P, Qt::ControlModifier);
     QCOMPARE(dialogs_.Boxes().size(), std::size_t{1});
     form_->SetToolWindows(nullptr, nullptr, nullptr, nullptr);
-    state_->Saved = true;
 }
 
 QTEST_MAIN(TestMainWindow)
