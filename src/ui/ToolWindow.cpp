@@ -9,8 +9,8 @@
 #include "ui/MainLink.h"
 
 TToolWindow::TToolWindow(TMainLink& main, const QString& caption, QSize clientSize)
-    : QWidget(nullptr,
-              Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+    : QWidget(nullptr, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                           Qt::CustomizeWindowHint),
       main_(main) {
     setWindowTitle(caption);
     setFixedSize(clientSize);
