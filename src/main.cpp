@@ -1,9 +1,17 @@
 #include <QApplication>
-#include <QLabel>
+
+#include "ui/AppState.h"
+#include "ui/ORVEL.h"
+#include "ui/ProgramFont.h"
+#include "ui/RealDialogs.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QLabel placeholder(QStringLiteral("ORVEL"));
-    placeholder.show();
+    UseProgramFont();
+
+    TAppState state;
+    TRealDialogs dialogs;
+    TForm1 Form1(state, dialogs);
+    Form1.ShowCentred();
     return QApplication::exec();
 }

@@ -17,6 +17,8 @@ bool RunCommand(TDialogs& dialogs, const std::function<void()>& command) {
     try {
         command();
         return true;
+    } catch (const EUnicodeError& error) {
+        dialogs.ShowError(WithFullStop(error.Message()));
     } catch (const std::exception& error) {
         // Messages of the core are Windows-1251 bytes (a typed text may be part of them).
         dialogs.ShowError(WithFullStop(FromCp1251(std::string_view(error.what()))));

@@ -2,8 +2,21 @@
 
 #include <QString>
 #include <functional>
+#include <stdexcept>
 
 class TDialogs;
+
+// An error raised by the user interface itself whose message is Unicode text: a typed text
+// that Windows-1251 cannot hold is shown as it was typed.
+class EUnicodeError : public std::runtime_error {
+public:
+    explicit EUnicodeError(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& Message() const { return message_; }
+
+private:
+    QString message_;
+};
 
 // The message as the default error box shows it: a full stop is appended when the code of
 // the last character is greater than that of the full stop.

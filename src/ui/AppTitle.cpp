@@ -1,0 +1,19 @@
+#include "ui/AppTitle.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+QString ApplicationTitle(const QString& programPath) {
+    QString name = QFileInfo(programPath).fileName();
+    if (const qsizetype stop = name.indexOf(u'.'); stop >= 0) {
+        name.truncate(stop);
+    }
+    if (name.isEmpty()) {
+        return name;
+    }
+    return name.front() + name.mid(1).toLower();
+}
+
+QString ApplicationTitle() {
+    return ApplicationTitle(QCoreApplication::applicationFilePath());
+}

@@ -1,0 +1,87 @@
+#include "ui/CurtableModel.h"
+
+#include <array>
+#include <utility>
+
+#include "registry/AutoArray.h"
+#include "ui/Cp1251.h"
+
+namespace {
+
+const std::array<QString, TCurtableModel::ColumnCount> kTitles{
+    QStringLiteral("№"),       QStringLiteral("Модель"), QStringLiteral("Цвет"),
+    QStringLiteral("Номер"),   QStringLiteral("Регион"), QStringLiteral("Дата т.о."),
+    QStringLiteral("Фамилия"), QStringLiteral("Имя"),    QStringLiteral("Адрес"),
+};
+
+}  // namespace
+
+TCurtableModel::TCurtableModel(const std::unique_ptr<Torvel>& registry, QObject* parent)
+    : QAbstractTableModel(parent), registry_(registry) {}
+
+int TCurtableModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid()) {
+        return 0;
+    }
+    const std::int64_t shown = allEntries_ ? allCount_ : static_cast<std::int64_t>(entries_.size());
+    return static_cast<int>(1 + shown);
+}
+
+int TCurtableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant TCurtableModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid) || role != Qt::DisplayRole) {
+        return {};
+    }
+    if (index.row() == 0) {
+        return kTitles[static_cast<std::size_t>(index.column())];
+    }
+    const std::int32_t entry = EntryOfRow(index.row());
+    if (!registry_ || !registry_->IsIndex(entry)) {
+        return {};
+    }
+    if (index.column() == Number) {
+        return QString::number(entry + 1);
+    }
+    return FromCp1251(registry_->View(entry, static_cast<TField>(index.column() - 1)));
+}
+
+Qt::ItemFlags TCurtableModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) {
+        return Qt::NoItemFlags;
+    }
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+void TCurtableModel::ShowTitleOnly() {
+    ShowEntries({});
+}
+
+void TCurtableModel::ShowAllEntries() {
+    beginResetModel();
+    allEntries_ = true;
+    allCount_ = registry_ ? registry_->Count() : 0;
+    entries_.clear();
+    endResetModel();
+}
+
+void TCurtableModel::ShowEntries(std::vector<std::int32_t> indices) {
+    beginResetModel();
+    allEntries_ = false;
+    allCount_ = 0;
+    entries_ = std::move(indices);
+    endResetModel();
+}
+
+std::int32_t TCurtableModel::EntryOfRow(int row) const {
+    if (row < 1 || row >= rowCount()) {
+        return -1;
+    }
+    return allEntries_ ? row - 1 : entries_[static_cast<std::size_t>(row - 1)];
+}
+
+QString TCurtableModel::Title(int column) {
+    return kTitles.at(static_cast<std::size_t>(column));
+}

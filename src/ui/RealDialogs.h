@@ -1,0 +1,13 @@
+#pragma once
+
+#include "ui/Dialogs.h"
+
+// The program's boxes as the user sees them: Qt's message and input boxes, modal over the
+// active window.
+class TRealDialogs : public TDialogs {
+public:
+    TAnswer Ask(TBoxKind kind, const QString& text) override;
+    void Notify(TBoxKind kind, const QString& text) override;
+    void ShowError(const QString& text) override;
+    QString InputBox(const QString& caption, const QString& prompt) override;
+};

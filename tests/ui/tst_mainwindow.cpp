@@ -1,0 +1,848 @@
+// The main window driven as a user drives it, with every box answered through the seam.
+#include <QAction>
+#include <QActionGroup>
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+#include <string>
+
+#include "registry/AutoArray.h"
+#include "support/FakeDialogs.h"
+#include "ui/AppState.h"
+#include "ui/CellDelegate.h"
+#include "ui/Cp1251.h"
+#include "ui/CurtableModel.h"
+#include "ui/ORVEL.h"
+#include "ui/ProgramFont.h"
+#include "ui/ToolWindow.h"
+
+namespace {
+
+const QString kAskLoad = QStringLiteral("Загрузить данные из файла \"baza.txt\"?");
+const QString kAskReload = QStringLiteral("Файл данных уже импортирован!\n\n\rПерезагрузить?");
+const QString kAskLeave =
+    QStringLiteral("Имеются не сохраненные данные!\n\n\rВы уверены, что хотите выйти?");
+const QString kFileAdded = QStringLiteral("Файл добавлен.");
+const QString kNotLoaded = QStringLiteral("Файл данных не загружен");
+const QString kLoaded = QStringLiteral("Загружен файл данных baza.txt");
+
+// Register text in the file's code page, written readably in the test.
+std::string Cp1251(const QString& text) {
+    return ToCp1251(text).value();
+}
+
+QString Entries(int count) {
+    return QStringLiteral("Записей: %1").arg(count);
+}
+
+QString NotFound(int count) {
+    return QStringLiteral("Запись не найдена!\n\nВсего %1 записей").arg(count);
+}
+
+// Ten entries; the colour of the second is empty and the address of the third.
+const QStringList kTenLines{
+    QStringLiteral("ваз-2107 белый а123вс 77 2008 иванов иван ул. ленина 5"),
+    QStringLiteral("газ-3110  е789км 77 2007 сидоров алексей ул. тверская 8"),
+    QStringLiteral("уаз-469 хаки н678ха 40 2008 ёлкин пётр "),
+    QStringLiteral("ока-1111 желтый у123мн 77 2007 новикова татьяна ул. щербаковская 1"),
+    QStringLiteral("зил-130 голубой х456но 71 2006 фёдоров виктор пр. ленина 70"),
+    QStringLiteral("иж-2126 синий в678ос 18 2006 никитин олег ул. пушкинская 210"),
+    QStringLiteral("маз-5432 синий н890ух 77 2008 борисов аркадий ш. дмитровское 100"),
+    QStringLiteral("паз-3205 желтый о567хц 77 2008 павлов юрий ул. нагорная 19"),
+    QStringLiteral("камаз-5320 оранжевый т890км 50 2009 михайлов фёдор ул. мира 1"),
+    QStringLiteral("ваз-2121 бежевый а789ор 69 2010 морозов андрей ул. советская 14"),
+};
+
+// A stand-in for the Add, Edit, Search and Sort windows.
+class FakeToolWindow : public TToolWindow {
+public:
+    explicit FakeToolWindow(TMainLink& main)
+        : TToolWindow(main, QStringLiteral("Tool"), QSize(200, 100)) {}
+    void OpenTool() override {
+        ++opened;
+        TToolWindow::OpenTool();
+    }
+    int opened = 0;
+    int closed = 0;
+
+protected:
+    void FormClose() override { ++closed; }
+};
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startupState();
+    void layoutMatchesTheWindowTables();
+    void titlesAndStatusTextsAreNotCut();
+    void clockShowsEachNewSecond();
+
+    void openWithoutBaseFile_data();
+    void openWithoutBaseFile();
+    void openAnsweredNo();
+    void openLoadsTheFileAndWritesTheStatus();
+    void reloadAfterUnsavedChangeDropsTheChange();
+    void openFailureLeavesStateAsBefore();
+
+    void show_data();
+    void show();
+    void showAllAndShowRows();
+    void titleRowScrollsWithTheData();
+
+    void remove_data();
+    void remove();
+    void removeOfTheOnlyEntry();
+    void removeConversionErrorKeepsPanel();
+
+    void saveWritesFilesAndDisablesItself();
+    void saveFailureKeepsSaveEnabled();
+
+    void closing_data();
+    void closing();
+    void exitItemAsksTheSameQuestion();
+
+    void shortcutsOfDisabledActionsDoNothing();
+    void toolWindowMakesMainWindowInert();
+
+private:
+    void WriteBase(const QStringList& lines);
+    void Open();
+    void ShowWindow();
+    QString Cell(int row, int column) const;
+    QStringList NumbersShown() const;
+    FakeDialogs::Box LastBox() const { return dialogs_.Boxes().back(); }
+
+    QString startDir_;
+    std::unique_ptr<QTemporaryDir> dir_;
+    FakeDialogs dialogs_;
+    std::unique_ptr<TAppState> state_;
+    std::unique_ptr<TForm1> form_;
+};
+
+void TestMainWindow::init() {
+    startDir_ = QDir::currentPath();
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    QVERIFY(QDir::setCurrent(dir_->path()));
+    dialogs_.Clear();
+    state_ = std::make_unique<TAppState>();
+    form_ = std::make_unique<TForm1>(*state_, dialogs_);
+}
+
+void TestMainWindow::cleanup() {
+    form_.reset();
+    state_.reset();
+    QVERIFY(QDir::setCurrent(startDir_));
+    dir_.reset();
+    QCOMPARE(QApplication::topLevelWidgets().size(), 0);
+}
+
+void TestMainWindow::WriteBase(const QStringList& lines) {
+    QFile file(QStringLiteral("baza.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    for (const QString& line : lines) {
+        file.write(QByteArray::fromStdString(Cp1251(line) + "\r\n"));
+    }
+}
+
+void TestMainWindow::Open() {
+    if (state_->Loaded) {
+        dialogs_.QueueAnswer(TAnswer::Yes);
+    }
+    dialogs_.QueueAnswer(TAnswer::Yes);
+    form_->ActionOpen->trigger();
+    QVERIFY(dialogs_.AllAnswersUsed());
+}
+
+void TestMainWindow::ShowWindow() {
+    form_->ShowCentred();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+}
+
+QString TestMainWindow::Cell(int row, int column) const {
+    const TCurtableModel& model = form_->TableModel();
+    return model.data(model.index(row, column)).toString();
+}
+
+QStringList TestMainWindow::NumbersShown() const {
+    QStringList numbers;
+    for (int row = 1; row < form_->TableModel().rowCount(); ++row) {
+        numbers << Cell(row, 0);
+    }
+    return numbers;
+}
+
+// ---- start-up and layout
+
+void TestMainWindow::startupState() {
+    QCOMPARE(form_->PanelText(0), kNotLoaded);
+    QCOMPARE(form_->PanelText(1), Entries(0));
+    QCOMPARE(form_->PanelText(2), QString());
+    QVERIFY(!form_->PanelText(3).isEmpty());
+
+    QCOMPARE(form_->TableModel().rowCount(), 1);
+    const QStringList titles{
+        QStringLiteral("№"),       QStringLiteral("Модель"), QStringLiteral("Цвет"),
+        QStringLiteral("Номер"),   QStringLiteral("Регион"), QStringLiteral("Дата т.о."),
+        QStringLiteral("Фамилия"), QStringLiteral("Имя"),    QStringLiteral("Адрес")};
+    for (int column = 0; column < titles.size(); ++column) {
+        QCOMPARE(Cell(0, column), titles[column]);
+    }
+
+    for (QAction* action : form_->ActionList1->actions()) {
+        QCOMPARE(action->isEnabled(), action == form_->ActionOpen);
+    }
+    QVERIFY(form_->NExit->isEnabled());
+    QCOMPARE(form_->BitBtns.size(), std::size_t{9});
+    for (std::size_t i = 0; i < form_->BitBtns.size(); ++i) {
+        QCOMPARE(form_->BitBtns[i]->isEnabled(), i == 0);
+    }
+    QVERIFY(!state_->Loaded);
+    QVERIFY(state_->Saved);
+    QVERIFY(!state_->AutoBase);
+    QCOMPARE(state_->BaseFile.name, std::string("baza.txt"));
+    QVERIFY(dialogs_.Boxes().empty());
+}
+
+void TestMainWindow::layoutMatchesTheWindowTables() {
+    ShowWindow();
+    QCOMPARE(form_->windowTitle(), QStringLiteral("База данных ОРВЕЛ"));
+    QCOMPARE(form_->width(), 648);
+    QCOMPARE(form_->height(), form_->menuBar()->height() + 376);
+    QCOMPARE(form_->minimumSize(), form_->maximumSize());
+    QVERIFY(!form_->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!form_->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(!form_->windowIcon().isNull());
+    QCOMPARE(QApplication::focusWidget(), form_->BitBtns.front());
+
+    QCOMPARE(form_->ButtonPanel->geometry(), QRect(4, 4, 266, 34));
+    const int lefts[] = {1, 31, 60, 89, 118, 147, 176, 205, 234};
+    const QList<QAction*> actions = form_->ActionList1->actions();
+    const QStringList hints{QStringLiteral("Открыть файл"),
+                            QStringLiteral("Сохранить файл"),
+                            QStringLiteral("Добавить запись"),
+                            QStringLiteral("Изменить запись"),
+                            QStringLiteral("Удалить запись"),
+                            QStringLiteral("Вывести запись на экран"),
+                            QStringLiteral("Вывести все записи на экран"),
+                            QStringLiteral("Поиск"),
+                            QStringLiteral("Сортировка")};
+    const QList<QKeySequence> keys{QKeySequence(Qt::CTRL | Qt::Key_O),
+                                   QKeySequence(Qt::CTRL | Qt::Key_S),
+                                   QKeySequence(Qt::CTRL | Qt::Key_A),
+                                   QKeySequence(Qt::CTRL | Qt::Key_E),
+                                   QKeySequence(Qt::CTRL | Qt::Key_D),
+                                   QKeySequence(Qt::CTRL | Qt::Key_P),
+                                   QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_P),
+                                   QKeySequence(Qt::Key_F1),
+                                   QKeySequence(Qt::Key_F2)};
+    for (int i = 0; i < 9; ++i) {
+        QToolButton* button = form_->BitBtns[static_cast<std::size_t>(i)];
+        QCOMPARE(button->geometry(), QRect(lefts[i], 2, 30, 30));
+        QCOMPARE(button->iconSize(), QSize(24, 24));
+        QVERIFY(!button->icon().isNull());
+        QCOMPARE(button->defaultAction(), actions[i]);
+        QCOMPARE(button->toolTip(), hints[i]);
+        QCOMPARE(actions[i]->shortcut(), keys[i]);
+    }
+
+    QCOMPARE(form_->Curtable->geometry(), QRect(0, 42, 648, 319));
+    const int widths[] = {21, 64, 58, 45, 37, 50, 94, 81, 186};
+    for (int column = 0; column < 9; ++column) {
+        QCOMPARE(form_->Curtable->columnWidth(column), widths[column]);
+    }
+    QCOMPARE(form_->Curtable->rowHeight(0), 20);
+    QVERIFY(form_->Curtable->showGrid());
+    QCOMPARE(form_->Curtable->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(form_->Curtable->selectionBehavior(), QAbstractItemView::SelectItems);
+    QCOMPARE(form_->Curtable->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QVERIFY(form_->Curtable->horizontalHeader()->isHidden());
+    QVERIFY(form_->Curtable->verticalHeader()->isHidden());
+
+    QCOMPARE(form_->StatusBar1->height(), 20);
+    QCOMPARE(form_->StatusBar1->width(), 648);
+
+    const QList<QAction*> menus = form_->MainMenu1->actions();
+    QCOMPARE(menus.size(), 3);
+    QCOMPARE(menus[0]->text(), QStringLiteral("Файл"));
+    QCOMPARE(menus[1]->text(), QStringLiteral("Учет"));
+    QCOMPARE(menus[2]->text(), QStringLiteral("Выполнить"));
+    QStringList items;
+    for (QMenu* menu : {form_->N1, form_->N2, form_->N3}) {
+        for (QAction* item : menu->actions()) {
+            items << item->text();
+        }
+    }
+    QCOMPARE(items,
+             (QStringList{QStringLiteral("Открыть"), QStringLiteral("Сохранить"),
+                          QStringLiteral("Выход"), QStringLiteral("Добавить"),
+                          QStringLiteral("Изменить"), QStringLiteral("Удалить"),
+                          QStringLiteral("Показать"), QStringLiteral("Показать все\tShift+Ctrl+P"),
+                          QStringLiteral("поиск"), QStringLiteral("Сортировка")}));
+    QCOMPARE(form_->N1->style()->pixelMetric(QStyle::PM_SmallIconSize), 34);
+}
+
+void TestMainWindow::titlesAndStatusTextsAreNotCut() {
+    const QFontMetrics metrics(ProgramFont());
+    for (int column = 0; column < TCurtableModel::ColumnCount; ++column) {
+        const int needed =
+            metrics.horizontalAdvance(TCurtableModel::Title(column)) + TCellDelegate::kTextIndent;
+        QVERIFY2(needed <= form_->Curtable->columnWidth(column),
+                 qPrintable(TCurtableModel::Title(column)));
+    }
+    const int panelMargin = 4;  // sunken frame on both sides
+    QVERIFY(metrics.horizontalAdvance(kLoaded) + panelMargin <= 200);
+    QVERIFY(metrics.horizontalAdvance(Entries(1000000)) + panelMargin <= 100);
+}
+
+void TestMainWindow::clockShowsEachNewSecond() {
+    const QString first = form_->PanelText(3);
+    QVERIFY(first.contains(QTime::currentTime().toString(QStringLiteral("mm"))) ||
+            first.contains(QTime::currentTime().addSecs(-60).toString(QStringLiteral("mm"))));
+    QTRY_VERIFY_WITH_TIMEOUT(form_->PanelText(3) != first, 2500);
+}
+
+// ---- Open
+
+void TestMainWindow::openWithoutBaseFile_data() {
+    QTest::addColumn<bool>("directory");
+    QTest::newRow("nominal: no baza.txt at all") << false;
+    QTest::newRow("robustness: a folder named baza.txt") << true;
+}
+
+void TestMainWindow::openWithoutBaseFile() {
+    QFETCH(bool, directory);
+    if (directory) {
+        QVERIFY(QDir().mkdir(QStringLiteral("baza.txt")));
+    }
+    Open();
+    QCOMPARE(dialogs_.Texts(), (QStringList{kAskLoad, QStringLiteral("Файл не найден!")}));
+    QCOMPARE(dialogs_.Boxes()[0].kind, TBoxKind::Plain);
+    QCOMPARE(LastBox().type, FakeDialogs::Type::Notify);
+    QCOMPARE(LastBox().kind, TBoxKind::Error);
+    QCOMPARE(form_->PanelText(0), kNotLoaded);
+    QCOMPARE(form_->PanelText(1), Entries(0));
+    QVERIFY(!state_->Loaded);
+    QVERIFY(!form_->ActionShow->isEnabled());
+    QVERIFY(!QFile::exists(QStringLiteral("typefile")));
+}
+
+void TestMainWindow::openAnsweredNo() {
+    WriteBase(kTenLines);
+    dialogs_.QueueAnswer(TAnswer::No);
+    form_->ActionOpen->trigger();
+    QCOMPARE(dialogs_.Texts(), QStringList{kAskLoad});
+    QVERIFY(!state_->Loaded);
+    QVERIFY(!state_->AutoBase);
+    QVERIFY(!QFile::exists(QStringLiteral("typefile")));
+
+    Open();
+    form_->showall();
+    dialogs_.Clear();
+    dialogs_.QueueAnswer(TAnswer::No);
+    form_->ActionOpen->trigger();
+    QCOMPARE(dialogs_.Texts(), QStringList{kAskReload});
+    QCOMPARE(dialogs_.Boxes()[0].kind, TBoxKind::Warning);
+    QCOMPARE(form_->TableModel().rowCount(), 11);  // not cut: the command ended at once
+
+    // A box closed without an answer goes on like Yes.
+    dialogs_.Clear();
+    dialogs_.QueueAnswer(TAnswer::None);
+    dialogs_.QueueAnswer(TAnswer::None);
+    form_->ActionOpen->trigger();
+    QCOMPARE(dialogs_.Texts(), (QStringList{kAskReload, kAskLoad, kFileAdded}));
+    QCOMPARE(form_->TableModel().rowCount(), 1);
+}
+
+void TestMainWindow::openLoadsTheFileAndWritesTheStatus() {
+    WriteBase(kTenLines);
+    Open();
+    QCOMPARE(dialogs_.Texts(), (QStringList{kAskLoad, kFileAdded}));
+    QCOMPARE(LastBox().type, FakeDialogs::Type::Notify);
+    QCOMPARE(LastBox().kind, TBoxKind::Plain);
+    QCOMPARE(form_->PanelText(0), kLoaded);
+    QCOMPARE(form_->PanelText(1), Entries(10));
+    QCOMPARE(form_->TableModel().rowCount(), 1);  // Open does not fill the table
+    QVERIFY(state_->Loaded);
+    QVERIFY(state_->Saved);
+    QCOMPARE(state_->AutoBase->Count(), 10);
+    QCOMPARE(QFileInfo(QStringLiteral("typefile")).size(), 10 * 258);
+    for (QAction* action : form_->ActionList1->actions()) {
+        QCOMPARE(action->isEnabled(), action != form_->ActionSave);
+    }
+
+    form_->showall();
+    QCOMPARE(Cell(1, 1), QStringLiteral("ВАЗ-2107"));
+    QCOMPARE(Cell(2, 2), QString());  // empty colour: later values stay in their columns
+    QCOMPARE(Cell(2, 3), QStringLiteral("Е789КМ"));
+    QCOMPARE(Cell(3, 6), QStringLiteral("Ёлкин"));
+    QCOMPARE(Cell(3, 8), QString());
+    QCOMPARE(Cell(1, 8), QStringLiteral("Ул. Ленина 5"));
+}
+
+void TestMainWindow::reloadAfterUnsavedChangeDropsTheChange() {
+    WriteBase(kTenLines);
+    Open();
+    dialogs_.QueueInput(QStringLiteral("1"));
+    dialogs_.QueueAnswer(TAnswer::Yes);
+    form_->ActionDelete->trigger();
+    QCOMPARE(state_->AutoBase->Count(), 9);
+
+    dialogs_.Clear();
+    Open();
+    QCOMPARE(dialogs_.Texts(), (QStringList{kAskReload, kAskLoad, kFileAdded}));
+    QCOMPARE(state_->AutoBase->Count(), 10);
+    QCOMPARE(form_->PanelText(1), Entries(10));
+    QCOMPARE(form_->TableModel().rowCount(), 1);
+    QVERIFY(form_->ActionSave->isEnabled());
+    QVERIFY(!state_->Saved);
+
+    dialogs_.Clear();
+    dialogs_.QueueAnswer(TAnswer::No);
+    QVERIFY(!form_->close());
+    QCOMPARE(dialogs_.Texts(), QStringList{kAskLeave});
+}
+
+void TestMainWindow::openFailureLeavesStateAsBefore() {
+    WriteBase(kTenLines);
+    QVERIFY(QDir().mkdir(QStringLiteral("typefile")));  // the record file cannot be created
+    Open();
+    QCOMPARE(dialogs_.Boxes().size(), std::size_t{2});
+    QCOMPARE(LastBox().type, FakeDialogs::Type::Error);
+    QVERIFY(LastBox().text.endsWith(u'.'));
+    QVERIFY(!LastBox().text.contains(kFileAdded));
+    QVERIFY(!state_->Loaded);
+    QCOMPARE(form_->PanelText(0), kNotLoaded);
+    QCOMPARE(form_->PanelText(1), Entries(0));
+    QVERIFY(!form_->ActionShowAll->isEnabled());
+
+    // After a good Open, a failing one leaves the commands, the panels and the flags.
+    QVERIFY(QDir().rmdir(QStringLiteral("typefile")));
+    Open();
+    form_->showall();
+    dialogs_.QueueInput(QStringLiteral("1"));
+    dialogs_.QueueAnswer(TAnswer::No);
+    form_->ActionDelete->trigger();
+    QVERIFY(QFile::remove(QStringLiteral("typefile")));
+    QVERIFY(QDir().mkdir(QStringLiteral("typefile")));
+    dialogs_.Clear();
+    Open();
+    QCOMPARE(dialogs_.Boxes().size(), std::size_t{3});
+    QCOMPARE(LastBox().type, FakeDialogs::Type::Error);
+    QCOMPARE(form_->TableModel().rowCount(), 1);  // cut before the files were touched
+    QVERIFY(state_->Loaded);
+    QCOMPARE(form_->PanelText(0), kLoaded);
+    QVERIFY(form_->ActionShowAll->isEnabled());
+    QVERIFY(form_->ActionSave->isEnabled());
+    QVERIFY(!state_->Saved);
+}
+
+// ---- Show
+
+void TestMainWindow::show_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("numbers");  // column 0 of the rows below the titles
+    QTest::addColumn<QString>("box");          // the box after the input box, if any
+
+    const QStringList all{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                          QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),
+                          QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"),
+                          QStringLiteral("10")};
+    QTest::newRow("nominal: 2") << QStringLiteral("2") << QStringList{QStringLiteral("2")}
+                                << QString();
+    QTest::newRow("nominal: leading blank")
+        << QStringLiteral(" 2") << QStringList{QStringLiteral("2")} << QString();
+    QTest::newRow("nominal: $A is 10")
+        << QStringLiteral("$A") << QStringList{QStringLiteral("10")} << QString();
+    QTest::newRow("nominal: +3") << QStringLiteral("+3") << QStringList{QStringLiteral("3")}
+                                 << QString();
+    QTest::newRow("nominal: last")
+        << QStringLiteral("10") << QStringList{QStringLiteral("10")} << QString();
+    QTest::newRow("robustness: cancelled") << QString() << all << QString();
+    QTest::newRow("robustness: 0") << QStringLiteral("0") << all << NotFound(10);
+    QTest::newRow("robustness: -1") << QStringLiteral("-1") << all << NotFound(10);
+    QTest::newRow("robustness: Count + 1") << QStringLiteral("11") << all << NotFound(10);
+    QTest::newRow("robustness: trailing blank")
+        << QStringLiteral("2 ") << all << QStringLiteral("'2 ' is not a valid integer value.");
+    QTest::newRow("robustness: abc")
+        << QStringLiteral("abc") << all << QStringLiteral("'abc' is not a valid integer value.");
+    QTest::newRow("robustness: outside the code page")
+        << QStringLiteral("٣ 中") << all << QStringLiteral("'٣ 中' is not a valid integer value.");
+    QTest::newRow("robustness: Cyrillic")
+        << QStringLiteral("два") << all << QStringLiteral("'два' is not a valid integer value.");
+}
+
+void TestMainWindow::show() {
+    QFETCH(QString, typed);
+    QFETCH(QStringList, numbers);
+    QFETCH(QString, box);
+    WriteBase(kTenLines);
+    Open();
+    form_->showall();
+    dialogs_.Clear();
+
+    dialogs_.QueueInput(typed);
+    form_->ActionShow->trigger();
+    QCOMPARE(dialogs_.Boxes().front().text, QStringLiteral("Вывод записи\nВведите номер записи"));
+    QCOMPARE(dialogs_.Boxes().size(), box.isEmpty() ? std::size_t{1} : std::size_t{2});
+    if (!box.isEmpty()) {
+        QCOMPARE(LastBox().text, box);
+        QCOMPARE(LastBox().type,
+                 box.startsWith(u'\'') ? FakeDialogs::Type::Error : FakeDialogs::Type::Notify);
+        QCOMPARE(LastBox().kind, TBoxKind::Plain);
+    }
+    QCOMPARE(NumbersShown(), numbers);
+    if (numbers.size() == 1) {
+        const int index = numbers.front().toInt() - 1;
+        QCOMPARE(Cell(1, 1), FromCp1251(state_->AutoBase->GetModel(index)));
+        QCOMPARE(Cell(1, 8), FromCp1251(state_->AutoBase->GetAdress(index)));
+    }
+    QCOMPARE(Cell(0, 0), QStringLiteral("№"));
+    QCOMPARE(state_->AutoBase->Count(), 10);
+    QVERIFY(state_->Saved);
+    QVERIFY(!form_->ActionSave->isEnabled());
+    QCOMPARE(form_->PanelText(1), Entries(10));
+}
+
+void TestMainWindow::showAllAndShowRows() {
+    WriteBase(kTenLines.mid(0, 3));
+    Open();
+    form_->ShowRows({2, 0});
+    QCOMPARE(NumbersShown(), (QStringList{QStringLiteral("3"), QStringLiteral("1")}));
+    QCOMPARE(Cell(1, 6), QStringLiteral("Ёлкин"));
+    form_->ActionShowAll->trigger();
+    QCOMPARE(NumbersShown(),
+             (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+    QCOMPARE(Cell(0, 8), QStringLiteral("Адрес"));
+    QVERIFY(dialogs_.Boxes().size() == 2);  // Show all asks nothing
+    QVERIFY(state_->Saved);
+}
+
+void TestMainWindow::titleRowScrollsWithTheData() {
+    WriteBase(kTenLines + kTenLines + kTenLines);
+    ShowWindow();
+    Open();
+    form_->showall();
+    QCOMPARE(form_->Curtable->rowAt(0), 0);
+    form_->Curtable->scrollToBottom();
+    QVERIFY(form_->Curtable->rowAt(0) > 0);
+    QCOMPARE(form_->Curtable->rowAt(form_->Curtable->viewport()->height() - 1), 30);
+}
+
+// ---- Delete
+
+void TestMainWindow::remove_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("answer");       // -1: no question expected
+    QTest::addColumn<QString>("removed");  // surname of the entry deleted, if any
+    QTest::addColumn<bool>("changed");     // table refreshed and data marked unsaved
+    QTest::addColumn<QString>("notice");
+
+    const int yes = static_cast<int>(TAnswer::Yes);
+    const int no = static_cast<int>(TAnswer::No);
+    const int none = static_cast<int>(TAnswer::None);
+    QTest::newRow("nominal: 2, Yes")
+        << QStringLiteral("2") << yes << QStringLiteral("Сидоров") << true << QString();
+    QTest::newRow("nominal: +3, Yes")
+        << QStringLiteral("+3") << yes << QStringLiteral("Ёлкин") << true << QString();
+    QTest::newRow("nominal: leading blank, Yes")
+        << QStringLiteral(" 2") << yes << QStringLiteral("Сидоров") << true << QString();
+    QTest::newRow("nominal: $A, Yes")
+        << QStringLiteral("$A") << yes << QStringLiteral("Морозов") << true << QString();
+    QTest::newRow("nominal: 1, Yes")
+        << QStringLiteral("1") << yes << QStringLiteral("Иванов") << true << QString();
+    QTest::newRow("robustness: answered No")
+        << QStringLiteral("2") << no << QString() << true << QString();
+    QTest::newRow("robustness: no answer")
+        << QStringLiteral("2") << none << QString() << true << QString();
+    QTest::newRow("robustness: cancelled") << QString() << -1 << QString() << false << QString();
+    QTest::newRow("robustness: 0")
+        << QStringLiteral("0") << -1 << QString() << false << NotFound(10);
+    QTest::newRow("robustness: Count + 1")
+        << QStringLiteral("11") << -1 << QString() << false << NotFound(10);
+}
+
+void TestMainWindow::remove() {
+    QFETCH(QString, typed);
+    QFETCH(int, answer);
+    QFETCH(QString, removed);
+    QFETCH(bool, changed);
+    QFETCH(QString, notice);
+    WriteBase(kTenLines);
+    Open();
+    dialogs_.Clear();
+
+    dialogs_.QueueInput(typed);
+    if (answer >= 0) {
+        dialogs_.QueueAnswer(static_cast<TAnswer>(answer));
+    }
+    form_->ActionDelete->trigger();
+    QVERIFY(dialogs_.AllAnswersUsed());
+    QCOMPARE(dialogs_.Unexpected(), 0);
+    QCOMPARE(dialogs_.Boxes().front().text, QStringLiteral("Удалить запись\nВведите номер записи"));
+    if (answer >= 0) {
+        QCOMPARE(LastBox().type, FakeDialogs::Type::Ask);
+        QCOMPARE(LastBox().kind, TBoxKind::Plain);
+        QCOMPARE(LastBox().text,
+                 QStringLiteral("Вы уверены что хотите удалить запись номер ") + typed + u'?');
+    }
+    if (!notice.isEmpty()) {
+        QCOMPARE(LastBox().text, notice);
+        QCOMPARE(LastBox().type, FakeDialogs::Type::Notify);
+    }
+    if (answer < 0 && notice.isEmpty()) {
+        QCOMPARE(dialogs_.Boxes().size(), std::size_t{1});
+    }
+
+    const int count = removed.isEmpty() ? 10 : 9;
+    QCOMPARE(state_->AutoBase->Count(), count);
+    QCOMPARE(form_->PanelText(1), Entries(count));
+    for (int i = 0; i < count; ++i) {
+        QVERIFY(FromCp1251(state_->AutoBase->GetSurname(i)) != removed);
+    }
+    QCOMPARE(form_->TableModel().rowCount(), changed ? count + 1 : 1);
+    if (changed) {
+        QCOMPARE(Cell(count, 0), QString::number(count));
+    }
+    QCOMPARE(state_->Saved, !changed);
+    QCOMPARE(form_->ActionSave->isEnabled(), changed);
+}
+
+void TestMainWindow::removeOfTheOnlyEntry() {
+    WriteBase(kTenLines.mid(0, 1));
+    Open();
+    dialogs_.QueueInput(QStringLiteral("1"));
+    dialogs_.QueueAnswer(TAnswer::Yes);
+    form_->ActionDelete->trigger();
+    QCOMPARE(state_->AutoBase->Count(), 0);
+    QCOMPARE(form_->TableModel().rowCount(), 1);
+    QCOMPARE(Cell(0, 0), QStringLiteral("№"));
+    QCOMPARE(form_->PanelText(1), Entries(0));
+}
+
+void TestMainWindow::removeConversionErrorKeepsPanel() {
+    WriteBase(kTenLines);
+    Open();
+    // An entry the panel does not know of yet shows whether the panel is rewritten.
+    state_->AutoBase->Add({});
+    dialogs_.Clear();
+    dialogs_.QueueInput(QStringLiteral("abc"));
+    form_->ActionDelete->trigger();
+    QCOMPARE(dialogs_.Texts().back(), QStringLiteral("'abc' is not a valid integer value."));
+    QCOMPARE(LastBox().type, FakeDialogs::Type::Error);
+    QCOMPARE(form_->PanelText(1), Entries(10));
+    QVERIFY(state_->Saved);
+
+    dialogs_.QueueInput(QString());
+    form_->ActionDelete->trigger();
+    QCOMPARE(form_->PanelText(1), Entries(11));
+}
+
+// ---- Save
+
+void TestMainWindow::saveWritesFilesAndDisablesItself() {
+    WriteBase(kTenLines.mid(0, 3));
+    Open();
+    QVERIFY(!form_->ActionSave->isEnabled());
+    dialogs_.QueueInput(QStringLiteral("1"));
+    dialogs_.QueueAnswer(TAnswer::Yes);
+    form_->ActionDelete->trigger();
+    QVERIFY(form_->ActionSave->isEnabled());
+    dialogs_.Clear();
+
+    form_->ActionSave->trigger();
+    QVERIFY(dialogs_.Boxes().empty());
+    QVERIFY(!form_->ActionSave->isEnabled());
+    QVERIFY(state_->Saved);
+    QCOMPARE(form_->TableModel().rowCount(), 3);
+
+    QFile base(QStringLiteral("baza.txt"));
+    QVERIFY(base.open(QIODevice::ReadOnly));
+    const std::string expected =
+        Cp1251(QStringLiteral("ГАЗ-3110  Е789КМ 77 2007 Сидоров Алексей Ул. Тверская 8\r\n"
+                              "УАЗ-469 Хаки Н678ХА 40 2008 Ёлкин Пётр \r\n"));
+    QCOMPARE(base.readAll(), QByteArray::fromStdString(expected));
+    QCOMPARE(QFileInfo(QStringLiteral("typefile")).size(), 2 * 258);
+
+    // A disabled Save cannot be given; closing right after a Save asks nothing.
+    form_->ActionSave->trigger();
+    QVERIFY(dialogs_.Boxes().empty());
+    QVERIFY(form_->close());
+    QVERIFY(dialogs_.Boxes().empty());
+}
+
+void TestMainWindow::saveFailureKeepsSaveEnabled() {
+    WriteBase(kTenLines);
+    Open();
+    dialogs_.QueueInput(QStringLiteral("1"));
+    dialogs_.QueueAnswer(TAnswer::Yes);
+    form_->ActionDelete->trigger();
+    QFile base(QStringLiteral("baza.txt"));
+    QVERIFY(base.open(QIODevice::ReadOnly));
+    const QByteArray before = base.readAll();
+    base.close();
+    QVERIFY(QFile::remove(QStringLiteral("typefile")));
+    QVERIFY(QDir().mkdir(QStringLiteral("typefile")));
+    dialogs_.Clear();
+
+    form_->ActionSave->trigger();
+    QCOMPARE(dialogs_.Boxes().size(), std::size_t{1});
+    QCOMPARE(LastBox().type, FakeDialogs::Type::Error);
+    QVERIFY(LastBox().text.endsWith(u'.'));
+    QVERIFY(form_->ActionSave->isEnabled());
+    QVERIFY(!state_->Saved);
+    QVERIFY(base.open(QIODevice::ReadOnly));
+    QCOMPARE(base.readAll(), before);
+}
+
+// ---- closing
+
+void TestMainWindow::closing_data() {
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("nominal: saved, nothing asked") << false << -1 << true;
+    QTest::newRow("nominal: unsaved, Yes") << true << static_cast<int>(TAnswer::Yes) << true;
+    QTest::newRow("nominal: unsaved, No") << true << static_cast<int>(TAnswer::No) << false;
+    QTest::newRow("robustness: unsaved, no answer")
+        << true << static_cast<int>(TAnswer::None) << true;
+}
+
+void TestMainWindow::closing() {
+    QFETCH(bool, changed);
+    QFETCH(int, answer);
+    QFETCH(bool, closes);
+    ShowWindow();
+    if (changed) {
+        form_->MarkChanged();
+    }
+    if (answer >= 0) {
+        dialogs_.QueueAnswer(static_cast<TAnswer>(answer));
+    }
+    QCOMPARE(form_->close(), closes);
+    QCOMPARE(form_->isVisible(), !closes);
+    QCOMPARE(dialogs_.Texts(), answer >= 0 ? QStringList{kAskLeave} : QStringList{});
+    if (answer >= 0) {
+        QCOMPARE(dialogs_.Boxes().front().kind, TBoxKind::Warning);
+    }
+    QVERIFY(!QFile::exists(QStringLiteral("baza.txt")));  // nothing is written on the way out
+    if (!closes) {
+        dialogs_.QueueAnswer(TAnswer::No);
+        QVERIFY(!form_->close());
+        QCOMPARE(dialogs_.Texts().size(), 2);
+    }
+}
+
+void TestMainWindow::exitItemAsksTheSameQuestion() {
+    ShowWindow();
+    form_->MarkChanged();
+    dialogs_.QueueAnswer(TAnswer::No);
+    form_->NExit->trigger();
+    QVERIFY(form_->isVisible());
+    QCOMPARE(dialogs_.Texts(), QStringList{kAskLeave});
+    dialogs_.QueueAnswer(TAnswer::Yes);
+    form_->NExit->trigger();
+    QVERIFY(!form_->isVisible());
+}
+
+// ---- keys and the inert main window
+
+void TestMainWindow::shortcutsOfDisabledActionsDoNothing() {
+    FakeToolWindow add(*form_), edit(*form_), search(*form_), sort(*form_);
+    form_->SetToolWindows(&add, &edit, &search, &sort);
+    WriteBase(kTenLines);
+    ShowWindow();
+    const QList<QKeyCombination> keys{Qt::CTRL | Qt::Key_S,        Qt::CTRL | Qt::Key_A,
+                                      Qt::CTRL | Qt::Key_E,        Qt::CTRL | Qt::Key_D,
+                                      Qt::CTRL | Qt::Key_P,        Qt::SHIFT | Qt::CTRL | Qt::Key_P,
+                                      QKeyCombination(Qt::Key_F1), QKeyCombination(Qt::Key_F2)};
+    for (const QKeyCombination key : keys) {
+        QTest::keyClick(form_.get(), key.key(), key.keyboardModifiers());
+    }
+    QVERIFY(dialogs_.Boxes().empty());
+    QCOMPARE(add.opened + edit.opened + search.opened + sort.opened, 0);
+
+    // Ctrl+O is enabled and works from the keyboard.
+    dialogs_.QueueAnswer(TAnswer::No);
+    QTest::keyClick(form_.get(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(dialogs_.Texts(), QStringList{kAskLoad});
+    form_->SetToolWindows(nullptr, nullptr, nullptr, nullptr);
+}
+
+void TestMainWindow::toolWindowMakesMainWindowInert() {
+    FakeToolWindow add(*form_), edit(*form_), search(*form_), sort(*form_);
+    form_->SetToolWindows(&add, &edit, &search, &sort);
+    WriteBase(kTenLines);
+    ShowWindow();
+    Open();
+    dialogs_.Clear();
+
+    struct Opening {
+        QKeyCombination key;
+        FakeToolWindow* window;
+    };
+    const Opening openings[] = {{Qt::CTRL | Qt::Key_A, &add},
+                                {Qt::CTRL | Qt::Key_E, &edit},
+                                {QKeyCombination(Qt::Key_F1), &search},
+                                {QKeyCombination(Qt::Key_F2), &sort}};
+    for (const Opening& opening : openings) {
+        form_->Curtable->setFocus();  // the table must not swallow the keys
+        QTest::keyClick(form_.get(), opening.key.key(), opening.key.keyboardModifiers());
+        QCOMPARE(opening.window->opened, 1);
+        QVERIFY(opening.window->isVisible());
+        QVERIFY(!form_->isEnabled());
+        QVERIFY(QTest::qWaitForWindowActive(opening.window));
+
+        // Keys pressed in the tool window or sent to the main window, the main window's
+        // actions and its close button: nothing reacts.
+        for (QWidget* target :
+             {static_cast<QWidget*>(opening.window), static_cast<QWidget*>(form_.get())}) {
+            QTest::keyClick(target, Qt::Key_P, Qt::ControlModifier);
+            QTest::keyClick(target, Qt::Key_O, Qt::ControlModifier);
+            QTest::keyClick(target, Qt::Key_D, Qt::ControlModifier);
+            QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(target, Qt::Key_F2);
+        }
+        form_->ActionShow->trigger();
+        form_->NExit->trigger();
+        QTest::mouseClick(form_->BitBtns[5], Qt::LeftButton);
+        form_->MarkChanged();
+        QVERIFY(!form_->close());
+        QVERIFY(form_->isVisible());
+        QVERIFY(dialogs_.Boxes().empty());
+        QCOMPARE(add.opened + edit.opened + search.opened + sort.opened, 1);
+
+        QVERIFY(opening.window->close());
+        QCOMPARE(opening.window->closed, 1);
+        QVERIFY(form_->isEnabled());
+        opening.window->opened = 0;
+        opening.window->closed = 0;
+        form_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    }
+
+    // Enabled again, the commands answer their keys.
+    dialogs_.QueueInput(QString());
+    QTest::keyClick(form_.get(), Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(dialogs_.Boxes().size(), std::size_t{1});
+    form_->SetToolWindows(nullptr, nullptr, nullptr, nullptr);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,244 @@
+// The real boxes: captions, signs, buttons and answers, found and answered by a timer.
+#include <QApplication>
+#include <QDir>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+
+#include "ui/AppState.h"
+#include "ui/AppTitle.h"
+#include "ui/ORVEL.h"
+#include "ui/RealDialogs.h"
+
+namespace {
+
+struct SeenBox {
+    QString caption;
+    QString text;
+    QMessageBox::Icon sign = QMessageBox::NoIcon;
+    QStringList buttons;
+    QString defaultButton;
+};
+
+// Waits for the modal box, records what it shows, then lets `answer` deal with it.
+template <typename Box>
+void AnswerWhenShown(const std::function<void(Box*)>& answer) {
+    QTimer::singleShot(0, qApp, [answer] {
+        QTRY_VERIFY(qobject_cast<Box*>(QApplication::activeModalWidget()) != nullptr);
+        answer(qobject_cast<Box*>(QApplication::activeModalWidget()));
+    });
+}
+
+SeenBox Describe(QMessageBox* box) {
+    SeenBox seen;
+    seen.caption = box->windowTitle();
+    seen.text = box->text();
+    seen.sign = box->icon();
+    for (QAbstractButton* button : box->buttons()) {
+        seen.buttons << button->text();
+    }
+    if (box->defaultButton()) {
+        seen.defaultButton = box->defaultButton()->text();
+    }
+    return seen;
+}
+
+// Answers the next message box by clicking the button with the given text, or by Escape
+// when the text is empty.
+SeenBox AnswerMessageBox(const QString& buttonText, const std::function<void()>& open) {
+    SeenBox seen;
+    AnswerWhenShown<QMessageBox>([&seen, buttonText](QMessageBox* box) {
+        seen = Describe(box);
+        if (buttonText.isEmpty()) {
+            QTest::keyClick(box, Qt::Key_Escape);
+            return;
+        }
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == buttonText) {
+                button->click();
+            }
+        }
+    });
+    open();
+    return seen;
+}
+
+}  // namespace
+
+class TestRealDialogs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void questionBoxes_data();
+    void questionBoxes();
+    void enterPressesYes();
+    void notices_data();
+    void notices();
+    void inputBox();
+    void inputBoxCancelled();
+    void mainWindowShowsConversionErrorInDefaultBox();
+
+private:
+    TRealDialogs dialogs_;
+};
+
+void TestRealDialogs::cleanup() {
+    QTRY_COMPARE(QApplication::topLevelWidgets().size(), 0);
+}
+
+void TestRealDialogs::questionBoxes_data() {
+    QTest::addColumn<TBoxKind>("kind");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("sign");
+    QTest::addColumn<QString>("click");
+    QTest::addColumn<TAnswer>("answer");
+    const QString title = ApplicationTitle();
+    QTest::newRow("warning, Yes") << TBoxKind::Warning << QStringLiteral("Warning")
+                                  << int(QMessageBox::Warning) << QStringLiteral("&Yes")
+                                  << TAnswer::Yes;
+    QTest::newRow("warning, No") << TBoxKind::Warning << QStringLiteral("Warning")
+                                 << int(QMessageBox::Warning) << QStringLiteral("&No")
+                                 << TAnswer::No;
+    QTest::newRow("plain, Yes") << TBoxKind::Plain << title << int(QMessageBox::NoIcon)
+                                << QStringLiteral("&Yes") << TAnswer::Yes;
+    QTest::newRow("plain, Escape answers No")
+        << TBoxKind::Plain << title << int(QMessageBox::NoIcon) << QString() << TAnswer::No;
+    QTest::newRow("error, No") << TBoxKind::Error << QStringLiteral("Error")
+                               << int(QMessageBox::Critical) << QStringLiteral("&No")
+                               << TAnswer::No;
+}
+
+void TestRealDialogs::questionBoxes() {
+    QFETCH(TBoxKind, kind);
+    QFETCH(QString, caption);
+    QFETCH(int, sign);
+    QFETCH(QString, click);
+    QFETCH(TAnswer, answer);
+    TAnswer given = TAnswer::None;
+    const SeenBox seen = AnswerMessageBox(click, [&] {
+        given =
+            dialogs_.Ask(kind, QStringLiteral("Файл данных уже импортирован!\n\n\rПерезагрузить?"));
+    });
+    QCOMPARE(seen.caption, caption);
+    QCOMPARE(int(seen.sign), sign);
+    QCOMPARE(seen.buttons, (QStringList{QStringLiteral("&Yes"), QStringLiteral("&No")}));
+    QCOMPARE(seen.defaultButton, QStringLiteral("&Yes"));
+    QCOMPARE(seen.text, QStringLiteral("Файл данных уже импортирован!\n\nПерезагрузить?"));
+    QCOMPARE(given, answer);
+}
+
+void TestRealDialogs::enterPressesYes() {
+    TAnswer given = TAnswer::None;
+    AnswerWhenShown<QMessageBox>([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
+    given = dialogs_.Ask(TBoxKind::Plain, QStringLiteral("Вопрос?"));
+    QCOMPARE(given, TAnswer::Yes);
+}
+
+void TestRealDialogs::notices_data() {
+    QTest::addColumn<int>("which");  // 0..2 a notice of that kind, 3 the default error box
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("sign");
+    QTest::newRow("plain notice") << 0 << ApplicationTitle() << int(QMessageBox::NoIcon);
+    QTest::newRow("error notice") << 1 << QStringLiteral("Error") << int(QMessageBox::Critical);
+    QTest::newRow("warning notice") << 2 << QStringLiteral("Warning") << int(QMessageBox::Warning);
+    QTest::newRow("default error box") << 3 << ApplicationTitle() << int(QMessageBox::Critical);
+}
+
+void TestRealDialogs::notices() {
+    QFETCH(int, which);
+    QFETCH(QString, caption);
+    QFETCH(int, sign);
+    const TBoxKind kinds[] = {TBoxKind::Plain, TBoxKind::Error, TBoxKind::Warning};
+    const SeenBox seen = AnswerMessageBox(QStringLiteral("OK"), [&] {
+        if (which == 3) {
+            dialogs_.ShowError(QStringLiteral("File access denied."));
+        } else {
+            dialogs_.Notify(kinds[which], QStringLiteral("Файл добавлен."));
+        }
+    });
+    QCOMPARE(seen.caption, caption);
+    QCOMPARE(int(seen.sign), sign);
+    QCOMPARE(seen.buttons, QStringList{QStringLiteral("OK")});
+    QVERIFY(!seen.text.isEmpty());
+}
+
+void TestRealDialogs::inputBox() {
+    QString caption, prompt;
+    int maxLength = 0;
+    bool okIsDefault = false;
+    AnswerWhenShown<QInputDialog>([&](QInputDialog* box) {
+        caption = box->windowTitle();
+        prompt = box->labelText();
+        auto* field = box->findChild<QLineEdit*>();
+        maxLength = field->maxLength();
+        for (auto* button : box->findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("OK")) {
+                okIsDefault = button->isDefault();
+            }
+        }
+        QTest::keyClicks(field, QString(300, u'7'));
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    const QString typed =
+        dialogs_.InputBox(QStringLiteral("Вывод записи"), QStringLiteral("Введите номер записи"));
+    QCOMPARE(caption, QStringLiteral("Вывод записи"));
+    QCOMPARE(prompt, QStringLiteral("Введите номер записи"));
+    QCOMPARE(maxLength, 255);
+    QVERIFY(okIsDefault);
+    QCOMPARE(typed, QString(255, u'7'));
+}
+
+void TestRealDialogs::inputBoxCancelled() {
+    for (const auto cancel : {Qt::Key_Escape, Qt::Key_unknown}) {
+        AnswerWhenShown<QInputDialog>([cancel](QInputDialog* box) {
+            auto* field = box->findChild<QLineEdit*>();
+            QTest::keyClicks(field, QStringLiteral("12"));
+            if (cancel == Qt::Key_Escape) {
+                QTest::keyClick(field, Qt::Key_Escape);
+            } else {
+                box->close();
+            }
+        });
+        QCOMPARE(dialogs_.InputBox(QStringLiteral("Удалить запись"),
+                                   QStringLiteral("Введите номер записи")),
+                 QString());
+    }
+}
+
+void TestRealDialogs::mainWindowShowsConversionErrorInDefaultBox() {
+    QTemporaryDir dir;
+    const QString startDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    TAppState state;
+    state.AutoBase = std::make_unique<Torvel>();
+    TForm1 form(state, dialogs_);
+    form.ShowCentred();
+    form.ActionShow->setEnabled(true);
+
+    SeenBox error;
+    AnswerWhenShown<QInputDialog>([&error](QInputDialog* box) {
+        QTest::keyClicks(box->findChild<QLineEdit*>(), QStringLiteral("abc"));
+        AnswerWhenShown<QMessageBox>([&error](QMessageBox* shown) {
+            error = Describe(shown);
+            shown->defaultButton() ? shown->defaultButton()->click()
+                                   : shown->buttons().front()->click();
+        });
+        box->accept();
+    });
+    form.ActionShow->trigger();
+    QCOMPARE(error.caption, ApplicationTitle());
+    QCOMPARE(int(error.sign), int(QMessageBox::Critical));
+    QCOMPARE(error.text, QStringLiteral("'abc' is not a valid integer value."));
+    QCOMPARE(error.buttons, QStringList{QStringLiteral("OK")});
+    form.close();
+    QVERIFY(QDir::setCurrent(startDir));
+}
+
+QTEST_MAIN(TestRealDialogs)
+#include "tst_realdialogs.moc"

@@ -1,0 +1,65 @@
+// Small pieces of the user interface: the application title, the clock and the font.
+#include <QFontInfo>
+#include <QtTest>
+
+#include "ui/AppTitle.h"
+#include "ui/Clock.h"
+#include "ui/ProgramFont.h"
+
+class TestUiHelpers : public QObject {
+    Q_OBJECT
+
+private slots:
+    void applicationTitle_data();
+    void applicationTitle();
+    void clockText();
+    void msecsToNextSecond();
+    void programFont();
+};
+
+void TestUiHelpers::applicationTitle_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("nominal: installed program")
+        << QStringLiteral("/usr/bin/orvel") << QStringLiteral("orvel");
+    QTest::newRow("nominal: capitals and extension")
+        << QStringLiteral("C:/Prog/ORVEL.EXE") << QStringLiteral("Orvel");
+    QTest::newRow("nominal: first character keeps its case")
+        << QStringLiteral("/opt/oRVEL") << QStringLiteral("orvel");
+    QTest::newRow("nominal: everything from the first full stop")
+        << QStringLiteral("/a/Reg.Base.exe") << QStringLiteral("Reg");
+    QTest::newRow("nominal: Cyrillic") << QStringLiteral("/a/ОРВЕЛ.exe") << QStringLiteral("Орвел");
+    QTest::newRow("robustness: name starting with a full stop")
+        << QStringLiteral("/a/.orvel") << QString();
+}
+
+void TestUiHelpers::applicationTitle() {
+    QFETCH(QString, path);
+    QFETCH(QString, title);
+    QCOMPARE(ApplicationTitle(path), title);
+}
+
+void TestUiHelpers::clockText() {
+    const QString text = ClockText(QTime(13, 5, 7));
+    QVERIFY2(text.contains(QStringLiteral("05")) && text.contains(QStringLiteral("07")),
+             qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("UTC")) && !text.trimmed().endsWith(u't'),
+             qPrintable(text));
+    QVERIFY(ClockText(QTime(13, 5, 7)) != ClockText(QTime(13, 5, 8)));
+}
+
+void TestUiHelpers::msecsToNextSecond() {
+    QCOMPARE(MsecsToNextSecond(QTime(10, 0, 0, 0)), 1000);
+    QCOMPARE(MsecsToNextSecond(QTime(10, 0, 0, 250)), 750);
+    QCOMPARE(MsecsToNextSecond(QTime(23, 59, 59, 999)), 1);
+}
+
+void TestUiHelpers::programFont() {
+    const QFontInfo info(ProgramFont());
+    QCOMPARE(info.pixelSize(), 11);
+    QVERIFY(!info.fixedPitch());
+    QVERIFY(!info.family().isEmpty());
+}
+
+QTEST_MAIN(TestUiHelpers)
+#include "tst_uihelpers.moc"
