@@ -35,17 +35,13 @@ std::string TReplacement::TemporaryName(const std::string& target) {
 
 TReplacement::TReplacement(const std::string& name) {
     ResolveTarget(name);
-    temporary_ = TemporaryName(target_);
+    temporary_.path = TemporaryName(target_);
     CreateTemporary();
 }
 
-TReplacement::~TReplacement() {
-    writer_.reset();
-    file_.reset();
-    // Before a commit the temporary file holds the new content, after it the old one; either
-    // way it is no longer needed. Should removing it fail, the next save removes it.
-    if (temporaryExists_) {
-        Sys().Unlink(temporary_.c_str());
+TReplacement::TTemporary::~TTemporary() {
+    if (exists) {
+        Sys().Unlink(path.c_str());
     }
 }
 
@@ -81,15 +77,15 @@ void TReplacement::ResolveTarget(const std::string& name) {
 }
 
 void TReplacement::CreateTemporary() {
-    if (Sys().Unlink(temporary_.c_str()) != 0 && errno != ENOENT) {
-        ThrowOsError(temporary_);
+    if (Sys().Unlink(temporary_.path.c_str()) != 0 && errno != ENOENT) {
+        ThrowOsError(temporary_.path);
     }
     // O_EXCL with O_NOFOLLOW: the file written is one this save created, never what a link
     // left under the temporary name points to.
-    file_ = std::make_unique<TFd>(temporary_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
-    temporaryExists_ = true;
+    file_ = std::make_unique<TFd>(temporary_.path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
+    temporary_.exists = true;
     if (targetExists_ && Sys().Fchmod(file_->Get(), mode_) != 0) {
-        ThrowOsError(temporary_);
+        ThrowOsError(temporary_.path);
     }
     writer_ = std::make_unique<TFileWriter>(*file_);
 }
@@ -102,27 +98,27 @@ void TReplacement::Finish() {
 
 void TReplacement::Commit() {
     if (!targetExists_) {
-        if (Sys().Rename(temporary_.c_str(), target_.c_str()) != 0) {
+        if (Sys().Rename(temporary_.path.c_str(), target_.c_str()) != 0) {
             ThrowOsError(target_);
         }
-        temporaryExists_ = false;
+        temporary_.exists = false;
         created_ = true;
-    } else if (Sys().Exchange(temporary_.c_str(), target_.c_str()) == 0) {
+    } else if (Sys().Exchange(temporary_.path.c_str(), target_.c_str()) == 0) {
         exchanged_ = true;
     } else if (!ExchangeUnsupported(errno)) {
         ThrowOsError(target_);
     } else {
-        if (Sys().Rename(temporary_.c_str(), target_.c_str()) != 0) {
+        if (Sys().Rename(temporary_.path.c_str(), target_.c_str()) != 0) {
             ThrowOsError(target_);
         }
-        temporaryExists_ = false;
+        temporary_.exists = false;
     }
     SyncFolder();
 }
 
 void TReplacement::Rollback() noexcept {
     if (exchanged_) {
-        exchanged_ = Sys().Exchange(temporary_.c_str(), target_.c_str()) != 0;
+        exchanged_ = Sys().Exchange(temporary_.path.c_str(), target_.c_str()) != 0;
     } else if (created_) {
         created_ = Sys().Unlink(target_.c_str()) != 0;
     }

@@ -18,7 +18,7 @@
 class TReplacement {
 public:
     explicit TReplacement(const std::string& name);
-    ~TReplacement();
+    ~TReplacement() = default;
     TReplacement(const TReplacement&) = delete;
     TReplacement& operator=(const TReplacement&) = delete;
 
@@ -41,13 +41,20 @@ private:
     void CreateTemporary();
     void SyncFolder();
 
+    // Removes the temporary file, whatever it holds by then, when the replacement is done
+    // with it or its construction fails half way. Should that fail, the next save removes it.
+    struct TTemporary {
+        std::string path;
+        bool exists = false;
+        ~TTemporary();
+    };
+
     std::string target_;
-    std::string temporary_;
     bool targetExists_ = false;
     mode_t mode_ = 0;
+    TTemporary temporary_;
     std::unique_ptr<TFd> file_;
     std::unique_ptr<TFileWriter> writer_;
-    bool temporaryExists_ = false;
     bool exchanged_ = false;
     bool created_ = false;
 };
