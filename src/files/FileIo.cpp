@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -56,38 +57,47 @@ void TFd::Close() {
     }
 }
 
-TFileBytes ReadWholeFile(const std::string& path) {
-    TFd file(path, O_RDONLY);
+std::size_t RegularFileSize(const TFd& file) {
     struct stat info {};
     if (Sys().Fstat(file.Get(), &info) != 0) {
-        ThrowOsError(path);
+        ThrowOsError(file.Path());
     }
     if (!S_ISREG(info.st_mode)) {
         throw EInOutError(kAccessDenied);
     }
-    // The size is only a hint: a file that grows or shrinks meanwhile is read to its end.
-    std::size_t capacity = static_cast<std::size_t>(info.st_size) + 1;
-    capacity = capacity < kFirstReadBlock ? kFirstReadBlock : capacity;
-    auto data = std::make_unique_for_overwrite<char[]>(capacity);
-    std::size_t size = 0;
-    for (;;) {
-        if (size == capacity) {
-            auto larger = std::make_unique_for_overwrite<char[]>(capacity * 2);
-            std::memcpy(larger.get(), data.get(), size);
-            data = std::move(larger);
-            capacity *= 2;
-        }
-        const ssize_t got = Sys().Read(file.Get(), data.get() + size, capacity - size);
+    return static_cast<std::size_t>(info.st_size);
+}
+
+std::size_t ReadFull(const TFd& file, char* buffer, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = Sys().Read(file.Get(), buffer + done, size - done);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            ThrowOsError(path);
+            ThrowOsError(file.Path());
         }
         if (got == 0) {
             break;
         }
-        size += static_cast<std::size_t>(got);
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+TFileBytes ReadWholeFile(const std::string& path) {
+    TFd file(path, O_RDONLY);
+    // The size is only a hint: a file that grows or shrinks meanwhile is read to its end.
+    std::size_t capacity = std::max(RegularFileSize(file) + 1, kFirstReadBlock);
+    auto data = std::make_unique_for_overwrite<char[]>(capacity);
+    std::size_t size = ReadFull(file, data.get(), capacity);
+    while (size == capacity) {
+        auto larger = std::make_unique_for_overwrite<char[]>(capacity * 2);
+        std::memcpy(larger.get(), data.get(), size);
+        data = std::move(larger);
+        size += ReadFull(file, data.get() + capacity, capacity);
+        capacity *= 2;
     }
     file.Close();
     TFileBytes bytes;

@@ -43,7 +43,14 @@ private:
     std::size_t size_ = 0;
 };
 
-// Reads a regular file to its end; anything else (a folder, a device) is refused with code 5.
+// The size of a file opened for reading. Anything but a regular file (a folder, a device) is
+// refused with code 5.
+std::size_t RegularFileSize(const TFd& file);
+
+// Reads until `size` bytes are in or the file has ended; returns how many came.
+std::size_t ReadFull(const TFd& file, char* buffer, std::size_t size);
+
+// Reads a regular file to its end.
 TFileBytes ReadWholeFile(const std::string& path);
 
 // Creates the file, or empties it when it exists.

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
+
 #include "files/BaseText.h"
 #include "files/FileIo.h"
 #include "files/Progress.h"
@@ -13,6 +15,8 @@ namespace {
 // Progress goes out every so many lines or records: often enough to move a bar, rarely
 // enough to cost nothing.
 constexpr std::uint64_t kReportEvery = 1 << 16;
+
+constexpr std::size_t kLoadBlock = kReportEvery / 16 * kRecordSize;
 
 void Report(TProgress* progress, std::uint64_t done, std::uint64_t total) {
     if (progress != nullptr) {
@@ -72,18 +76,25 @@ void ImportBaseFile(TBaseFile& BaseFile, TTypeFile& TypeFile, TProgress* progres
 }
 
 void LoadTypeFile(TTypeFile& TypeFile, std::unique_ptr<Torvel>& AutoBase, TProgress* progress) {
-    const TFileBytes bytes = ReadWholeFile(TypeFileName(TypeFile));
-    const std::size_t count = RecordCount(bytes.View().size());
+    TFd types(TypeFileName(TypeFile), O_RDONLY);
+    const std::size_t total = RecordCount(RegularFileSize(types));
     AutoBase = std::make_unique<Torvel>();
-    AutoBase->Reserve(count);
-    const char* record = bytes.View().data();
-    for (std::size_t i = 0; i < count; ++i, record += kRecordSize) {
-        AutoBase->Add(RecordValues(record));
-        if ((i + 1) % kReportEvery == 0) {
-            Report(progress, i + 1, count);
+    AutoBase->Reserve(total);
+
+    // Whole blocks of records through one small buffer: the file can be far larger than the
+    // memory it would take to hold it beside the registry.
+    const auto buffer = std::make_unique_for_overwrite<char[]>(kLoadBlock);
+    std::size_t loaded = 0;
+    std::size_t got = kLoadBlock;
+    while (got == kLoadBlock) {
+        got = ReadFull(types, buffer.get(), kLoadBlock);
+        for (std::size_t at = 0; at + kRecordSize <= got; at += kRecordSize) {
+            AutoBase->Add(RecordValues(buffer.get() + at));
         }
+        loaded += RecordCount(got);
+        Report(progress, loaded, std::max(loaded, total));
     }
-    Report(progress, count, count);
+    types.Close();
 }
 
 void SaveBaseFiles(TBaseFile& BaseFile, TTypeFile& TypeFile, const Torvel& AutoBase,
