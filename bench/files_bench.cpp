@@ -1,6 +1,7 @@
 // Open (create "typefile", import "baza.txt", load the registry) and Save of a register of a
 // million entries, about 100 MB of text, in a temporary folder.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -96,17 +97,29 @@ std::unique_ptr<Torvel> Open() {
     return registry;
 }
 
+std::size_t HeapInUse() {
+    return ::mallinfo2().uordblks;
+}
+
 void BM_Open(benchmark::State& state) {
     const std::size_t textBytes = Folder().TextBytes();
     std::unique_ptr<Torvel> registry;
+    std::size_t heapBefore = 0;
+    std::size_t heapAfter = 0;
     for (auto _ : state) {
+        registry.reset();
+        heapBefore = HeapInUse();
         registry = Open();
+        heapAfter = HeapInUse();
         benchmark::DoNotOptimize(registry.get());
     }
     state.counters["entries"] = registry->Count();
     state.counters["text_MB"] = static_cast<double>(textBytes) / 1e6;
     state.counters["registry_bytes_per_entry"] =
         static_cast<double>(registry->MemoryBytes()) / registry->Count();
+    // What the allocator really hands out for it, its own overhead included.
+    state.counters["heap_bytes_per_entry"] =
+        static_cast<double>(heapAfter - heapBefore) / registry->Count();
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * textBytes));
 }
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond)->Iterations(3);
