@@ -16,7 +16,8 @@ namespace {
 // enough to cost nothing.
 constexpr std::uint64_t kReportEvery = 1 << 16;
 
-constexpr std::size_t kLoadBlock = kReportEvery / 16 * kRecordSize;
+// About a mebibyte of whole records.
+constexpr std::size_t kLoadBlock = 4096 * kRecordSize;
 
 void Report(TProgress* progress, std::uint64_t done, std::uint64_t total) {
     if (progress != nullptr) {
