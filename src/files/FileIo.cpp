@@ -115,6 +115,9 @@ TFileWriter::TFileWriter(TFd& file)
     : file_(file), buffer_(std::make_unique_for_overwrite<char[]>(kWriteBlock)) {}
 
 void TFileWriter::Append(std::string_view bytes) {
+    if (bytes.empty()) {
+        return;  // an empty view may carry no address at all, and memcpy wants one
+    }
     if (used_ + bytes.size() > kWriteBlock) {
         Flush();
         if (bytes.size() > kWriteBlock) {

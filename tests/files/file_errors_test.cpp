@@ -146,6 +146,10 @@ int CodeInChild(const std::function<void()>& action) {
 
 TEST_F(TFileErrors, TooManyOpenFiles) {
     WriteBytes(kBaseFileName, "a b c\r\n");
+    // An import that works and one that fails first: the sanitizers' first check of each
+    // object's type needs a free descriptor, and the child has none.
+    Import(kBaseFileName);
+    EXPECT_EQ(CodeOf([] { Import("missing.txt"); }), 2);
     EXPECT_EQ(CodeInChild([] {
                   const rlimit few{16, 16};
                   ::setrlimit(RLIMIT_NOFILE, &few);
