@@ -1,141 +1,133 @@
-// First, simple version of the data-file routines; replaced by the full one.
 #include "files/Files.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <fcntl.h>
 
-#include "files/InOutError.h"
-#include "registry/CaseMap.h"
+#include <algorithm>
+
+#include "files/BaseText.h"
+#include "files/FileIo.h"
+#include "files/Progress.h"
+#include "files/Replacement.h"
+#include "files/TypeRecord.h"
 
 namespace {
 
-constexpr std::size_t kRecordSize = 258;
-constexpr std::array<std::size_t, kFieldCount> kCapacity{20, 20, 10, 10, 10, 40, 40, 100};
+// Progress goes out every so many lines or records: often enough to move a bar, rarely
+// enough to cost nothing.
+constexpr std::uint64_t kReportEvery = 1 << 16;
 
-[[noreturn]] void Fail() {
-    throw EInOutError(errno == ENOENT ? 2 : errno == EACCES ? 5 : errno);
-}
+// About a mebibyte of whole records.
+constexpr std::size_t kLoadBlock = 4096 * kRecordSize;
 
-std::string ReadAll(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    if (!in) {
-        Fail();
-    }
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(const std::string& name, const std::string& bytes) {
-    std::FILE* f = std::fopen(name.c_str(), "wb");
-    if (!f) {
-        Fail();
-    }
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) != 0 || !ok) {
-        throw EInOutError(101);
+void Report(TProgress* progress, std::uint64_t done, std::uint64_t total) {
+    if (progress != nullptr) {
+        progress->Report(done, total);
     }
 }
 
-void PutRecord(std::string& record, const std::array<std::string, kFieldCount>& values,
-               std::string& out) {
-    std::size_t offset = 0;
-    for (int i = 0; i < kFieldCount; ++i) {
-        const std::size_t n = std::min(values[i].size(), kCapacity[i]);
-        record[offset] = static_cast<char>(n);
-        record.replace(offset + 1, n, values[i], 0, n);
-        offset += 1 + kCapacity[i];
+const std::string& TypeFileName(TTypeFile& TypeFile) {
+    if (TypeFile.name.empty()) {
+        TypeFile.name = kTypeFileName;
     }
-    out += record;
+    return TypeFile.name;
 }
 
-std::array<std::string, kFieldCount> SplitLine(std::string_view line) {
-    std::array<std::string, kFieldCount> v;
-    for (int i = 0; i < kFieldCount - 1; ++i) {
-        const auto blank = line.find(' ');
-        if (blank == std::string_view::npos) {
-            break;
+std::string_view RecordBytes(const TAutoRecord& record) {
+    return {record.data(), record.size()};
+}
+
+// The values whole, one blank between neighbours, CR LF after the line.
+void WriteLine(TFileWriter& text, const TValueViews& values) {
+    for (int f = 0; f < kFieldCount; ++f) {
+        if (f > 0) {
+            text.Append(" ");
         }
-        v[i] = line.substr(0, blank);
-        line.remove_prefix(blank + 1);
+        text.Append(values[f]);
     }
-    v[kFieldCount - 1] = line;
-    return v;
+    text.Append("\r\n");
 }
 
 }  // namespace
 
 void OpenTypeFile(TTypeFile& TypeFile) {
     TypeFile.name = kTypeFileName;
-    WriteAll(TypeFile.name, {});
+    CreateEmptyFile(TypeFile.name);
 }
 
-void ImportBaseFile(TBaseFile& BaseFile, TTypeFile& TypeFile, TProgress*) {
-    const std::string text = ReadAll(BaseFile.name);
-    std::string record(kRecordSize, '\0');
-    std::string out;
-    std::size_t pos = 0;
-    while (pos < text.size() && text[pos] != 26) {
-        std::string line;
-        bool skipping = false;
-        while (pos < text.size() && text[pos] != '\n') {
-            const char c = text[pos++];
-            if (c == 26) {
-                if (skipping) {
-                    pos = text.size();
-                    break;
-                }
-                skipping = true;
-            } else if (c != '\r' && !skipping) {
-                line += c;
-            }
+void ImportBaseFile(TBaseFile& BaseFile, TTypeFile& TypeFile, TProgress* progress) {
+    const TFileBytes text = ReadWholeFile(BaseFile.name);
+    TFd types(TypeFileName(TypeFile), O_WRONLY | O_CREAT | O_TRUNC);
+    TFileWriter records(types);
+
+    const std::uint64_t total = text.View().size();
+    TBaseTextReader reader(text.View());
+    TAutoRecord record{};
+    std::array<std::string, kFieldCount> storage;
+    std::string_view line;
+    for (std::uint64_t lines = 1; reader.Next(line); ++lines) {
+        StoreValues(record, ImportValues(SplitLine(line), storage));
+        records.Append(RecordBytes(record));
+        if (lines % kReportEvery == 0) {
+            Report(progress, reader.Offset(), total);
         }
-        if (pos < text.size()) {
-            ++pos;
-        }
-        auto v = SplitLine(line);
-        for (int i : {0, 1, 2}) {
-            v[i] = UpperCase(v[i]);
-        }
-        for (int i : {5, 6, 7}) {
-            v[i] = CapitalizeWords(v[i]);
-        }
-        PutRecord(record, v, out);
     }
-    WriteAll(TypeFile.name, out);
+    records.Flush();
+    types.Close();
+    Report(progress, total, total);
 }
 
-void LoadTypeFile(TTypeFile& TypeFile, std::unique_ptr<Torvel>& AutoBase, TProgress*) {
-    const std::string bytes = ReadAll(TypeFile.name);
+void LoadTypeFile(TTypeFile& TypeFile, std::unique_ptr<Torvel>& AutoBase, TProgress* progress) {
+    TFd types(TypeFileName(TypeFile), O_RDONLY);
+    const std::size_t total = RecordCount(RegularFileSize(types));
     AutoBase = std::make_unique<Torvel>();
-    for (std::size_t at = 0; at + kRecordSize <= bytes.size(); at += kRecordSize) {
-        TValueViews values;
-        std::size_t offset = at;
-        for (int i = 0; i < kFieldCount; ++i) {
-            const std::size_t n =
-                std::min<std::size_t>(static_cast<unsigned char>(bytes[offset]), kCapacity[i]);
-            values[i] = std::string_view(bytes).substr(offset + 1, n);
-            offset += 1 + kCapacity[i];
+    AutoBase->Reserve(total);
+
+    // Whole blocks of records through one small buffer: the file can be far larger than the
+    // memory it would take to hold it beside the registry.
+    const auto buffer = std::make_unique_for_overwrite<char[]>(kLoadBlock);
+    std::size_t loaded = 0;
+    std::size_t got = kLoadBlock;
+    while (got == kLoadBlock) {
+        got = ReadFull(types, buffer.get(), kLoadBlock);
+        for (std::size_t at = 0; at + kRecordSize <= got; at += kRecordSize) {
+            AutoBase->Add(RecordValues(buffer.get() + at));
         }
-        AutoBase->Add(values);
+        loaded += RecordCount(got);
+        Report(progress, loaded, std::max(loaded, total));
     }
+    types.Close();
 }
 
 void SaveBaseFiles(TBaseFile& BaseFile, TTypeFile& TypeFile, const Torvel& AutoBase,
-                   TProgress*) {
-    std::string record(kRecordSize, '\0');
-    std::string records;
-    std::string text;
+                   TProgress* progress) {
+    TReplacement types(TypeFileName(TypeFile));
+    TReplacement texts(BaseFile.name);
+
+    const auto total = static_cast<std::uint64_t>(AutoBase.Count());
+    TAutoRecord record{};
     for (std::int32_t i = 0; i < AutoBase.Count(); ++i) {
-        std::array<std::string, kFieldCount> v;
+        TValueViews values;
         for (int f = 0; f < kFieldCount; ++f) {
-            v[f] = AutoBase.Get(i, static_cast<TField>(f));
-            text += v[f];
-            text += f + 1 < kFieldCount ? " " : "\r\n";
+            values[f] = AutoBase.View(i, static_cast<TField>(f));
         }
-        PutRecord(record, v, records);
+        StoreValues(record, values);
+        types.Writer().Append(RecordBytes(record));
+        WriteLine(texts.Writer(), values);
+        if ((i + 1) % kReportEvery == 0) {
+            Report(progress, i + 1, total);
+        }
     }
-    WriteAll(TypeFile.name.empty() ? kTypeFileName : TypeFile.name, records);
-    WriteAll(BaseFile.name, text);
+    types.Finish();
+    texts.Finish();
+
+    // "typefile" first, "baza.txt" last; a failure on the way puts the old files back.
+    try {
+        types.Commit();
+        texts.Commit();
+    } catch (...) {
+        texts.Rollback();
+        types.Rollback();
+        throw;
+    }
+    Report(progress, total, total);
 }

@@ -4,6 +4,10 @@
 
 namespace {
 
+std::string UnlistedMessage(int code) {
+    return "I/O error " + std::to_string(code);
+}
+
 std::string MessageOf(int code) {
     switch (code) {
         case 2:
@@ -19,10 +23,17 @@ std::string MessageOf(int code) {
         case 101:
             return "Disk full";
         default:
-            return "I/O error " + std::to_string(code);
+            return UnlistedMessage(code);
     }
 }
 
 }  // namespace
 
-EInOutError::EInOutError(int code) : std::runtime_error(MessageOf(code)), code_(code) {}
+EInOutError::EInOutError(int code) : EInOutError(code, MessageOf(code)) {}
+
+EInOutError::EInOutError(int code, const std::string& message)
+    : std::runtime_error(message), code_(code) {}
+
+EInOutError EInOutError::Unlisted(int code) {
+    return EInOutError(code, UnlistedMessage(code));
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <stdexcept>
+#include <string>
 
 // The one error the data-file routines raise: a numeric code and its message.
 class EInOutError : public std::runtime_error {
@@ -8,6 +9,11 @@ public:
     explicit EInOutError(int code);
     int Code() const { return code_; }
 
+    // An operating-system error with no code of its own above: "I/O error <code>", even where
+    // the number equals one of the named codes (EIO is 5 on Linux, not "File access denied").
+    static EInOutError Unlisted(int code);
+
 private:
+    EInOutError(int code, const std::string& message);
     int code_;
 };

@@ -1,0 +1,38 @@
+// Any bytes as "baza.txt": the reader, the line split, the import's normalisation and the
+// record fill must neither crash nor break what they promise.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "FuzzCheck.h"
+#include "files/BaseText.h"
+#include "files/TypeRecord.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    TBaseTextReader reader(bytes);
+    TAutoRecord record{};
+    std::array<std::string, kFieldCount> storage;
+    std::string_view line;
+    std::size_t lines = 0;
+    while (reader.Next(line)) {
+        Check(line.find_first_of("\n\r\x1a") == std::string_view::npos);
+        Check(reader.Offset() <= size);
+        Check(++lines <= size);
+
+        const TValueViews values = SplitLine(line);
+        std::size_t total = 0;
+        for (const auto& value : values) {
+            total += value.size();
+        }
+        Check(total <= line.size());
+
+        const TValueViews imported = ImportValues(values, storage);
+        StoreValues(record, imported);
+        const TValueViews stored = RecordValues(record.data());
+        for (int i = 0; i < kFieldCount; ++i) {
+            Check(stored[i] == imported[i].substr(0, kFieldCapacity[i]));
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "registry/Auto.h"
+
+// Reads "baza.txt" line by line from its bytes in memory. A line feed ends a line, with or
+// without a carriage return before it; a carriage return anywhere else is dropped. The last
+// line needs no line break. Byte 26 at the start of a line ends the data; inside a line it
+// ends that line's text, and one more byte 26 before the line feed ends the data too.
+class TBaseTextReader {
+public:
+    explicit TBaseTextReader(std::string_view bytes) : bytes_(bytes) {}
+
+    // The next line's text, or false when no line is left. The view is valid until the
+    // next call.
+    bool Next(std::string_view& line);
+
+    // How many bytes have been consumed so far.
+    std::size_t Offset() const { return offset_; }
+
+private:
+    std::string_view bytes_;
+    std::size_t offset_ = 0;
+    bool ended_ = false;
+    std::string scratch_;
+};
+
+// Takes a line apart into the eight values: each of the first seven is the text before the
+// next blank (empty when no blank is left), the address is all that remains.
+TValueViews SplitLine(std::string_view line);
+
+// The values as the import stores them in "typefile": model, colour and number upper-cased,
+// region and year as read, surname, first name and address through CapitalizeWords.
+// `storage` holds the changed texts the returned views point into.
+TValueViews ImportValues(const TValueViews& values, std::array<std::string, kFieldCount>& storage);

@@ -1,0 +1,152 @@
+#include "files/FileIo.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "files/OsError.h"
+#include "files/SysCalls.h"
+
+namespace {
+
+constexpr std::size_t kWriteBlock = 1 << 20;
+constexpr std::size_t kFirstReadBlock = 1 << 16;
+constexpr int kAccessDenied = 5;
+constexpr int kDiskFull = 101;
+
+}  // namespace
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+TFd::TFd(const std::string& path, int flags, mode_t mode) : path_(path), fd_(-1) {
+    do {
+        fd_ = Sys().Open(path.c_str(), flags | O_CLOEXEC, mode);
+    } while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0) {
+        ThrowOsError(path_);
+    }
+}
+
+TFd::~TFd() {
+    if (fd_ >= 0) {
+        Sys().Close(fd_);
+    }
+}
+
+void TFd::Fsync() {
+    if (Sys().Fsync(fd_) != 0) {
+        ThrowOsError(path_);
+    }
+}
+
+void TFd::Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    // Linux releases the descriptor even when close reports an error, so it is never retried.
+    if (Sys().Close(fd) != 0 && errno != EINTR) {
+        ThrowOsError(path_);
+    }
+}
+
+std::size_t RegularFileSize(const TFd& file) {
+    struct stat info {};
+    if (Sys().Fstat(file.Get(), &info) != 0) {
+        ThrowOsError(file.Path());
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw EInOutError(kAccessDenied);
+    }
+    return static_cast<std::size_t>(info.st_size);
+}
+
+std::size_t ReadFull(const TFd& file, char* buffer, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = Sys().Read(file.Get(), buffer + done, size - done);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ThrowOsError(file.Path());
+        }
+        if (got == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+TFileBytes ReadWholeFile(const std::string& path) {
+    TFd file(path, O_RDONLY);
+    // The size is only a hint: a file that grows or shrinks meanwhile is read to its end.
+    std::size_t capacity = std::max(RegularFileSize(file) + 1, kFirstReadBlock);
+    auto data = std::make_unique_for_overwrite<char[]>(capacity);
+    std::size_t size = ReadFull(file, data.get(), capacity);
+    while (size == capacity) {
+        auto larger = std::make_unique_for_overwrite<char[]>(capacity * 2);
+        std::memcpy(larger.get(), data.get(), size);
+        data = std::move(larger);
+        size += ReadFull(file, data.get() + capacity, capacity);
+        capacity *= 2;
+    }
+    file.Close();
+    TFileBytes bytes;
+    bytes.data_ = std::move(data);
+    bytes.size_ = size;
+    return bytes;
+}
+
+void CreateEmptyFile(const std::string& path) {
+    TFd file(path, O_WRONLY | O_CREAT | O_TRUNC);
+    file.Close();
+}
+
+TFileWriter::TFileWriter(TFd& file)
+    : file_(file), buffer_(std::make_unique_for_overwrite<char[]>(kWriteBlock)) {}
+
+void TFileWriter::Append(std::string_view bytes) {
+    if (bytes.empty()) {
+        return;  // an empty view may carry no address at all, and memcpy wants one
+    }
+    if (used_ + bytes.size() > kWriteBlock) {
+        Flush();
+        if (bytes.size() > kWriteBlock) {
+            WriteOut(bytes);
+            return;
+        }
+    }
+    std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+}
+
+void TFileWriter::Flush() {
+    const std::size_t used = used_;
+    used_ = 0;
+    WriteOut({buffer_.get(), used});
+}
+
+void TFileWriter::WriteOut(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = Sys().Write(file_.Get(), bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ThrowOsError(file_.Path());
+        }
+        if (written == 0) {
+            throw EInOutError(kDiskFull);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// Checked file access over TSysCalls. Every failure throws EInOutError with the code the
+// system call's errno stands for.
+
+// The folder a path names its file in: "." for a bare name.
+std::string FolderOf(const std::string& path);
+
+// An open file descriptor, closed when it goes out of scope. Close() is the checked close
+// of the normal path; the destructor only tidies up after a failure that is already thrown.
+class TFd {
+public:
+    TFd(const std::string& path, int flags, mode_t mode = 0666);
+    ~TFd();
+    TFd(const TFd&) = delete;
+    TFd& operator=(const TFd&) = delete;
+
+    int Get() const { return fd_; }
+    const std::string& Path() const { return path_; }
+    void Fsync();
+    void Close();
+
+private:
+    std::string path_;
+    int fd_;
+};
+
+// A whole file in memory.
+class TFileBytes {
+public:
+    std::string_view View() const { return {data_.get(), size_}; }
+
+private:
+    friend TFileBytes ReadWholeFile(const std::string& path);
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
+};
+
+// The size of a file opened for reading. Anything but a regular file (a folder, a device) is
+// refused with code 5.
+std::size_t RegularFileSize(const TFd& file);
+
+// Reads until `size` bytes are in or the file has ended; returns how many came.
+std::size_t ReadFull(const TFd& file, char* buffer, std::size_t size);
+
+// Reads a regular file to its end.
+TFileBytes ReadWholeFile(const std::string& path);
+
+// Creates the file, or empties it when it exists.
+void CreateEmptyFile(const std::string& path);
+
+// Collects small pieces and writes them in large blocks; every write is checked.
+class TFileWriter {
+public:
+    explicit TFileWriter(TFd& file);
+    void Append(std::string_view bytes);
+    void Flush();
+
+private:
+    void WriteOut(std::string_view bytes);
+
+    TFd& file_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
+};

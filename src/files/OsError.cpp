@@ -1,0 +1,50 @@
+#include "files/OsError.h"
+#include "files/FileIo.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+namespace {
+
+constexpr int kFileNotFound = 2;
+constexpr int kInvalidFilename = 3;
+constexpr int kTooManyOpenFiles = 4;
+constexpr int kAccessDenied = 5;
+constexpr int kDiskFull = 101;
+
+// A folder removed while the program runs still answers stat, with no links left.
+bool FolderExists(const std::string& path) {
+    struct stat info {};
+    return ::stat(FolderOf(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_nlink > 0;
+}
+
+}  // namespace
+
+EInOutError OsError(int err, const std::string& path) {
+    switch (err) {
+        case ENOENT:
+            return EInOutError(FolderExists(path) ? kFileNotFound : kInvalidFilename);
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP:
+            return EInOutError(kInvalidFilename);
+        case EMFILE:
+        case ENFILE:
+            return EInOutError(kTooManyOpenFiles);
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
+            return EInOutError(kAccessDenied);
+        case ENOSPC:
+        case EDQUOT:
+            return EInOutError(kDiskFull);
+        default:
+            return EInOutError::Unlisted(err);
+    }
+}
+
+void ThrowOsError(const std::string& path) {
+    throw OsError(errno, path);
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+#include "files/InOutError.h"
+
+// The error the user sees for a failed system call on a file: errno turned into the code and
+// message of EInOutError. A missing file is code 2, unless its folder is missing too (3).
+EInOutError OsError(int err, const std::string& path);
+
+// The same for the errno of the call that just failed.
+[[noreturn]] void ThrowOsError(const std::string& path);

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+
+#include "files/FileIo.h"
+
+// Replaces one file whole. The new content goes to a temporary file beside the target; only
+// Commit puts it in the target's place, with one atomic rename, so a crash at any moment
+// leaves the target wholly old or wholly new. The temporary name is fixed for each target,
+// so whatever a crash leaves behind is removed by the next save instead of piling up.
+//
+// A symbolic link is followed and its target replaced; the new file keeps the old one's
+// permission bits. A target that is no regular file, or that may not be written, is refused
+// with code 5 before anything is written.
+class TReplacement {
+public:
+    explicit TReplacement(const std::string& name);
+    ~TReplacement() = default;
+    TReplacement(const TReplacement&) = delete;
+    TReplacement& operator=(const TReplacement&) = delete;
+
+    TFileWriter& Writer() { return *writer_; }
+
+    // Writes out what is buffered, then flushes the file to the disk and closes it.
+    void Finish();
+
+    // Puts the new file in the target's place and makes that durable.
+    void Commit();
+
+    // Undoes a Commit where the old file is still at hand; never throws, since it only runs
+    // while another error is on its way to the user.
+    void Rollback() noexcept;
+
+    static std::string TemporaryName(const std::string& target);
+
+private:
+    void ResolveTarget(const std::string& name);
+    void CreateTemporary();
+    void SyncFolder();
+
+    // Removes the temporary file, whatever it holds by then, when the replacement is done
+    // with it or its construction fails half way. Should that fail, the next save removes it.
+    struct TTemporary {
+        std::string path;
+        bool exists = false;
+        ~TTemporary();
+    };
+
+    std::string target_;
+    bool targetExists_ = false;
+    mode_t mode_ = 0;
+    TTemporary temporary_;
+    std::unique_ptr<TFd> file_;
+    std::unique_ptr<TFileWriter> writer_;
+    bool exchanged_ = false;
+    bool created_ = false;
+};

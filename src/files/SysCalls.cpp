@@ -1,0 +1,64 @@
+#include "files/SysCalls.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+namespace {
+
+TSysCalls realCalls;
+TSysCalls* current = &realCalls;
+
+}  // namespace
+
+int TSysCalls::Open(const char* path, int flags, mode_t mode) {
+    return ::open(path, flags, mode);
+}
+ssize_t TSysCalls::Read(int fd, void* buffer, std::size_t size) {
+    return ::read(fd, buffer, size);
+}
+ssize_t TSysCalls::Write(int fd, const void* buffer, std::size_t size) {
+    return ::write(fd, buffer, size);
+}
+int TSysCalls::Fsync(int fd) {
+    return ::fsync(fd);
+}
+int TSysCalls::Close(int fd) {
+    return ::close(fd);
+}
+int TSysCalls::Fstat(int fd, struct stat* info) {
+    return ::fstat(fd, info);
+}
+int TSysCalls::Lstat(const char* path, struct stat* info) {
+    return ::lstat(path, info);
+}
+int TSysCalls::Stat(const char* path, struct stat* info) {
+    return ::stat(path, info);
+}
+int TSysCalls::Access(const char* path, int mode) {
+    return ::access(path, mode);
+}
+int TSysCalls::Fchmod(int fd, mode_t mode) {
+    return ::fchmod(fd, mode);
+}
+int TSysCalls::Unlink(const char* path) {
+    return ::unlink(path);
+}
+int TSysCalls::Rename(const char* from, const char* to) {
+    return ::rename(from, to);
+}
+int TSysCalls::Exchange(const char* first, const char* second) {
+    return ::renameat2(AT_FDCWD, first, AT_FDCWD, second, RENAME_EXCHANGE);
+}
+
+TSysCalls& Sys() {
+    return *current;
+}
+
+TSysCallsOverride::TSysCallsOverride(TSysCalls& calls) : previous_(current) {
+    current = &calls;
+}
+
+TSysCallsOverride::~TSysCallsOverride() {
+    current = previous_;
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <string_view>
+
+// Windows-1251 bytes of a UTF-8 literal, so that Cyrillic test data stays readable. Covers
+// ASCII and the Russian letters; anything else fails the test.
+inline std::string Cp(std::string_view utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        const auto next = static_cast<unsigned char>(utf8[++i]);
+        const unsigned code = ((c & 0x1Fu) << 6) | (next & 0x3Fu);
+        if (code >= 0x410 && code <= 0x44F) {
+            out += static_cast<char>(code - 0x410 + 0xC0);
+        } else if (code == 0x401) {
+            out += static_cast<char>(0xA8);
+        } else if (code == 0x451) {
+            out += static_cast<char>(0xB8);
+        } else {
+            ADD_FAILURE() << "no Windows-1251 byte for U+" << std::hex << code;
+        }
+    }
+    return out;
+}
+
+inline std::string Repeat(const std::string& text, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) {
+        out += text;
+    }
+    return out;
+}
+
+inline std::string ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << "cannot read " << path;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << "cannot write " << path;
+}
+
+inline std::string Fixture(const std::string& name) {
+    return ReadBytes(std::filesystem::path(ORVEL_FIXTURES) / name);
+}
+
+inline std::set<std::string> FolderEntries(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// Runs each test in a fresh empty folder that is the working directory, as the program's
+// data files are named relative to it.
+class TWorkFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = std::filesystem::current_path();
+        std::string pattern = (std::filesystem::temp_directory_path() / "orvel-files-XXXXXX");
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        std::filesystem::current_path(folder_);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previous_);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    const std::filesystem::path& Folder() const { return folder_; }
+
+private:
+    std::filesystem::path previous_;
+    std::filesystem::path folder_;
+};

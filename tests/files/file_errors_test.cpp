@@ -1,0 +1,203 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#include <string>
+
+#include "FilesTestSupport.h"
+#include "files/Files.h"
+#include "files/InOutError.h"
+#include "files/OsError.h"
+
+namespace {
+
+struct ErrnoCase {
+    int err;
+    int code;
+    const char* message;
+};
+
+TEST(Files, ErrnoBecomesTheCodeAndMessageTheUserSees) {
+    const ErrnoCase cases[] = {
+        {ENOENT, 2, "File not found"},
+        {ENOTDIR, 3, "Invalid filename"},
+        {ENAMETOOLONG, 3, "Invalid filename"},
+        {ELOOP, 3, "Invalid filename"},
+        {EMFILE, 4, "Too many open files"},
+        {ENFILE, 4, "Too many open files"},
+        {EACCES, 5, "File access denied"},
+        {EPERM, 5, "File access denied"},
+        {EROFS, 5, "File access denied"},
+        {EISDIR, 5, "File access denied"},
+        {ENOSPC, 101, "Disk full"},
+        {EDQUOT, 101, "Disk full"},
+        {EIO, 5, "I/O error 5"},
+        {EBUSY, 16, "I/O error 16"},
+        {ENETDOWN, 100, "I/O error 100"},
+        {ENETUNREACH, 101, "I/O error 101"},
+    };
+    for (const ErrnoCase& c : cases) {
+        const EInOutError error = OsError(c.err, "baza.txt");
+        EXPECT_EQ(error.Code(), c.code) << "errno " << c.err;
+        EXPECT_EQ(std::string(error.what()), c.message) << "errno " << c.err;
+    }
+}
+
+TEST(Files, RecordErrorsHaveTheirOwnMessages) {
+    EXPECT_EQ(std::string(EInOutError(100).what()), "Read beyond end of file");
+    EXPECT_EQ(std::string(EInOutError(101).what()), "Disk full");
+    EXPECT_EQ(std::string(EInOutError(32).what()), "I/O error 32");
+}
+
+using TFileErrors = TWorkFolder;
+
+int CodeOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const EInOutError& error) {
+        return error.Code();
+    }
+    return 0;
+}
+
+void Import(const std::string& baza) {
+    TBaseFile base{baza};
+    TTypeFile types{kTypeFileName};
+    ImportBaseFile(base, types);
+}
+
+void Save(const std::string& baza, const Torvel& registry) {
+    TBaseFile base{baza};
+    TTypeFile types{kTypeFileName};
+    SaveBaseFiles(base, types, registry);
+}
+
+Torvel OneEntry() {
+    Torvel registry;
+    registry.Add("NEW", "", "", "", "", "", "", "entry");
+    return registry;
+}
+
+TEST_F(TFileErrors, MissingFileAndMissingFolder) {
+    EXPECT_EQ(CodeOf([] { Import("baza.txt"); }), 2);
+    EXPECT_EQ(CodeOf([] { Import("nofolder/baza.txt"); }), 3);
+    EXPECT_EQ(CodeOf([] { Save("nofolder/baza.txt", OneEntry()); }), 3);
+    WriteBytes("plain", "x");
+    EXPECT_EQ(CodeOf([] { Import("plain/baza.txt"); }), 3);
+    EXPECT_EQ(CodeOf([] {
+                  TTypeFile types{"nofolder/typefile"};
+                  std::unique_ptr<Torvel> registry;
+                  LoadTypeFile(types, registry);
+              }),
+              3);
+}
+
+TEST_F(TFileErrors, WorkingFolderRemovedMeanwhileIsAMissingFolder) {
+    const auto inside = Folder() / "gone";
+    std::filesystem::create_directory(inside);
+    std::filesystem::current_path(inside);
+    std::filesystem::remove(inside);
+    EXPECT_EQ(CodeOf([] {
+                  TTypeFile types;
+                  OpenTypeFile(types);
+              }),
+              3);
+    std::filesystem::current_path(Folder());
+}
+
+TEST_F(TFileErrors, AFolderWhereAFileShouldBeIsRefused) {
+    std::filesystem::create_directory(kBaseFileName);
+    EXPECT_EQ(CodeOf([] { Import(kBaseFileName); }), 5);
+    EXPECT_EQ(CodeOf([] { Save(kBaseFileName, OneEntry()); }), 5);
+    std::filesystem::remove(kBaseFileName);
+
+    std::filesystem::create_directory(kTypeFileName);
+    EXPECT_EQ(CodeOf([] {
+                  TTypeFile types;
+                  OpenTypeFile(types);
+              }),
+              5);
+    EXPECT_EQ(CodeOf([] { Save(kBaseFileName, OneEntry()); }), 5);
+    EXPECT_FALSE(std::filesystem::exists(kBaseFileName));
+}
+
+TEST_F(TFileErrors, ADeviceIsNoTargetForASave) {
+    std::filesystem::create_symlink("/dev/null", kBaseFileName);
+    EXPECT_EQ(CodeOf([] { Save(kBaseFileName, OneEntry()); }), 5);
+    EXPECT_TRUE(std::filesystem::is_symlink(kBaseFileName));
+}
+
+// Runs the action in a child process, so that what it does to the process's limits stays
+// there; returns the code of the EInOutError it raised, 0 for none.
+int CodeInChild(const std::function<void()>& action) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(CodeOf(action));
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(TFileErrors, TooManyOpenFiles) {
+    WriteBytes(kBaseFileName, "a b c\r\n");
+    // An import that works and one that fails first: the sanitizers' first check of each
+    // object's type needs a free descriptor, and the child has none.
+    Import(kBaseFileName);
+    EXPECT_EQ(CodeOf([] { Import("missing.txt"); }), 2);
+    EXPECT_EQ(CodeInChild([] {
+                  const rlimit few{16, 16};
+                  ::setrlimit(RLIMIT_NOFILE, &few);
+                  while (::open("/dev/null", O_RDONLY) >= 0) {
+                  }
+                  Import(kBaseFileName);
+              }),
+              4);
+}
+
+TEST_F(TFileErrors, SaveReplacesTheTargetOfASymbolicLink) {
+    std::filesystem::create_directory("data");
+    WriteBytes("data/real.txt", "old\r\n");
+    std::filesystem::create_symlink("data/real.txt", kBaseFileName);
+    Save(kBaseFileName, OneEntry());
+    EXPECT_TRUE(std::filesystem::is_symlink(kBaseFileName));
+    EXPECT_EQ(ReadBytes("data/real.txt"), "NEW       Entry\r\n");
+    EXPECT_EQ(FolderEntries(Folder() / "data"), std::set<std::string>{"real.txt"});
+}
+
+TEST_F(TFileErrors, SaveKeepsThePermissionBits) {
+    WriteBytes(kBaseFileName, "old\r\n");
+    WriteBytes(kTypeFileName, "");
+    ::chmod(kBaseFileName, 0640);
+    ::chmod(kTypeFileName, 0604);
+    Save(kBaseFileName, OneEntry());
+    struct stat info {};
+    ASSERT_EQ(::stat(kBaseFileName, &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    ASSERT_EQ(::stat(kTypeFileName, &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0604u);
+}
+
+TEST_F(TFileErrors, ALinkPlantedUnderTheTemporaryNameIsNotFollowed) {
+    WriteBytes("victim", "keep me");
+    std::filesystem::create_symlink("victim", ".baza.txt.saving");
+    Save(kBaseFileName, OneEntry());
+    EXPECT_EQ(ReadBytes("victim"), "keep me");
+    EXPECT_EQ(ReadBytes(kBaseFileName), "NEW       Entry\r\n");
+    EXPECT_EQ(FolderEntries(Folder()), (std::set<std::string>{"baza.txt", "typefile", "victim"}));
+}
+
+TEST_F(TFileErrors, ATemporaryFileLeftByACrashIsReplaced) {
+    WriteBytes(".typefile.saving", std::string(1000, 'c'));
+    WriteBytes(".baza.txt.saving", "half a line");
+    Save(kBaseFileName, OneEntry());
+    EXPECT_EQ(FolderEntries(Folder()), (std::set<std::string>{"baza.txt", "typefile"}));
+    EXPECT_EQ(ReadBytes(kTypeFileName).size(), 258u);
+}
+
+}  // namespace
