@@ -79,23 +79,26 @@ void ImportBaseFile(TBaseFile& BaseFile, TTypeFile& TypeFile, TProgress* progres
 void LoadTypeFile(TTypeFile& TypeFile, std::unique_ptr<Torvel>& AutoBase, TProgress* progress) {
     TFd types(TypeFileName(TypeFile), O_RDONLY);
     const std::size_t total = RecordCount(RegularFileSize(types));
-    AutoBase = std::make_unique<Torvel>();
-    AutoBase->Reserve(total);
+    // The new registry becomes current only once it is complete: after a failed read the
+    // old one stays, so a following Save cannot write a register cut short.
+    auto loaded = std::make_unique<Torvel>();
+    loaded->Reserve(total);
 
     // Whole blocks of records through one small buffer: the file can be far larger than the
     // memory it would take to hold it beside the registry.
     const auto buffer = std::make_unique_for_overwrite<char[]>(kLoadBlock);
-    std::size_t loaded = 0;
+    std::size_t done = 0;
     std::size_t got = kLoadBlock;
     while (got == kLoadBlock) {
         got = ReadFull(types, buffer.get(), kLoadBlock);
         for (std::size_t at = 0; at + kRecordSize <= got; at += kRecordSize) {
-            AutoBase->Add(RecordValues(buffer.get() + at));
+            loaded->Add(RecordValues(buffer.get() + at));
         }
-        loaded += RecordCount(got);
-        Report(progress, loaded, std::max(loaded, total));
+        done += RecordCount(got);
+        Report(progress, done, std::max(done, total));
     }
     types.Close();
+    AutoBase = std::move(loaded);
 }
 
 void SaveBaseFiles(TBaseFile& BaseFile, TTypeFile& TypeFile, const Torvel& AutoBase,

@@ -13,6 +13,7 @@
 #include "files/Files.h"
 #include "files/InOutError.h"
 #include "files/OsError.h"
+#include "files/SysCalls.h"
 
 namespace {
 
@@ -201,3 +202,31 @@ TEST_F(TFileErrors, ATemporaryFileLeftByACrashIsReplaced) {
 }
 
 }  // namespace
+
+// Fails every read after the first few, as a disk that breaks in the middle of a file.
+class TReadsBreakAfter : public TSysCalls {
+public:
+    explicit TReadsBreakAfter(int good) : good_(good) {}
+    ssize_t Read(int fd, void* buffer, std::size_t size) override {
+        if (good_-- <= 0) {
+            errno = EIO;
+            return -1;
+        }
+        return TSysCalls::Read(fd, buffer, size);
+    }
+
+private:
+    int good_;
+};
+
+TEST_F(TFileErrors, AFailedLoadKeepsTheRegistryThatWasCurrent) {
+    WriteBytes(kTypeFileName, std::string(258 * 10000, '\0'));  // several read blocks
+    std::unique_ptr<Torvel> registry = std::make_unique<Torvel>(OneEntry());
+    TReadsBreakAfter calls(1);
+    TSysCallsOverride failing(calls);
+    TTypeFile types{kTypeFileName};
+    EXPECT_EQ(CodeOf([&] { LoadTypeFile(types, registry); }), 5);
+    ASSERT_TRUE(registry);
+    EXPECT_EQ(registry->Count(), 1);
+    EXPECT_EQ(registry->GetModel(0), "NEW");
+}
