@@ -12,7 +12,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTableView>
@@ -31,6 +30,7 @@
 #include "ui/CurtableModel.h"
 #include "ui/Dialogs.h"
 #include "ui/MenuIconStyle.h"
+#include "ui/ProgressBox.h"
 #include "ui/ToolWindow.h"
 
 namespace {
@@ -58,6 +58,8 @@ const QString kFileNotFound = QStringLiteral("Файл не найден!");
 const QString kFileAdded = QStringLiteral("Файл добавлен.");
 const QString kAskLeave =
     QStringLiteral("Имеются не сохраненные данные!\n\n\rВы уверены, что хотите выйти?");
+const QString kLoading = QStringLiteral("Загрузка данных…");
+const QString kSaving = QStringLiteral("Сохранение данных…");
 const QString kAskDelete = QStringLiteral("Вы уверены что хотите удалить запись номер ");
 const QString kShowCaption = QStringLiteral("Вывод записи");
 const QString kDeleteCaption = QStringLiteral("Удалить запись");
@@ -319,18 +321,16 @@ void TForm1::ActionOpenExecute() {
 }
 
 void TForm1::LoadRegister() {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    TProgressBox progress(this, kLoading);
     OpenTypeFile(state_.TypeFile);
-    ImportBaseFile(state_.BaseFile, state_.TypeFile);
-    LoadTypeFile(state_.TypeFile, state_.AutoBase);
+    ImportBaseFile(state_.BaseFile, state_.TypeFile, &progress);
+    LoadTypeFile(state_.TypeFile, state_.AutoBase, &progress);
 }
 
 void TForm1::ActionSaveExecute() {
     if (state_.AutoBase) {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-        SaveBaseFiles(state_.BaseFile, state_.TypeFile, *state_.AutoBase);
+        TProgressBox progress(this, kSaving);
+        SaveBaseFiles(state_.BaseFile, state_.TypeFile, *state_.AutoBase, &progress);
     }
     ActionSave->setEnabled(false);
     state_.Saved = true;
