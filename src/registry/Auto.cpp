@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "registry/CaseMap.h"
 
@@ -65,7 +66,7 @@ std::string NormalizeValue(TField field, std::string_view value) {
     return CapitalizeWords(value);
 }
 
-TAuto::TAuto(const TAuto& other) {
+TAuto::TAuto(const TAuto& other) : fingerprints_(other.fingerprints_) {
     if (other.block_) {
         const std::size_t size = other.HeapBytes();
         block_ = std::make_unique_for_overwrite<char[]>(size);
@@ -78,6 +79,16 @@ TAuto& TAuto::operator=(const TAuto& other) {
         TAuto copy(other);
         *this = std::move(copy);
     }
+    return *this;
+}
+
+// A moved-from entry reads empty everywhere, fingerprints included.
+TAuto::TAuto(TAuto&& other) noexcept
+    : block_(std::move(other.block_)), fingerprints_(std::exchange(other.fingerprints_, {})) {}
+
+TAuto& TAuto::operator=(TAuto&& other) noexcept {
+    block_ = std::move(other.block_);
+    fingerprints_ = std::exchange(other.fingerprints_, {});
     return *this;
 }
 
@@ -136,9 +147,10 @@ void TAuto::WriteAll(const TValueViews& values) {
 void TAuto::Store(const std::array<std::string_view, kFieldCount>& stored) {
     std::size_t textBytes = 0;
     std::size_t longest = 0;
-    for (const auto& v : stored) {
-        textBytes += v.size();
-        longest = std::max(longest, v.size());
+    for (int i = 0; i < kFieldCount; ++i) {
+        textBytes += stored[i].size();
+        longest = std::max(longest, stored[i].size());
+        fingerprints_[i] = ValueFingerprint(stored[i]);
     }
     if (textBytes == 0) {
         block_.reset();

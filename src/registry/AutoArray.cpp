@@ -22,22 +22,41 @@ std::optional<TField> SortField(std::int32_t key) {
     }
 }
 
-// The first eight bytes of a key as a big-endian number, so that most comparisons are one
-// integer compare; equal prefixes fall back to the whole text.
-std::uint64_t KeyPrefix(std::string_view key) {
-    std::uint64_t prefix = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
-        prefix <<= 8;
-        if (i < key.size()) {
-            prefix |= static_cast<unsigned char>(key[i]);
-        }
-    }
-    return prefix;
-}
-
+// One entry while it is being sorted: an eight-byte window of its key as a big-endian number
+// (zero bytes past the key's end), and how many bytes of the key remain from the window's
+// start, capped at 9 ("more than the window"). Comparing (prefix, rest) orders keys by
+// unsigned bytes as far as the window reaches: of two keys whose windows read the same, the
+// one ending sooner is a prefix of the other. Only keys that both run past the window still
+// tie, and they are told apart by the next window.
 struct SortSlot {
     std::uint64_t prefix;
+    std::uint32_t rest;
     std::uint32_t index;
+
+    friend bool operator<(const SortSlot& a, const SortSlot& b) {
+        return a.prefix != b.prefix ? a.prefix < b.prefix : a.rest < b.rest;
+    }
+    bool SameWindow(const SortSlot& other) const {
+        return prefix == other.prefix && rest == other.rest;
+    }
+};
+
+constexpr std::size_t kWindow = 8;
+
+void LoadWindow(SortSlot& slot, std::string_view key, std::size_t offset) {
+    const std::string_view window = key.substr(std::min(offset, key.size()));
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < kWindow; ++i) {
+        prefix = (prefix << 8) | (i < window.size() ? static_cast<unsigned char>(window[i]) : 0U);
+    }
+    slot.prefix = prefix;
+    slot.rest = static_cast<std::uint32_t>(std::min(window.size(), kWindow + 1));
+}
+
+struct SortRun {
+    std::size_t begin;
+    std::size_t end;
+    std::size_t offset;
 };
 
 }  // namespace
@@ -91,7 +110,7 @@ bool Torvel::Matches(std::int32_t index, const TValueViews& criteria) const {
     }
     const TAuto& entry = entries_[index];
     for (int i = 0; i < kFieldCount; ++i) {
-        if (!criteria[i].empty() && entry.View(static_cast<TField>(i)) != criteria[i]) {
+        if (!criteria[i].empty() && !entry.Holds(static_cast<TField>(i), criteria[i])) {
             return false;
         }
     }
@@ -105,15 +124,29 @@ void Torvel::SortBy(std::int32_t key) {
     }
     std::vector<SortSlot> slots(entries_.size());
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        slots[i] = {KeyPrefix(entries_[i].View(*field)), static_cast<std::uint32_t>(i)};
+        slots[i].index = static_cast<std::uint32_t>(i);
     }
-    // std::string_view compares through char_traits<char>, which orders bytes as unsigned.
-    std::stable_sort(slots.begin(), slots.end(), [&](const SortSlot& a, const SortSlot& b) {
-        if (a.prefix != b.prefix) {
-            return a.prefix < b.prefix;
+    // A stable sort of each run by its window keeps equal keys in their order; runs that tie
+    // on a whole window go on to the next one.
+    std::vector<SortRun> runs{{0, slots.size(), 0}};
+    while (!runs.empty()) {
+        const SortRun run = runs.back();
+        runs.pop_back();
+        for (std::size_t i = run.begin; i < run.end; ++i) {
+            LoadWindow(slots[i], entries_[slots[i].index].View(*field), run.offset);
         }
-        return entries_[a.index].View(*field) < entries_[b.index].View(*field);
-    });
+        std::stable_sort(slots.begin() + run.begin, slots.begin() + run.end);
+        for (std::size_t first = run.begin; first < run.end;) {
+            std::size_t last = first + 1;
+            while (last < run.end && slots[last].SameWindow(slots[first])) {
+                ++last;
+            }
+            if (last - first > 1 && slots[first].rest > kWindow) {
+                runs.push_back({first, last, run.offset + kWindow});
+            }
+            first = last;
+        }
+    }
     std::vector<TAuto> sorted;
     sorted.reserve(entries_.size());
     for (const SortSlot& slot : slots) {
