@@ -74,7 +74,7 @@ void Torvel::Add(std::string_view model, std::string_view color, std::string_vie
 }
 
 void Torvel::Delete(std::int32_t n) {
-    if (IsIndex(n - 1)) {
+    if (n >= 1 && n <= Count()) {
         entries_.erase(entries_.begin() + (n - 1));
     }
 }
