@@ -1,6 +1,7 @@
 #include "registry/AutoArray.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -52,6 +53,48 @@ void LoadWindow(SortSlot& slot, std::string_view key, std::size_t offset) {
     slot.prefix = prefix;
     slot.rest = static_cast<std::uint32_t>(std::min(window.size(), kWindow + 1));
 }
+
+// Byte `digit` of a slot's sort value, from the least significant: 0 is `rest`, 1 to 8 the
+// bytes of the prefix from its last to its first.
+unsigned Digit(const SortSlot& slot, int digit) {
+    return digit == 0 ? slot.rest : static_cast<unsigned>(slot.prefix >> (8 * (digit - 1))) & 0xFFU;
+}
+
+// A stable least-significant-digit radix sort by (prefix, rest): nine linear passes instead of
+// the log2(n) passes of a merge sort, and none for a digit that every slot shares.
+void RadixSort(SortSlot* first, SortSlot* last, std::vector<SortSlot>& buffer) {
+    constexpr int kDigits = 9;
+    const auto size = static_cast<std::size_t>(last - first);
+    std::array<std::array<std::size_t, 256>, kDigits> counts{};
+    for (const SortSlot* slot = first; slot != last; ++slot) {
+        for (int d = 0; d < kDigits; ++d) {
+            ++counts[d][Digit(*slot, d)];
+        }
+    }
+    buffer.resize(std::max(buffer.size(), size));
+    SortSlot* from = first;
+    SortSlot* to = buffer.data();
+    for (int d = 0; d < kDigits; ++d) {
+        auto& count = counts[d];
+        if (std::find(count.begin(), count.end(), size) != count.end()) {
+            continue;
+        }
+        std::size_t offset = 0;
+        for (std::size_t& c : count) {
+            offset += std::exchange(c, offset);
+        }
+        for (const SortSlot* slot = from; slot != from + size; ++slot) {
+            to[count[Digit(*slot, d)]++] = *slot;
+        }
+        std::swap(from, to);
+    }
+    if (from != first) {
+        std::copy(from, from + size, first);
+    }
+}
+
+// Below this size a merge sort beats the fixed cost of the radix counts.
+constexpr std::size_t kRadixRun = 1024;
 
 struct SortRun {
     std::size_t begin;
@@ -129,13 +172,18 @@ void Torvel::SortBy(std::int32_t key) {
     // A stable sort of each run by its window keeps equal keys in their order; runs that tie
     // on a whole window go on to the next one.
     std::vector<SortRun> runs{{0, slots.size(), 0}};
+    std::vector<SortSlot> buffer;
     while (!runs.empty()) {
         const SortRun run = runs.back();
         runs.pop_back();
         for (std::size_t i = run.begin; i < run.end; ++i) {
             LoadWindow(slots[i], entries_[slots[i].index].View(*field), run.offset);
         }
-        std::stable_sort(slots.begin() + run.begin, slots.begin() + run.end);
+        if (run.end - run.begin >= kRadixRun) {
+            RadixSort(slots.data() + run.begin, slots.data() + run.end, buffer);
+        } else {
+            std::stable_sort(slots.begin() + run.begin, slots.begin() + run.end);
+        }
         for (std::size_t first = run.begin; first < run.end;) {
             std::size_t last = first + 1;
             while (last < run.end && slots[last].SameWindow(slots[first])) {
