@@ -193,4 +193,26 @@ TEST_F(TorvelMatches, AllCriteriaMustHold) {
     EXPECT_FALSE(registry_.Matches(1, {model, "", "", "", "", "", "", ""}));
 }
 
+// Matching must see every way a value can change or an entry can travel.
+TEST_F(TorvelMatches, FollowsWritesCopiesAndSorting) {
+    registry_.SetSurname(0, "петров"_cp1251);
+    EXPECT_TRUE(Matches(0, 5, "Петров"_cp1251));
+    EXPECT_FALSE(Matches(0, 5, "Иванов"_cp1251));
+    registry_.SetSurname(0, "   ");
+    EXPECT_FALSE(Matches(0, 5, "Петров"_cp1251));
+    EXPECT_TRUE(Matches(0, 6, "Иван"_cp1251));
+
+    const Torvel copy = registry_;
+    TValueViews criteria{};
+    criteria[6] = "Анна"_cp1251;
+    EXPECT_TRUE(copy.Matches(1, criteria));
+
+    registry_.SetModel(0, "уаз"_cp1251);
+    registry_.SortBy(1);
+    EXPECT_TRUE(Matches(0, 0, "ГАЗ"_cp1251));
+    EXPECT_TRUE(Matches(0, 6, "Анна"_cp1251));
+    EXPECT_TRUE(Matches(1, 0, "УАЗ"_cp1251));
+    EXPECT_FALSE(Matches(1, 0, "ГАЗ"_cp1251));
+}
+
 }  // namespace
