@@ -173,8 +173,28 @@ TEST(TAuto, MovesCarryTheValues) {
     TAuto moved(std::move(source));
     EXPECT_EQ(Values(moved), expected);
     TAuto target;
+    target.SetPSurname("Петров"_cp1251);
     target = std::move(moved);
     EXPECT_EQ(Values(target), expected);
+    EXPECT_TRUE(target.Holds(TField::Surname, "Иванов"_cp1251));
+    EXPECT_FALSE(target.Holds(TField::Surname, "Петров"_cp1251));
+    // What is left behind reads empty, and matches as empty.
+    EXPECT_EQ(Values(moved), Values(TAuto{}));
+    EXPECT_TRUE(moved.Holds(TField::Surname, ""));
+    EXPECT_FALSE(moved.Holds(TField::Surname, "Иванов"_cp1251));
+}
+
+TEST(TAuto, HoldsComparesWholeValues) {
+    const TAuto entry = FullEntry();
+    const TAuto copy(entry);
+    for (const TAuto* e : {&entry, &copy}) {
+        EXPECT_TRUE(e->Holds(TField::Adress, "Ул. Ленина 5"_cp1251));
+        EXPECT_FALSE(e->Holds(TField::Adress, "Ул. Ленина 5 "_cp1251));
+        EXPECT_FALSE(e->Holds(TField::Adress, "Ул. Ленина"_cp1251));
+        EXPECT_FALSE(e->Holds(TField::Adress, "Ул. Ленина 6"_cp1251));
+        EXPECT_FALSE(e->Holds(TField::Surname, "Иван"_cp1251));
+        EXPECT_TRUE(e->Holds(TField::Region, "77"));
+    }
 }
 
 TEST(TAuto, ValuesOfAnyLength) {
