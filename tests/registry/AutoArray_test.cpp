@@ -203,8 +203,9 @@ TEST_F(TorvelMatches, FollowsWritesCopiesAndSorting) {
     EXPECT_TRUE(Matches(0, 6, "Иван"_cp1251));
 
     const Torvel copy = registry_;
+    const std::string name = "Анна"_cp1251;
     TValueViews criteria{};
-    criteria[6] = "Анна"_cp1251;
+    criteria[6] = name;
     EXPECT_TRUE(copy.Matches(1, criteria));
 
     registry_.SetModel(0, "уаз"_cp1251);
