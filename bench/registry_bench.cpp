@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "registry/AutoArray.h"
 #include "tools/BazaGenerator.h"
@@ -86,6 +87,28 @@ void BM_Memory(benchmark::State& state) {
     }
 }
 
+// Filling a register, as the load does once per record: eight property writes per entry.
+void BM_Add(benchmark::State& state) {
+    const std::int64_t count = state.range(0);
+    std::vector<bazagen::TEntryValues> values;
+    values.reserve(static_cast<std::size_t>(count));
+    for (std::int64_t i = 0; i < count; ++i) {
+        values.push_back(bazagen::EntryValues(kSeed, static_cast<std::uint64_t>(i)));
+    }
+    for (auto _ : state) {
+        auto registry = std::make_unique<Torvel>();
+        registry->Reserve(static_cast<std::size_t>(count));
+        for (const auto& v : values) {
+            registry->Add(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+        }
+        benchmark::DoNotOptimize(registry->Count());
+        state.PauseTiming();
+        registry.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
 void BM_SortBy(benchmark::State& state) {
     const std::int64_t count = state.range(0);
     const auto key = static_cast<std::int32_t>(state.range(1));
@@ -147,6 +170,10 @@ void MemoryArgs(benchmark::internal::Benchmark* bench) {
     }
 }
 
+void AddArgs(benchmark::internal::Benchmark* bench) {
+    bench->ArgNames({"n"})->Args({10'000})->Args({1'000'000});
+}
+
 void SortArgs(benchmark::internal::Benchmark* bench) {
     bench->ArgNames({"n", "key"});
     for (const std::int64_t n : kSizes) {
@@ -170,6 +197,7 @@ void MatchArgs(benchmark::internal::Benchmark* bench) {
 }  // namespace
 
 BENCHMARK(BM_Memory)->Apply(MemoryArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Add)->Apply(AddArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortBy)->Apply(SortArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Matches)->Apply(MatchArgs)->Unit(benchmark::kMillisecond);
 

@@ -88,7 +88,7 @@ public:
     std::size_t HeapBytes() const;
 
 private:
-    void Store(const std::array<std::string_view, kFieldCount>& stored);
+    void Store(const TValueViews& sources, std::uint8_t normalize);
 
     // Layout: one tag byte, then eight lengths (one byte each when tag is 0, four bytes each
     // when tag is 1), then the eight values back to back. Null while all eight are empty.
