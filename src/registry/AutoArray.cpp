@@ -165,8 +165,14 @@ void Torvel::SortBy(std::int32_t key) {
     if (!field || entries_.size() < 2) {
         return;
     }
+    // The first two windows of every key are read in one visit to its entry, while the entry
+    // is in the cache: most keys that tie on their first eight bytes differ in the next eight.
     std::vector<SortSlot> slots(entries_.size());
+    std::vector<SortSlot> second(entries_.size());
     for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const std::string_view text = entries_[i].View(*field);
+        LoadWindow(slots[i], text, 0);
+        LoadWindow(second[i], text, kWindow);
         slots[i].index = static_cast<std::uint32_t>(i);
     }
     // A stable sort of each run by its window keeps equal keys in their order; runs that tie
@@ -177,7 +183,13 @@ void Torvel::SortBy(std::int32_t key) {
         const SortRun run = runs.back();
         runs.pop_back();
         for (std::size_t i = run.begin; i < run.end; ++i) {
-            LoadWindow(slots[i], entries_[slots[i].index].View(*field), run.offset);
+            SortSlot& slot = slots[i];
+            if (run.offset == kWindow) {
+                slot.prefix = second[slot.index].prefix;
+                slot.rest = second[slot.index].rest;
+            } else if (run.offset > kWindow) {
+                LoadWindow(slot, entries_[slot.index].View(*field), run.offset);
+            }
         }
         if (run.end - run.begin >= kRadixRun) {
             RadixSort(slots.data() + run.begin, slots.data() + run.end, buffer);

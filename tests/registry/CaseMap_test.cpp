@@ -120,6 +120,13 @@ TEST(CaseMap, TestLiteralsAgreeWithTheSystemCodePage) {
     }
 }
 
+TEST(CaseMap, TestLiteralsRefuseWhatTheCodePageLacks) {
+    EXPECT_THROW(Cp1251("中"), std::invalid_argument);
+    EXPECT_THROW(Cp1251("\xD0"), std::invalid_argument);  // a sequence cut short
+    EXPECT_THROW(Cp1251("\x80"), std::invalid_argument);  // a continuation byte alone
+    EXPECT_EQ("№ €"_cp1251, "\xB9 \x88");
+}
+
 TEST(CaseMap, WholeTextsMapByteForByte) {
     EXPECT_EQ(UpperCase("ваз-2107 ёлка ґ abc"_cp1251), "ВАЗ-2107 ЁЛКА Ґ ABC"_cp1251);
     EXPECT_EQ(LowerCase("ВАЗ-2107 ЁЛКА Ґ ABC"_cp1251), "ваз-2107 ёлка ґ abc"_cp1251);
