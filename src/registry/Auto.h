@@ -80,8 +80,13 @@ public:
 
     // True when the stored text of the field is the value, byte for byte.
     bool Holds(TField field, std::string_view value) const {
-        return fingerprints_[static_cast<int>(field)] == ValueFingerprint(value) &&
-               View(field) == value;
+        return MayHold(field, value) && View(field) == value;
+    }
+
+    // False when the field certainly does not hold the value; decided without reading the
+    // entry's text.
+    bool MayHold(TField field, std::string_view value) const {
+        return fingerprints_[static_cast<int>(field)] == ValueFingerprint(value);
     }
 
     // Bytes held on the heap for this entry, for memory accounting.

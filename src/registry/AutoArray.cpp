@@ -151,9 +151,15 @@ bool Torvel::Matches(std::int32_t index, const TValueViews& criteria) const {
     if (!IsIndex(index)) {
         return false;
     }
+    // All fingerprints first: most entries fail there, before their text is read.
     const TAuto& entry = entries_[index];
     for (int i = 0; i < kFieldCount; ++i) {
-        if (!criteria[i].empty() && !entry.Holds(static_cast<TField>(i), criteria[i])) {
+        if (!criteria[i].empty() && !entry.MayHold(static_cast<TField>(i), criteria[i])) {
+            return false;
+        }
+    }
+    for (int i = 0; i < kFieldCount; ++i) {
+        if (!criteria[i].empty() && entry.View(static_cast<TField>(i)) != criteria[i]) {
             return false;
         }
     }
