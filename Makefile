@@ -25,7 +25,10 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j2
 
-# The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer. Any report,
+# leaks included, ends the test that made it with a failure and a stack trace.
+test-sanitize: export ASAN_OPTIONS = detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:halt_on_error=1
+test-sanitize: export UBSAN_OPTIONS = print_stacktrace=1:halt_on_error=1
 test-sanitize:
 	$(MAKE) test BUILD=build-asan CMAKE_ARGS="-DORVEL_SANITIZE=ON -DORVEL_BUILD_BENCH=OFF"
 

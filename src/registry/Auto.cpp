@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "registry/CaseMap.h"
 
@@ -30,42 +31,63 @@ std::size_t ReadLength(const char* block, int field) {
     return length;
 }
 
-}  // namespace
-
-std::string CapitalizeWords(std::string_view input) {
+std::string_view Stripped(std::string_view input) {
     while (!input.empty() && IsStripped(input.front())) {
         input.remove_prefix(1);
     }
     while (!input.empty() && IsStripped(input.back())) {
         input.remove_suffix(1);
     }
-    std::string result(input);
-    bool startsWord = true;
-    for (char& c : result) {
-        c = startsWord ? UpperChar(c) : LowerChar(c);
-        startsWord = c == ' ';
+    return input;
+}
+
+bool IsCapitalized(TField field) {
+    return field == TField::Color || field == TField::Surname || field == TField::Name ||
+           field == TField::Adress;
+}
+
+// The part of a written value that its field keeps; the rule maps it byte for byte.
+std::string_view KeptPart(TField field, std::string_view value) {
+    return IsCapitalized(field) ? Stripped(value) : value;
+}
+
+void CapitalizeInto(std::string_view kept, char* out) {
+    LowerCaseInto(kept, out);
+    for (std::size_t start = 0; start < kept.size();) {
+        out[start] = UpperChar(kept[start]);
+        const std::size_t blank = kept.find(' ', start);
+        start = blank == std::string_view::npos ? kept.size() : blank + 1;
     }
+}
+
+// Writes the kept part of a value, normalised by its field's rule, to `out`.
+void NormalizeInto(TField field, std::string_view kept, char* out) {
+    if (IsCapitalized(field)) {
+        CapitalizeInto(kept, out);
+    } else if (field == TField::Model || field == TField::Number) {
+        UpperCaseInto(kept, out);
+    } else if (!kept.empty()) {
+        std::memcpy(out, kept.data(), kept.size());
+    }
+}
+
+}  // namespace
+
+std::string CapitalizeWords(std::string_view input) {
+    const std::string_view kept = Stripped(input);
+    std::string result(kept.size(), '\0');
+    CapitalizeInto(kept, result.data());
     return result;
 }
 
 std::string NormalizeValue(TField field, std::string_view value) {
-    switch (field) {
-        case TField::Model:
-        case TField::Number:
-            return UpperCase(value);
-        case TField::Region:
-        case TField::Tex:
-            return std::string(value);
-        case TField::Color:
-        case TField::Surname:
-        case TField::Name:
-        case TField::Adress:
-            break;
-    }
-    return CapitalizeWords(value);
+    const std::string_view kept = KeptPart(field, value);
+    std::string result(kept.size(), '\0');
+    NormalizeInto(field, kept, result.data());
+    return result;
 }
 
-TAuto::TAuto(const TAuto& other) {
+TAuto::TAuto(const TAuto& other) : fingerprints_(other.fingerprints_) {
     if (other.block_) {
         const std::size_t size = other.HeapBytes();
         block_ = std::make_unique_for_overwrite<char[]>(size);
@@ -78,6 +100,16 @@ TAuto& TAuto::operator=(const TAuto& other) {
         TAuto copy(other);
         *this = std::move(copy);
     }
+    return *this;
+}
+
+// A moved-from entry reads empty everywhere, fingerprints included.
+TAuto::TAuto(TAuto&& other) noexcept
+    : block_(std::move(other.block_)), fingerprints_(std::exchange(other.fingerprints_, {})) {}
+
+TAuto& TAuto::operator=(TAuto&& other) noexcept {
+    block_ = std::move(other.block_);
+    fingerprints_ = std::exchange(other.fingerprints_, {});
     return *this;
 }
 
@@ -109,39 +141,42 @@ void TAuto::Write(TField field, std::string_view value) {
     if (value.empty()) {
         return;
     }
-    const std::string normalized = NormalizeValue(field, value);
-    std::array<std::string_view, kFieldCount> stored;
+    TValueViews sources;
     for (int i = 0; i < kFieldCount; ++i) {
-        stored[i] = View(static_cast<TField>(i));
+        sources[i] = View(static_cast<TField>(i));
     }
-    stored[static_cast<int>(field)] = normalized;
-    Store(stored);
+    const auto index = static_cast<int>(field);
+    sources[index] = KeptPart(field, value);
+    Store(sources, static_cast<std::uint8_t>(1U << index));
 }
 
 void TAuto::WriteAll(const TValueViews& values) {
-    std::array<std::string, kFieldCount> normalized;
-    std::array<std::string_view, kFieldCount> stored;
+    TValueViews sources;
+    unsigned normalize = 0;
     for (int i = 0; i < kFieldCount; ++i) {
         const auto field = static_cast<TField>(i);
         if (values[i].empty()) {
-            stored[i] = View(field);
+            sources[i] = View(field);
         } else {
-            normalized[i] = NormalizeValue(field, values[i]);
-            stored[i] = normalized[i];
+            sources[i] = KeptPart(field, values[i]);
+            normalize |= 1U << i;
         }
     }
-    Store(stored);
+    Store(sources, static_cast<std::uint8_t>(normalize));
 }
 
-void TAuto::Store(const std::array<std::string_view, kFieldCount>& stored) {
+// Builds the new block from the sources before it replaces the old one, which sources may
+// point into. Sources whose bit is set in `normalize` are written through their field's rule.
+void TAuto::Store(const TValueViews& sources, std::uint8_t normalize) {
     std::size_t textBytes = 0;
     std::size_t longest = 0;
-    for (const auto& v : stored) {
-        textBytes += v.size();
-        longest = std::max(longest, v.size());
+    for (const std::string_view source : sources) {
+        textBytes += source.size();
+        longest = std::max(longest, source.size());
     }
     if (textBytes == 0) {
         block_.reset();
+        fingerprints_ = {};
         return;
     }
     const char tag = longest <= 0xFF ? kShortLengths : kLongLengths;
@@ -150,17 +185,21 @@ void TAuto::Store(const std::array<std::string_view, kFieldCount>& stored) {
     block[0] = tag;
     char* text = block.get() + 1 + width * kFieldCount;
     for (int i = 0; i < kFieldCount; ++i) {
+        const std::string_view source = sources[i];
         char* lengthAt = block.get() + 1 + width * static_cast<std::size_t>(i);
         if (width == 1) {
-            *lengthAt = static_cast<char>(stored[i].size());
+            *lengthAt = static_cast<char>(source.size());
         } else {
-            const auto length = static_cast<std::uint32_t>(stored[i].size());
+            const auto length = static_cast<std::uint32_t>(source.size());
             std::memcpy(lengthAt, &length, sizeof length);
         }
-        if (!stored[i].empty()) {
-            std::memcpy(text, stored[i].data(), stored[i].size());
+        if ((normalize >> i) & 1U) {
+            NormalizeInto(static_cast<TField>(i), source, text);
+        } else if (!source.empty()) {
+            std::memcpy(text, source.data(), source.size());
         }
-        text += stored[i].size();
+        fingerprints_[i] = ValueFingerprint({text, source.size()});
+        text += source.size();
     }
     block_ = std::move(block);
 }

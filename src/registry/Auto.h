@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,18 +21,34 @@ std::string CapitalizeWords(std::string_view input);
 // The normalised form of a value written to the given field.
 std::string NormalizeValue(TField field, std::string_view value);
 
+// Length and three bytes of a value in one byte: cheap enough to take of every search
+// criterion for every entry, and changed by any change of one of the four. Odd factors keep
+// each part from cancelling out modulo 256. The empty value's fingerprint is 0.
+inline std::uint8_t ValueFingerprint(std::string_view value) {
+    if (value.empty()) {
+        return 0;
+    }
+    const auto byte = [value](std::size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(value[at]));
+    };
+    const std::size_t last = value.size() - 1;
+    return static_cast<std::uint8_t>(static_cast<unsigned>(value.size()) * 0x9DU + byte(0) * 0x3BU +
+                                     byte(last / 2) * 0x71U + byte(last) * 0xC5U);
+}
+
 // One entry of the register. Writing a property normalises the value; writing the empty
 // text changes nothing. All text is Windows-1251 bytes.
 //
 // The eight values share one heap block, so a register of millions of entries costs little
-// more than its text.
+// more than its text. A one-byte fingerprint of each value stays beside the block, so that a
+// search over millions of entries rarely has to reach into the block at all.
 class TAuto {
 public:
     TAuto() = default;
     TAuto(const TAuto& other);
     TAuto& operator=(const TAuto& other);
-    TAuto(TAuto&&) noexcept = default;
-    TAuto& operator=(TAuto&&) noexcept = default;
+    TAuto(TAuto&& other) noexcept;
+    TAuto& operator=(TAuto&& other) noexcept;
     ~TAuto() = default;
 
     std::string PModel() const { return std::string(View(TField::Model)); }
@@ -61,13 +78,25 @@ public:
     // The stored text of a field. The view is valid until the next write to this entry.
     std::string_view View(TField field) const;
 
+    // True when the stored text of the field is the value, byte for byte.
+    bool Holds(TField field, std::string_view value) const {
+        return MayHold(field, value) && View(field) == value;
+    }
+
+    // False when the field certainly does not hold the value; decided without reading the
+    // entry's text.
+    bool MayHold(TField field, std::string_view value) const {
+        return fingerprints_[static_cast<int>(field)] == ValueFingerprint(value);
+    }
+
     // Bytes held on the heap for this entry, for memory accounting.
     std::size_t HeapBytes() const;
 
 private:
-    void Store(const std::array<std::string_view, kFieldCount>& stored);
+    void Store(const TValueViews& sources, std::uint8_t normalize);
 
     // Layout: one tag byte, then eight lengths (one byte each when tag is 0, four bytes each
     // when tag is 1), then the eight values back to back. Null while all eight are empty.
     std::unique_ptr<char[]> block_;
+    std::array<std::uint8_t, kFieldCount> fingerprints_{};
 };

@@ -1,6 +1,7 @@
 #include "registry/AutoArray.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -22,22 +23,83 @@ std::optional<TField> SortField(std::int32_t key) {
     }
 }
 
-// The first eight bytes of a key as a big-endian number, so that most comparisons are one
-// integer compare; equal prefixes fall back to the whole text.
-std::uint64_t KeyPrefix(std::string_view key) {
-    std::uint64_t prefix = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
-        prefix <<= 8;
-        if (i < key.size()) {
-            prefix |= static_cast<unsigned char>(key[i]);
-        }
-    }
-    return prefix;
-}
-
+// One entry while it is being sorted: an eight-byte window of its key as a big-endian number
+// (zero bytes past the key's end), and how many bytes of the key remain from the window's
+// start, capped at 9 ("more than the window"). Comparing (prefix, rest) orders keys by
+// unsigned bytes as far as the window reaches: of two keys whose windows read the same, the
+// one ending sooner is a prefix of the other. Only keys that both run past the window still
+// tie, and they are told apart by the next window.
 struct SortSlot {
     std::uint64_t prefix;
+    std::uint32_t rest;
     std::uint32_t index;
+
+    friend bool operator<(const SortSlot& a, const SortSlot& b) {
+        return a.prefix != b.prefix ? a.prefix < b.prefix : a.rest < b.rest;
+    }
+    bool SameWindow(const SortSlot& other) const {
+        return prefix == other.prefix && rest == other.rest;
+    }
+};
+
+constexpr std::size_t kWindow = 8;
+
+void LoadWindow(SortSlot& slot, std::string_view key, std::size_t offset) {
+    const std::string_view window = key.substr(std::min(offset, key.size()));
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < kWindow; ++i) {
+        prefix = (prefix << 8) | (i < window.size() ? static_cast<unsigned char>(window[i]) : 0U);
+    }
+    slot.prefix = prefix;
+    slot.rest = static_cast<std::uint32_t>(std::min(window.size(), kWindow + 1));
+}
+
+// Byte `digit` of a slot's sort value, from the least significant: 0 is `rest`, 1 to 8 the
+// bytes of the prefix from its last to its first.
+unsigned Digit(const SortSlot& slot, int digit) {
+    return digit == 0 ? slot.rest : static_cast<unsigned>(slot.prefix >> (8 * (digit - 1))) & 0xFFU;
+}
+
+// A stable least-significant-digit radix sort by (prefix, rest): nine linear passes instead of
+// the log2(n) passes of a merge sort, and none for a digit that every slot shares.
+void RadixSort(SortSlot* first, SortSlot* last, std::vector<SortSlot>& buffer) {
+    constexpr int kDigits = 9;
+    const auto size = static_cast<std::size_t>(last - first);
+    std::array<std::array<std::size_t, 256>, kDigits> counts{};
+    for (const SortSlot* slot = first; slot != last; ++slot) {
+        for (int d = 0; d < kDigits; ++d) {
+            ++counts[d][Digit(*slot, d)];
+        }
+    }
+    buffer.resize(std::max(buffer.size(), size));
+    SortSlot* from = first;
+    SortSlot* to = buffer.data();
+    for (int d = 0; d < kDigits; ++d) {
+        auto& count = counts[d];
+        if (std::find(count.begin(), count.end(), size) != count.end()) {
+            continue;
+        }
+        std::size_t offset = 0;
+        for (std::size_t& c : count) {
+            offset += std::exchange(c, offset);
+        }
+        for (const SortSlot* slot = from; slot != from + size; ++slot) {
+            to[count[Digit(*slot, d)]++] = *slot;
+        }
+        std::swap(from, to);
+    }
+    if (from != first) {
+        std::copy(from, from + size, first);
+    }
+}
+
+// Below this size a merge sort beats the fixed cost of the radix counts.
+constexpr std::size_t kRadixRun = 1024;
+
+struct SortRun {
+    std::size_t begin;
+    std::size_t end;
+    std::size_t offset;
 };
 
 }  // namespace
@@ -55,7 +117,7 @@ void Torvel::Add(std::string_view model, std::string_view color, std::string_vie
 }
 
 void Torvel::Delete(std::int32_t n) {
-    if (IsIndex(n - 1)) {
+    if (n >= 1 && n <= Count()) {
         entries_.erase(entries_.begin() + (n - 1));
     }
 }
@@ -89,7 +151,13 @@ bool Torvel::Matches(std::int32_t index, const TValueViews& criteria) const {
     if (!IsIndex(index)) {
         return false;
     }
+    // All fingerprints first: most entries fail there, before their text is read.
     const TAuto& entry = entries_[index];
+    for (int i = 0; i < kFieldCount; ++i) {
+        if (!criteria[i].empty() && !entry.MayHold(static_cast<TField>(i), criteria[i])) {
+            return false;
+        }
+    }
     for (int i = 0; i < kFieldCount; ++i) {
         if (!criteria[i].empty() && entry.View(static_cast<TField>(i)) != criteria[i]) {
             return false;
@@ -103,17 +171,48 @@ void Torvel::SortBy(std::int32_t key) {
     if (!field || entries_.size() < 2) {
         return;
     }
+    // The first two windows of every key are read in one visit to its entry, while the entry
+    // is in the cache: most keys that tie on their first eight bytes differ in the next eight.
     std::vector<SortSlot> slots(entries_.size());
+    std::vector<SortSlot> second(entries_.size());
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        slots[i] = {KeyPrefix(entries_[i].View(*field)), static_cast<std::uint32_t>(i)};
+        const std::string_view text = entries_[i].View(*field);
+        LoadWindow(slots[i], text, 0);
+        LoadWindow(second[i], text, kWindow);
+        slots[i].index = static_cast<std::uint32_t>(i);
     }
-    // std::string_view compares through char_traits<char>, which orders bytes as unsigned.
-    std::stable_sort(slots.begin(), slots.end(), [&](const SortSlot& a, const SortSlot& b) {
-        if (a.prefix != b.prefix) {
-            return a.prefix < b.prefix;
+    // A stable sort of each run by its window keeps equal keys in their order; runs that tie
+    // on a whole window go on to the next one.
+    std::vector<SortRun> runs{{0, slots.size(), 0}};
+    std::vector<SortSlot> buffer;
+    while (!runs.empty()) {
+        const SortRun run = runs.back();
+        runs.pop_back();
+        for (std::size_t i = run.begin; i < run.end; ++i) {
+            SortSlot& slot = slots[i];
+            if (run.offset == kWindow) {
+                slot.prefix = second[slot.index].prefix;
+                slot.rest = second[slot.index].rest;
+            } else if (run.offset > kWindow) {
+                LoadWindow(slot, entries_[slot.index].View(*field), run.offset);
+            }
         }
-        return entries_[a.index].View(*field) < entries_[b.index].View(*field);
-    });
+        if (run.end - run.begin >= kRadixRun) {
+            RadixSort(slots.data() + run.begin, slots.data() + run.end, buffer);
+        } else {
+            std::stable_sort(slots.begin() + run.begin, slots.begin() + run.end);
+        }
+        for (std::size_t first = run.begin; first < run.end;) {
+            std::size_t last = first + 1;
+            while (last < run.end && slots[last].SameWindow(slots[first])) {
+                ++last;
+            }
+            if (last - first > 1 && slots[first].rest > kWindow) {
+                runs.push_back({first, last, run.offset + kWindow});
+            }
+            first = last;
+        }
+    }
     std::vector<TAuto> sorted;
     sorted.reserve(entries_.size());
     for (const SortSlot& slot : slots) {

@@ -52,12 +52,10 @@ constexpr CaseTables MakeTables() {
 
 constexpr CaseTables kTables = MakeTables();
 
-std::string MapBytes(std::string_view text, const std::array<unsigned char, 256>& table) {
-    std::string out(text);
-    for (char& c : out) {
-        c = static_cast<char>(table[static_cast<unsigned char>(c)]);
+void MapBytes(std::string_view text, char* out, const std::array<unsigned char, 256>& table) {
+    for (const char c : text) {
+        *out++ = static_cast<char>(table[static_cast<unsigned char>(c)]);
     }
-    return out;
 }
 
 }  // namespace
@@ -70,10 +68,22 @@ char LowerChar(char c) {
     return static_cast<char>(kTables.lower[static_cast<unsigned char>(c)]);
 }
 
+void UpperCaseInto(std::string_view text, char* out) {
+    MapBytes(text, out, kTables.upper);
+}
+
+void LowerCaseInto(std::string_view text, char* out) {
+    MapBytes(text, out, kTables.lower);
+}
+
 std::string UpperCase(std::string_view text) {
-    return MapBytes(text, kTables.upper);
+    std::string out(text.size(), '\0');
+    UpperCaseInto(text, out.data());
+    return out;
 }
 
 std::string LowerCase(std::string_view text) {
-    return MapBytes(text, kTables.lower);
+    std::string out(text.size(), '\0');
+    LowerCaseInto(text, out.data());
+    return out;
 }

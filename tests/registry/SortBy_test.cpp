@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/Cp1251Literal.h"
+#include "registry/AutoArray.h"
+
+namespace {
+
+// A registry whose entries carry their starting position in the region field, so that a
+// test can see where every entry went.
+Torvel WithKeys(TField field, const std::vector<std::string>& keys) {
+    Torvel registry;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        TValueViews values{};
+        const std::string id = std::to_string(i);
+        values[static_cast<int>(TField::Region)] = id;
+        values[static_cast<int>(field)] = keys[i];
+        registry.Add(values);
+    }
+    return registry;
+}
+
+std::vector<std::string> Column(const Torvel& registry, TField field) {
+    std::vector<std::string> column;
+    for (std::int32_t i = 0; i < registry.Count(); ++i) {
+        column.push_back(registry.Get(i, field));
+    }
+    return column;
+}
+
+struct SortCase {
+    const char* name;
+    std::int32_t key;
+    TField field;
+    std::vector<std::string> keys;
+    std::vector<std::string> sorted;
+};
+
+TEST(SortBy, Examples) {
+    const std::vector<SortCase> cases{
+        {"Ё before all of А..я",
+         4,
+         TField::Surname,
+         {"Яковлев"_cp1251, "Ёлкин"_cp1251, "Абрамов"_cp1251, "Андреев"_cp1251},
+         {"Ёлкин"_cp1251, "Абрамов"_cp1251, "Андреев"_cp1251, "Яковлев"_cp1251}},
+        {"ё before е",
+         4,
+         TField::Surname,
+         {"Алексеев"_cp1251, "Алёшин"_cp1251},
+         {"Алёшин"_cp1251, "Алексеев"_cp1251}},
+        {"years digit by digit, empty first",
+         3,
+         TField::Tex,
+         {"2010", "999", "2008", ""},
+         {"", "2008", "2010", "999"}},
+        {"prefix first, blank before hyphen",
+         1,
+         TField::Model,
+         {"ВАЗ-2107"_cp1251, "ВАЗ"_cp1251, "ВАЗ 2107"_cp1251},
+         {"ВАЗ"_cp1251, "ВАЗ 2107"_cp1251, "ВАЗ-2107"_cp1251}},
+        {"Latin before Cyrillic",
+         2,
+         TField::Number,
+         {"В001АА"_cp1251, "А123ВС"_cp1251, "A123BC"},
+         {"A123BC", "А123ВС"_cp1251, "В001АА"_cp1251}},
+        {"capitals before small letters",
+         3,
+         TField::Tex,
+         {"б"_cp1251, "Я"_cp1251, "z", "Z", "ё"_cp1251, "Ё"_cp1251},
+         {"Z", "z", "Ё"_cp1251, "ё"_cp1251, "Я"_cp1251, "б"_cp1251}},
+        {"bytes are unsigned, and zero sorts first",
+         3,
+         TField::Tex,
+         {"\xFF", std::string("a\0b", 3), "a", std::string("a\0", 2), "\x7F", "\x80"},
+         {"a", std::string("a\0", 2), std::string("a\0b", 3), "\x7F", "\x80", "\xFF"}},
+        {"keys longer than eight bytes",
+         4,
+         TField::Surname,
+         {"Александрова"_cp1251, "Александров"_cp1251, "Александровская"_cp1251,
+          "Александрович"_cp1251},
+         {"Александров"_cp1251, "Александрова"_cp1251, "Александрович"_cp1251,
+          "Александровская"_cp1251}},
+    };
+    for (const auto& c : cases) {
+        Torvel registry = WithKeys(c.field, c.keys);
+        registry.SortBy(c.key);
+        EXPECT_EQ(Column(registry, c.field), c.sorted) << c.name;
+    }
+}
+
+TEST(SortBy, EqualKeysKeepTheirOrder) {
+    Torvel registry = WithKeys(TField::Model, {"ГАЗ"_cp1251, "ВАЗ"_cp1251, "ГАЗ"_cp1251});
+    registry.SortBy(1);
+    EXPECT_EQ(Column(registry, TField::Region), (std::vector<std::string>{"1", "0", "2"}));
+}
+
+TEST(SortBy, SecondSortKeepsTheFirstAmongEquals) {
+    Torvel registry;
+    registry.Add("УАЗ"_cp1251, "", "", "0", "", "Петров"_cp1251, "", "");
+    registry.Add("ВАЗ"_cp1251, "", "", "1", "", "Иванов"_cp1251, "", "");
+    registry.Add("ГАЗ"_cp1251, "", "", "2", "", "Петров"_cp1251, "", "");
+    registry.Add("АЗЛК"_cp1251, "", "", "3", "", "Петров"_cp1251, "", "");
+    registry.SortBy(1);
+    registry.SortBy(4);
+    EXPECT_EQ(Column(registry, TField::Region), (std::vector<std::string>{"1", "3", "2", "0"}));
+    const auto once = Column(registry, TField::Region);
+    registry.SortBy(4);
+    EXPECT_EQ(Column(registry, TField::Region), once);
+}
+
+TEST(SortBy, OtherKeysAndSmallRegistersChangeNothing) {
+    const std::vector<std::string> keys{"Я"_cp1251, "Б"_cp1251, "А"_cp1251};
+    for (const std::int32_t key : {0, 5, -1, INT32_MIN, INT32_MAX}) {
+        Torvel registry = WithKeys(TField::Model, keys);
+        registry.SortBy(key);
+        EXPECT_EQ(Column(registry, TField::Model), keys) << key;
+    }
+    for (const std::int32_t key : {1, 2, 3, 4}) {
+        Torvel empty;
+        empty.SortBy(key);
+        EXPECT_EQ(empty.Count(), 0);
+        Torvel one = WithKeys(TField::Number, {"А1"_cp1251});
+        one.SortBy(key);
+        EXPECT_EQ(Column(one, TField::Number), (std::vector<std::string>{"А1"_cp1251}));
+    }
+}
+
+TEST(SortBy, OnlyTheOrderChanges) {
+    Torvel registry;
+    registry.Add("газ"_cp1251, "синий"_cp1251, "в2"_cp1251, "50", "2001", "б"_cp1251, "в"_cp1251,
+                 "г"_cp1251);
+    registry.Add("ваз"_cp1251, "белый"_cp1251, "а1"_cp1251, "77", "2008", "а"_cp1251, "б"_cp1251,
+                 "в"_cp1251);
+    std::string first;
+    std::string second;
+    registry.RowText(0, first);
+    registry.RowText(1, second);
+    registry.SortBy(1);
+    std::string now;
+    registry.RowText(0, now);
+    EXPECT_EQ(now, "1" + second.substr(1));
+    registry.RowText(1, now);
+    EXPECT_EQ(now, "2" + first.substr(1));
+}
+
+bool ByteLess(const std::string& a, const std::string& b) {
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        if (x != y) {
+            return x < y;
+        }
+    }
+    return a.size() < b.size();
+}
+
+// The order the register has always given: an insertion sort that moves an entry only past
+// entries with a strictly larger key.
+std::vector<std::string> InsertionSortedIds(std::vector<std::pair<std::string, std::string>> rows) {
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        for (std::size_t j = i; j > 0 && ByteLess(rows[j].first, rows[j - 1].first); --j) {
+            std::swap(rows[j], rows[j - 1]);
+        }
+    }
+    std::vector<std::string> ids;
+    for (const auto& row : rows) {
+        ids.push_back(row.second);
+    }
+    return ids;
+}
+
+// Keys drawn from few stems that share long prefixes, so that most entries tie on their
+// first eight bytes and many tie entirely.
+std::string RandomKey(std::mt19937& random) {
+    static const std::vector<std::string> stems{"",
+                                                "Александров"_cp1251,
+                                                "Александрова"_cp1251,
+                                                "АЛЕКСАНДРОВ"_cp1251,
+                                                "Ёлкин"_cp1251,
+                                                "Константинопольский"_cp1251,
+                                                "Константинопольская"_cp1251,
+                                                "Константинопольский"_cp1251 + std::string(1, '\0'),
+                                                "Алёшин"_cp1251,
+                                                "ВАЗ-2107"_cp1251,
+                                                "ВАЗ 2107"_cp1251,
+                                                "2008",
+                                                "200",
+                                                std::string("Ab\0\0\0\0\0\0", 8)};
+    std::string key = stems[random() % stems.size()];
+    const unsigned tail = random() % 4;
+    for (unsigned i = 0; i < tail; ++i) {
+        static const std::string alphabet = std::string(" -09AZaz\x80\xA8\xB8\xC0\xFF", 13) + '\0';
+        key += alphabet[random() % alphabet.size()];
+    }
+    return key;
+}
+
+TEST(SortBy, AgreesWithInsertionSortOnALargeRandomRegister) {
+    std::mt19937 random(20240517);
+    for (const std::int32_t key : {1, 2, 3, 4}) {
+        const TField fields[] = {TField::Model, TField::Number, TField::Tex, TField::Surname};
+        const TField field = fields[key - 1];
+        std::vector<std::string> keys;
+        for (int i = 0; i < 3000; ++i) {
+            keys.push_back(RandomKey(random));
+        }
+        Torvel registry = WithKeys(field, keys);
+        std::vector<std::pair<std::string, std::string>> rows;
+        for (std::int32_t i = 0; i < registry.Count(); ++i) {
+            rows.emplace_back(registry.Get(i, field), registry.GetRegion(i));
+        }
+        registry.SortBy(key);
+        EXPECT_EQ(Column(registry, TField::Region), InsertionSortedIds(rows)) << "key " << key;
+    }
+}
+
+}  // namespace
