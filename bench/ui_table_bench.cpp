@@ -7,9 +7,9 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <memory>
-#include <string>
 
 #include "registry/AutoArray.h"
+#include "tools/BazaGenerator.h"
 #include "ui/AppState.h"
 #include "ui/CurtableModel.h"
 #include "ui/Dialogs.h"
@@ -26,14 +26,22 @@ public:
     QString InputBox(const QString&, const QString&) override { return {}; }
 };
 
+// The same generated register as the other benchmarks.
 std::unique_ptr<Torvel> Register(std::int64_t count) {
     auto registry = std::make_unique<Torvel>();
     registry->Reserve(static_cast<std::size_t>(count));
     for (std::int64_t i = 0; i < count; ++i) {
-        const std::string number = "A" + std::to_string(i);
-        registry->Add("VAZ-2107", "Belyj", number, "77", "2008", "Ivanov", "Ivan", "Ul. Lenina 5");
+        const auto v = bazagen::EntryValues(1, static_cast<std::uint64_t>(i));
+        registry->Add(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
     }
     return registry;
+}
+
+void Sizes(benchmark::internal::Benchmark* bench) {
+    bench->ArgNames({"n"})->Unit(benchmark::kMillisecond);
+    for (const std::int64_t n : {10'000, 1'000'000, 10'000'000}) {
+        bench->Args({n});
+    }
 }
 
 struct Window {
@@ -55,7 +63,7 @@ void BM_ShowAll(benchmark::State& bench) {
     }
     bench.counters["rows"] = static_cast<double>(window.form.TableModel().rowCount());
 }
-BENCHMARK(BM_ShowAll)->Arg(10)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowAll)->Apply(Sizes);
 
 void BM_ScrollToLastRowAndPaint(benchmark::State& bench) {
     Window window(bench.range(0));
@@ -68,7 +76,20 @@ void BM_ScrollToLastRowAndPaint(benchmark::State& bench) {
         window.form.Curtable->repaint();
     }
 }
-BENCHMARK(BM_ScrollToLastRowAndPaint)->Arg(10)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollToLastRowAndPaint)->Apply(Sizes);
+
+// The way back, to compare with the jump to the end.
+void BM_ScrollToFirstRowAndPaint(benchmark::State& bench) {
+    Window window(bench.range(0));
+    window.form.showall();
+    for (auto _ : bench) {
+        window.form.Curtable->scrollToBottom();
+        window.form.Curtable->repaint();
+        window.form.Curtable->scrollToTop();
+        window.form.Curtable->repaint();
+    }
+}
+BENCHMARK(BM_ScrollToFirstRowAndPaint)->Apply(Sizes);
 
 }  // namespace
 

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Measures ORVEL on one generated register beside the floor the hardware sets and the tools
+# a user would otherwise reach for, and prints a table of figures and ratios.
+#
+#   bench/compare.sh [N] [build folder]      (default: 1000000 entries, ./build)
+#
+# Every figure is the best of three runs on a warm page cache, so ratios hold on a noisy
+# machine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+N=${1:-1000000}
+BUILD=${2:-build}
+SEED=20261215
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+
+for tool in sqlite3 gawk; do
+    command -v "$tool" >/dev/null || { echo "missing $tool (make deps)"; exit 1; }
+done
+
+"$BUILD/tools/gen_baza" "$SEED" "$N" "$WORK/baza.txt"
+BYTES=$(stat -c %s "$WORK/baza.txt")
+TYPE_BYTES=$((N * 258))
+
+# Best wall time of three runs of a shell command, in milliseconds.
+best_ms() {
+    local best=""
+    for _ in 1 2 3; do
+        local start end ms
+        start=$(date +%s%N)
+        bash -c "$1" >/dev/null
+        end=$(date +%s%N)
+        ms=$(((end - start) / 1000000))
+        if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
+    done
+    echo "$best"
+}
+
+cat "$WORK/baza.txt" >/dev/null  # warm the page cache
+
+B="$WORK/baza.txt"
+floor_read=$(best_ms "cat '$B' > /dev/null")
+floor_write=$(best_ms "dd if=/dev/zero of='$WORK/dd.out' bs=258 count=$N status=none")
+floor_write_sync=$(best_ms "dd if=/dev/zero of='$WORK/dd.out' bs=1M count=$(((BYTES + TYPE_BYTES) / 1048576 + 1)) conv=fsync status=none")
+surname=$(LC_ALL=C gawk -F' ' 'NR == 1000 { print $6 }' "$B")
+sort_model=$(best_ms "LC_ALL=C sort -s -t' ' -k1,1 '$B'")
+sort_number=$(best_ms "LC_ALL=C sort -s -t' ' -k3,3 '$B'")
+sort_tex=$(best_ms "LC_ALL=C sort -s -t' ' -k5,5 '$B'")
+sort_surname=$(best_ms "LC_ALL=C sort -s -t' ' -k6,6 '$B'")
+grep_exact=$(best_ms "LC_ALL=C grep -c -E '^([^ ]* ){5}$surname ' '$B'")
+awk_exact=$(best_ms "LC_ALL=C gawk -F' ' '\$6 == \"$surname\"' '$B'")
+printf '%s\n' 'CREATE TABLE baza(line TEXT);' '.separator "\t" "\n"' ".import $B baza" >"$WORK/import.sql"
+sqlite_import=$(best_ms "rm -f '$WORK/db'; sqlite3 '$WORK/db' < '$WORK/import.sql'")
+
+# Our figures: the benchmark programs at the same size, on the same generated register
+# (same seed), median of three repetitions.
+bench_csv() {
+    "$BUILD/bench/$1" --benchmark_filter="n:$N(/|\$)" --benchmark_format=csv \
+        --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>/dev/null
+}
+ours_csv=$(bench_csv files_bench; bench_csv registry_bench)
+ours_csv+=$'\n'$(QT_QPA_PLATFORM=offscreen bench_csv ui_table_bench)
+ours() {  # median real time in ms of the benchmark whose name starts with $1
+    printf '%s\n' "$ours_csv" | gawk -F, -v prefix="\"$1" '
+        index($1, prefix) == 1 && $1 ~ /_median"$/ {
+            t = $3; u = $5; gsub(/"/, "", u)
+            if (u == "ns") t /= 1e6; else if (u == "us") t /= 1e3; else if (u == "s") t *= 1e3
+            printf "%.1f", t; exit }'
+}
+counter() {  # a user counter ($2) of the median row of benchmark $1
+    printf '%s\n' "$ours_csv" | gawk -F, -v prefix="\"$1" -v name="$2" '
+        /^name,/ { for (i = 1; i <= NF; i++) column[$i] = i; next }
+        index($1, prefix) == 1 && $1 ~ /_median"$/ { printf "%.2f", $column[name]; exit }'
+}
+ratio() { gawk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+
+row() {  # operation, ours, peer name, peer ms, target
+    printf '| %s | %s | %s | %s | %s | %s |\n' "$1" "$2" "$3" "$4" "$(ratio "$2" "$4")" "$5"
+}
+
+echo "ORVEL at N = $N entries: baza.txt $BYTES bytes, typefile $TYPE_BYTES bytes, $(nproc) cores"
+echo
+echo "| operation | ours (ms) | compared with | peer (ms) | ours / peer | target |"
+echo "|---|---|---|---|---|---|"
+open_ms=$(ours "BM_Open/n:$N/")
+row "Open" "$open_ms" "cat baza.txt + dd of the typefile bytes" "$((floor_read + floor_write))" "≤ 3"
+row "Open" "$open_ms" "sqlite3 .import of the same lines" "$sqlite_import" "< 1"
+row "Save" "$(ours "BM_Save/n:$N/")" "dd of the same bytes with fsync" "$floor_write_sync" "≤ 3"
+fields=(model number year surname)
+columns=(1 3 5 6)
+peers=("$sort_model" "$sort_number" "$sort_tex" "$sort_surname")
+for key in 1 2 3 4; do
+    row "SortBy $key (${fields[key - 1]})" "$(ours "BM_SortBy/n:$N/key:$key")" \
+        "LC_ALL=C sort -s -k${columns[key - 1]},${columns[key - 1]}" "${peers[key - 1]}" "≤ 0.33"
+done
+for criteria in 1 3; do
+    search=$(ours "BM_Matches/n:$N/criteria:$criteria/sorted:0")
+    row "Search, $criteria criteria" "$search" "grep -E of the surname field" "$grep_exact" "< 20 ms"
+    row "Search, $criteria criteria" "$search" "awk \$6 == surname" "$awk_exact" "< 20 ms"
+done
+echo
+echo "| operation | ours (ms) | target |"
+echo "|---|---|---|"
+echo "| Show all (model reset and paint) | $(ours "BM_ShowAll/n:$N") | < 20 ms |"
+echo "| Scroll to the last row and paint | $(ours "BM_ScrollToLastRowAndPaint/n:$N") | as to the first |"
+echo "| Scroll to the first row and paint | $(ours "BM_ScrollToFirstRowAndPaint/n:$N") | |"
+echo
+echo "Registry heap per byte of baza.txt after Open: $(counter "BM_Open/n:$N/" heap_per_text_byte)" \
+    "(target ≤ 2); per entry: $(counter "BM_Open/n:$N/" heap_bytes_per_entry) bytes."
