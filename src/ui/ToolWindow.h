@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class TMainLink;
@@ -17,7 +18,8 @@ public:
     TToolWindow(TMainLink& main, const QString& caption, QSize clientSize);
 
     // Shows the window: centred over the main window the first time, afterwards where the
-    // user left it.
+    // user left it. The focus goes back to the control that had it when the window closed,
+    // or to the first tab stop when there was none or it is disabled now.
     virtual void OpenTool();
 
 protected:
@@ -31,7 +33,10 @@ protected:
 
 private:
     void PlaceOverMainWindow();
+    void FollowFocus(QWidget* old, QWidget* now);
+    QWidget* FirstTabStop();
 
     TMainLink& main_;
     bool placed_ = false;
+    QPointer<QWidget> lastFocus_;
 };
