@@ -58,7 +58,7 @@ TForm3::TForm3(TAppState& state, TMainLink& main, TDialogs& dialogs)
     Edit9->setGeometry(117, 8, 81, 21);
     Edit9->installEventFilter(this);
 
-    setTabOrder(Edit9, Edit1);
+    OrderTabs(Edit9);
     connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
 }
 

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <algorithm>
+#include <vector>
 
 #include "registry/AutoArray.h"
 #include "ui/AppState.h"
@@ -89,16 +90,10 @@ TRecordWindow::TRecordWindow(TAppState& state, TMainLink& main, TDialogs& dialog
                          {layout.button2Left, 3, layout.buttonWidth, 25});
     Button1->setEnabled(false);
 
-    QWidget* previous = nullptr;
     for (TFieldEdit* edit : Fields()) {
         connect(edit, &QLineEdit::textChanged, this, &TRecordWindow::editchange);
-        if (previous) {
-            setTabOrder(previous, edit);
-        }
-        previous = edit;
     }
-    setTabOrder(Edit8, Button1);
-    setTabOrder(Button1, Button2);
+    OrderTabs(nullptr);
     connect(Button2, &QPushButton::clicked, this, &TRecordWindow::Button2Click);
 }
 
@@ -111,6 +106,22 @@ void TRecordWindow::editchange() {
 
 void TRecordWindow::Button2Click() {
     close();
+}
+
+void TRecordWindow::OrderTabs(QWidget* first) {
+    std::vector<QWidget*> order;
+    if (first) {
+        order.push_back(first);
+    }
+    firstControl_ = first ? first : Edit1;
+    for (TFieldEdit* edit : Fields()) {
+        order.push_back(edit);
+    }
+    order.push_back(Button1);
+    order.push_back(Button2);
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
 }
 
 std::optional<std::array<std::string, kFieldCount>> TRecordWindow::TypedValues() {

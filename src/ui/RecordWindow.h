@@ -50,6 +50,11 @@ protected:
     // them cannot be stored.
     std::optional<std::array<std::string, kFieldCount>> TypedValues();
 
+    // Tab order: the given control (if any), Edit1 to Edit8, Button1, Button2.
+    void OrderTabs(QWidget* first);
+
+    QWidget* FirstControl() override { return firstControl_; }
+
     void ShowEntry(std::int32_t index);
     void ClearFields();
 
@@ -83,4 +88,5 @@ private:
 
     TAppState& state_;
     TDialogs& dialogs_;
+    QWidget* firstControl_ = nullptr;
 };

@@ -37,7 +37,7 @@ void TToolWindow::OpenTool() {
         mainWindow->winId();  // gives the main window its native window
         windowHandle()->setTransientParent(mainWindow->windowHandle());
     }
-    QWidget* target = lastFocus_ && lastFocus_->isEnabled() ? lastFocus_.data() : FirstTabStop();
+    QWidget* target = lastFocus_ && lastFocus_->isEnabled() ? lastFocus_.data() : FirstControl();
     if (target) {
         target->setFocus(Qt::OtherFocusReason);
     }
@@ -77,7 +77,7 @@ void TToolWindow::FollowFocus(QWidget* old, QWidget* now) {
     lastFocus_ = now;
 }
 
-QWidget* TToolWindow::FirstTabStop() {
+QWidget* TToolWindow::FirstControl() {
     for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
         if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled() &&
             w->isVisibleTo(this)) {

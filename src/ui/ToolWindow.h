@@ -31,10 +31,13 @@ protected:
 
     TMainLink& Main() { return main_; }
 
+    // The control that takes the focus when the window opens with none to return to: the
+    // first tab stop that can take it, unless the window knows better.
+    virtual QWidget* FirstControl();
+
 private:
     void PlaceOverMainWindow();
     void FollowFocus(QWidget* old, QWidget* now);
-    QWidget* FirstTabStop();
 
     TMainLink& main_;
     bool placed_ = false;

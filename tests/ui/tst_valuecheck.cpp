@@ -13,8 +13,9 @@ namespace {
 using Values = std::array<QString, kFieldCount>;
 
 Values Good() {
-    return {QStringLiteral("ваз-2107"), QStringLiteral("красный"), QStringLiteral("а123вс"),
-            QStringLiteral("77"),       QStringLiteral("2008"),    QStringLiteral("иванов"),
+    return {QStringLiteral("ваз-2107"), QStringLiteral("красный"),
+            QStringLiteral("а123вс"),   QStringLiteral("77"),
+            QStringLiteral("2008"),     QStringLiteral("иванов"),
             QStringLiteral("иван"),     QStringLiteral("ул. Ленина, д. 5")};
 }
 
@@ -74,24 +75,25 @@ void ValueCheckTest::refusesWhatTheFilesCannotHold_data() {
     QTest::addColumn<QString>("refusal");
 
     const QString blanks = QStringLiteral("Поле «%1» не может содержать пробелы.");
-    const QString control =
-        QStringLiteral("Поле «%1» содержит управляющий символ (табуляцию, перевод строки и т. п.).");
+    const QString control = QStringLiteral(
+        "Поле «%1» содержит управляющий символ (табуляцию, перевод строки и т. п.).");
     const QString foreign =
         QStringLiteral("Поле «%1» содержит символ «%2», которого нет в кодировке Windows-1251.");
 
-    QTest::newRow("blank: model of two words") << 0 << QStringLiteral("ВАЗ 2107")
-                                               << blanks.arg(QStringLiteral("Модель"));
+    QTest::newRow("blank: model of two words")
+        << 0 << QStringLiteral("ВАЗ 2107") << blanks.arg(QStringLiteral("Модель"));
     QTest::newRow("blank: model with a trailing blank, kept by upper-casing")
         << 0 << QStringLiteral("ваз ") << blanks.arg(QStringLiteral("Модель"));
     QTest::newRow("blank: colour of two words")
         << 1 << QStringLiteral(" красный металлик ") << blanks.arg(QStringLiteral("Цвет"));
-    QTest::newRow("blank: number") << 2 << QStringLiteral("а1 23") << blanks.arg(QStringLiteral("Номер"));
+    QTest::newRow("blank: number")
+        << 2 << QStringLiteral("а1 23") << blanks.arg(QStringLiteral("Номер"));
     QTest::newRow("blank: region of a single blank")
         << 3 << QStringLiteral(" ") << blanks.arg(QStringLiteral("Регион"));
     QTest::newRow("blank: year with a leading blank")
         << 4 << QStringLiteral(" 208") << blanks.arg(QStringLiteral("Дата т.о."));
-    QTest::newRow("blank: double surname") << 5 << QStringLiteral("Петров Водкин")
-                                           << blanks.arg(QStringLiteral("Фамилия"));
+    QTest::newRow("blank: double surname")
+        << 5 << QStringLiteral("Петров Водкин") << blanks.arg(QStringLiteral("Фамилия"));
     QTest::newRow("blank: first name of two words")
         << 6 << QStringLiteral("Анна Мария") << blanks.arg(QStringLiteral("Имя"));
     QTest::newRow("control: tab inside the colour")
@@ -103,9 +105,11 @@ void ValueCheckTest::refusesWhatTheFilesCannotHold_data() {
     QTest::newRow("control: C1 control U+0098")
         << 0 << QStringLiteral("ВАЗ\u0098") << control.arg(QStringLiteral("Модель"));
     QTest::newRow("foreign: Latin letter with accent")
-        << 5 << QStringLiteral("Müller") << foreign.arg(QStringLiteral("Фамилия"), QStringLiteral("ü"));
+        << 5 << QStringLiteral("Müller")
+        << foreign.arg(QStringLiteral("Фамилия"), QStringLiteral("ü"));
     QTest::newRow("foreign: character outside the basic plane, named whole")
-        << 7 << QStringLiteral("дом \U0001F600") << foreign.arg(QStringLiteral("Адрес"), QStringLiteral("\U0001F600"));
+        << 7 << QStringLiteral("дом \U0001F600")
+        << foreign.arg(QStringLiteral("Адрес"), QStringLiteral("\U0001F600"));
 }
 
 void ValueCheckTest::refusesWhatTheFilesCannotHold() {
@@ -121,7 +125,8 @@ void ValueCheckTest::namesTheFirstRefusedField() {
     Values values = Good();
     values[6] = QStringLiteral("Анна Мария");
     values[2] = QStringLiteral("А 1");
-    QCOMPARE(CheckValues(values).refusal, QStringLiteral("Поле «Номер» не может содержать пробелы."));
+    QCOMPARE(CheckValues(values).refusal,
+             QStringLiteral("Поле «Номер» не может содержать пробелы."));
 }
 
 void ValueCheckTest::typingStopsAtTheMaximumLength() {

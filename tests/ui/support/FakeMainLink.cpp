@@ -5,16 +5,22 @@ FakeMainLink::FakeMainLink() {
     main_.setGeometry(200, 150, 648, 376);
 }
 
-void FakeMainLink::showall() { calls_ << QStringLiteral("showall"); }
+void FakeMainLink::showall() {
+    calls_ << QStringLiteral("showall");
+}
 
 void FakeMainLink::ShowRows(std::vector<std::int32_t> indices) {
     calls_ << QStringLiteral("ShowRows");
     rows_ = std::move(indices);
 }
 
-void FakeMainLink::ShowCount() { calls_ << QStringLiteral("ShowCount"); }
+void FakeMainLink::ShowCount() {
+    calls_ << QStringLiteral("ShowCount");
+}
 
-void FakeMainLink::MarkChanged() { calls_ << QStringLiteral("MarkChanged"); }
+void FakeMainLink::MarkChanged() {
+    calls_ << QStringLiteral("MarkChanged");
+}
 
 void FakeMainLink::SetMainEnabled(bool enabled) {
     main_.setEnabled(enabled);

@@ -33,8 +33,7 @@ std::unique_ptr<Torvel> MakeRegister(std::initializer_list<std::array<QString, 8
         for (int i = 0; i < 8; ++i) {
             bytes[i] = W(entry[i]);
         }
-        base->Add(bytes[0], bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6],
-                  bytes[7]);
+        base->Add(bytes[0], bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7]);
     }
     return base;
 }
