@@ -11,8 +11,17 @@
 
 namespace {
 
+// An option that answers a click anywhere in its bounds, not only on its mark and caption.
+class TOption : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
 QRadioButton* MakeOption(QWidget* window, int number, const QString& caption, QRect place) {
-    auto* option = new QRadioButton(caption, window);
+    auto* option = new TOption(caption, window);
     option->setObjectName(QStringLiteral("RadioButton%1").arg(number));
     option->setGeometry(place);
     // Like a classic option group, an option is a tab stop only while it is checked.
