@@ -163,6 +163,10 @@ void TForm4::FormClose() {
     }
 }
 
+QWidget* TForm4::FirstControl() {
+    return Edit1;
+}
+
 std::array<QCheckBox*, kFieldCount> TForm4::Boxes() const {
     return {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6, CheckBox7, CheckBox8};
 }

@@ -30,6 +30,7 @@ public:
 
 protected:
     void FormClose() override;
+    QWidget* FirstControl() override;
 
 private:
     std::array<QCheckBox*, kFieldCount> Boxes() const;
