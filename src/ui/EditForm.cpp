@@ -109,6 +109,7 @@ void TForm3::RefuseNumber() {
     editchange();
     Dialogs().Notify(TBoxKind::Plain,
                      QStringLiteral("Введите номер записи 1-") + QString::number(Base().Count()));
+    activateWindow();  // the box may have left another window active
     Edit9->setFocus(Qt::OtherFocusReason);
     Edit9->clear();
 }

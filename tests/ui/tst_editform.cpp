@@ -1,6 +1,8 @@
 // The Edit window: looking an entry up by its record number, and writing it back only
 // after a lookup of this opening.
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QtTest>
 #include <memory>
@@ -30,6 +32,29 @@ QString EntryLine(int n) {
     return QStringList(entry.begin(), entry.end()).join(u'|');
 }
 
+// Shows notices in real modal boxes, as the program does, and records their texts.
+class ModalNotices : public FakeDialogs {
+public:
+    void Notify(TBoxKind kind, const QString& text) override {
+        FakeDialogs::Notify(kind, text);
+        QMessageBox box(QMessageBox::NoIcon, u"orvel"_qs, text, QMessageBox::Ok);
+        box.exec();
+    }
+};
+
+// Presses OK in the next modal box, once it is up.
+void AnswerNextBox() {
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, qApp, [timer] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            timer->deleteLater();
+            timer->stop();
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    });
+    timer->start(10);
+}
+
 }  // namespace
 
 class EditFormTest : public QObject {
@@ -44,6 +69,7 @@ private slots:
     void lookup();
     void lookupRunsWhenTheFocusLeavesTheNumber();
     void failedLookupKeepsTheFocusInTheNumber();
+    void failedLookupWithARealBox();
     void emptyRegisterRefusesEveryNumberAndStillCloses();
     void changeWritesTheLookedUpEntry();
     void changeWithUnchangedValuesStillMarksTheDataChanged();
@@ -193,6 +219,29 @@ void EditFormTest::failedLookupKeepsTheFocusInTheNumber() {
     QCoreApplication::processEvents();
     QCOMPARE(dialogs_.Boxes().size(), std::size_t{1});
     QCOMPARE(main_.Calls(), QStringList{u"SetMainEnabled(true)"_qs});
+}
+
+void EditFormTest::failedLookupWithARealBox() {
+    ModalNotices notices;
+    TForm3 form(state_, main_, notices);
+    form.OpenTool();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto* number = form.findChild<QLineEdit*>(u"Edit9"_qs);
+    Type(number, u"99"_qs);
+    AnswerNextBox();
+    QTest::keyClick(number, Qt::Key_Tab);
+    QTRY_COMPARE(notices.Texts(), QStringList{u"Введите номер записи 1-10"_qs});
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    QTRY_COMPARE(QApplication::focusWidget(), number);
+    QVERIFY(number->text().isEmpty());
+    QCOMPARE(notices.Boxes().size(), std::size_t{1});  // the box's own focus change looks nothing up
+
+    // Now a valid number: the lookup runs without a box.
+    Type(number, u"2"_qs);
+    QTest::keyClick(number, Qt::Key_Tab);
+    QTRY_COMPARE(form.findChild<QLineEdit*>(u"Edit1"_qs)->text(), u"ВАЗ-2102"_qs);
+    QCOMPARE(notices.Boxes().size(), std::size_t{1});
+    form.close();
 }
 
 void EditFormTest::emptyRegisterRefusesEveryNumberAndStillCloses() {
