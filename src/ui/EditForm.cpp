@@ -9,6 +9,7 @@
 #include "registry/AutoArray.h"
 #include "registry/IntConvert.h"
 #include "ui/CommandBoundary.h"
+#include "ui/Controls.h"
 #include "ui/Cp1251.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldEdit.h"
@@ -46,9 +47,7 @@ TForm3::TForm3(TAppState& state, TMainLink& main, TDialogs& dialogs)
                      .button1Caption = QStringLiteral("Изменить")}) {
     setObjectName(QStringLiteral("Form3"));
 
-    GroupBox1 = new QGroupBox(this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(8, 4, 201, 35);
+    GroupBox1 = MakeGroup(this, QStringLiteral("GroupBox1"), {}, {8, 4, 201, 35});
     Label9 = new QLabel(QStringLiteral("Номер записи:"), GroupBox1);
     Label9->setObjectName(QStringLiteral("Label9"));
     Label9->move(16, 11);

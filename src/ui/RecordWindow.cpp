@@ -8,6 +8,7 @@
 
 #include "registry/AutoArray.h"
 #include "ui/AppState.h"
+#include "ui/Controls.h"
 #include "ui/Cp1251.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldEdit.h"
@@ -23,13 +24,6 @@ constexpr int kLabelLeft = 16;
 constexpr int kRowStep = 22;
 constexpr int kGroupWidth = 201;
 
-QGroupBox* MakeGroup(QWidget* parent, const QString& name, const QString& title, QRect place) {
-    auto* group = new QGroupBox(title, parent);
-    group->setObjectName(name);
-    group->setGeometry(place);
-    return group;
-}
-
 QLabel* MakeLabel(QGroupBox* group, int number, int top) {
     auto* label = new QLabel(FieldCaption(static_cast<TField>(number - 1)), group);
     label->setObjectName(QStringLiteral("Label%1").arg(number));
@@ -43,15 +37,6 @@ TFieldEdit* MakeField(QGroupBox* group, int number, int top) {
     edit->setObjectName(QStringLiteral("Edit%1").arg(number));
     edit->setGeometry(kFieldLeft, top, 125, 21);
     return edit;
-}
-
-QPushButton* MakeButton(QGroupBox* group, const QString& name, const QString& caption,
-                        QRect place) {
-    auto* button = new QPushButton(caption, group);
-    button->setObjectName(name);
-    button->setGeometry(place);
-    button->setAutoDefault(false);
-    return button;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "registry/AutoArray.h"
 #include "ui/AppState.h"
+#include "ui/Controls.h"
 #include "ui/Cp1251.h"
 #include "ui/Dialogs.h"
 #include "ui/MainLink.h"
@@ -19,13 +20,6 @@
 namespace {
 
 constexpr int kGroupWidth = 225;
-
-QGroupBox* MakeGroup(QWidget* parent, const QString& name, const QString& title, QRect place) {
-    auto* group = new QGroupBox(title, parent);
-    group->setObjectName(name);
-    group->setGeometry(place);
-    return group;
-}
 
 QCheckBox* MakeBox(QGroupBox* group, int number, int top) {
     // The region's box is the one caption that starts with a small letter.
@@ -43,14 +37,6 @@ QLineEdit* MakeField(QGroupBox* group, int number, int top) {
     edit->setObjectName(QStringLiteral("Edit%1").arg(number));
     edit->setGeometry(96, top, 125, 21);
     return edit;
-}
-
-QPushButton* MakeButton(QGroupBox* group, const QString& name, const QString& caption, int left) {
-    auto* button = new QPushButton(caption, group);
-    button->setObjectName(name);
-    button->setGeometry(left, 3, 70, 25);
-    button->setAutoDefault(false);
-    return button;
 }
 
 }  // namespace
@@ -82,8 +68,10 @@ TForm4::TForm4(TAppState& state, TMainLink& main, TDialogs& dialogs)
     Edit7 = MakeField(AddOwnerBox, 7, 38);
     Edit8 = MakeField(AddOwnerBox, 8, 60);
 
-    Button1 = MakeButton(ButtonBox, QStringLiteral("Button1"), QStringLiteral("Поиск"), 23);
-    Button2 = MakeButton(ButtonBox, QStringLiteral("Button2"), QStringLiteral("Закрыть"), 126);
+    Button1 =
+        MakeButton(ButtonBox, QStringLiteral("Button1"), QStringLiteral("Поиск"), {23, 3, 70, 25});
+    Button2 = MakeButton(ButtonBox, QStringLiteral("Button2"), QStringLiteral("Закрыть"),
+                         {126, 3, 70, 25});
     Button1->setEnabled(false);
 
     // The button group stands between the two groups of criteria in the tab order.

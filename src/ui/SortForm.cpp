@@ -7,6 +7,7 @@
 
 #include "registry/AutoArray.h"
 #include "ui/AppState.h"
+#include "ui/Controls.h"
 #include "ui/MainLink.h"
 
 namespace {
@@ -29,22 +30,13 @@ QRadioButton* MakeOption(QWidget* window, int number, const QString& caption, QR
     return option;
 }
 
-QPushButton* MakeButton(QGroupBox* group, const QString& name, const QString& caption, int left) {
-    auto* button = new QPushButton(caption, group);
-    button->setObjectName(name);
-    button->setGeometry(left, 3, 77, 25);
-    button->setAutoDefault(false);
-    return button;
-}
-
 }  // namespace
 
 TForm5::TForm5(TAppState& state, TMainLink& main)
     : TToolWindow(main, QStringLiteral("Сортировка"), {204, 157}), state_(state) {
     setObjectName(QStringLiteral("Form5"));
-    RadioGroup1 = new QGroupBox(QStringLiteral("Сортировать по"), this);
-    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
-    RadioGroup1->setGeometry(5, 8, 193, 113);
+    RadioGroup1 = MakeGroup(this, QStringLiteral("RadioGroup1"), QStringLiteral("Сортировать по"),
+                            {5, 8, 193, 113});
 
     // The options belong to the window and lie over the group's frame.
     RadioButton1 = MakeOption(this, 1, QStringLiteral("Марке"), {40, 32, 113, 17});
@@ -56,11 +48,11 @@ TForm5::TForm5(TAppState& state, TMainLink& main)
         options_->addButton(option);
     }
 
-    ButtonBox = new QGroupBox(this);
-    ButtonBox->setObjectName(QStringLiteral("ButtonBox"));
-    ButtonBox->setGeometry(5, 123, 193, 32);
-    Button1 = MakeButton(ButtonBox, QStringLiteral("Button1"), QStringLiteral("Сортировать"), 4);
-    Button2 = MakeButton(ButtonBox, QStringLiteral("Button2"), QStringLiteral("Отмена"), 112);
+    ButtonBox = MakeGroup(this, QStringLiteral("ButtonBox"), {}, {5, 123, 193, 32});
+    Button1 = MakeButton(ButtonBox, QStringLiteral("Button1"), QStringLiteral("Сортировать"),
+                         {4, 3, 77, 25});
+    Button2 = MakeButton(ButtonBox, QStringLiteral("Button2"), QStringLiteral("Отмена"),
+                         {112, 3, 77, 25});
     Button1->setEnabled(false);
 
     setTabOrder(RadioButton1, RadioButton2);
