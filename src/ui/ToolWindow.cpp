@@ -24,7 +24,12 @@ TToolWindow::TToolWindow(TMainLink& main, const QString& caption, QSize clientSi
     edge->setAttribute(Qt::WA_TransparentForMouseEvents);
     edge->lower();
 
-    connect(qApp, &QApplication::focusChanged, this, &TToolWindow::FollowFocus);
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, &TToolWindow::FollowFocus);
+}
+
+// The base destructor moves the focus out of the dying window; this part is gone by then.
+TToolWindow::~TToolWindow() {
+    disconnect(focusWatch_);
 }
 
 void TToolWindow::OpenTool() {

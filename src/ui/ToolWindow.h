@@ -16,6 +16,7 @@ class TToolWindow : public QWidget {
 
 public:
     TToolWindow(TMainLink& main, const QString& caption, QSize clientSize);
+    ~TToolWindow() override;
 
     // Shows the window: centred over the main window the first time, afterwards where the
     // user left it. The focus goes back to the control that had it when the window closed,
@@ -42,4 +43,5 @@ private:
     TMainLink& main_;
     bool placed_ = false;
     QPointer<QWidget> lastFocus_;
+    QMetaObject::Connection focusWatch_;
 };
