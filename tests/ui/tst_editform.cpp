@@ -2,8 +2,8 @@
 // after a lookup of this opening.
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QTimer>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -234,7 +234,8 @@ void EditFormTest::failedLookupWithARealBox() {
     QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
     QTRY_COMPARE(QApplication::focusWidget(), number);
     QVERIFY(number->text().isEmpty());
-    QCOMPARE(notices.Boxes().size(), std::size_t{1});  // the box's own focus change looks nothing up
+    QCOMPARE(notices.Boxes().size(),
+             std::size_t{1});  // the box's own focus change looks nothing up
 
     // Now a valid number: the lookup runs without a box.
     Type(number, u"2"_qs);
