@@ -1,6 +1,8 @@
 #include "ui/ToolWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
@@ -9,11 +11,25 @@
 #include "ui/MainLink.h"
 
 TToolWindow::TToolWindow(TMainLink& main, const QString& caption, QSize clientSize)
-    : QWidget(nullptr, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                           Qt::CustomizeWindowHint),
+    : QWidget(nullptr,
+              Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       main_(main) {
     setWindowTitle(caption);
     setFixedSize(clientSize);
+
+    // The sunken edge around the client area that the program's windows share.
+    auto* edge = new QFrame(this);
+    edge->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    edge->setGeometry(rect());
+    edge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    edge->lower();
+
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, &TToolWindow::FollowFocus);
+}
+
+// The base destructor moves the focus out of the dying window; this part is gone by then.
+TToolWindow::~TToolWindow() {
+    disconnect(focusWatch_);
 }
 
 void TToolWindow::OpenTool() {
@@ -21,10 +37,16 @@ void TToolWindow::OpenTool() {
         PlaceOverMainWindow();
         placed_ = true;
     }
-    show();
+    create();
     if (QWidget* mainWindow = main_.MainWindow(); mainWindow && windowHandle()) {
+        mainWindow->winId();  // gives the main window its native window
         windowHandle()->setTransientParent(mainWindow->windowHandle());
     }
+    QWidget* target = lastFocus_ && lastFocus_->isEnabled() ? lastFocus_.data() : FirstControl();
+    if (target) {
+        target->setFocus(Qt::OtherFocusReason);
+    }
+    show();
     raise();
     activateWindow();
 }
@@ -45,4 +67,27 @@ void TToolWindow::PlaceOverMainWindow() {
     topLeft.setX(std::max(topLeft.x(), area.left()));
     topLeft.setY(std::max(topLeft.y(), area.top()));
     move(topLeft);
+}
+
+// Remembers the control the user was in. When a control is disabled while it has the
+// focus, the toolkit passes the focus on; the window still counts the disabled control as
+// the one that had it, so the next opening starts at the first tab stop instead.
+void TToolWindow::FollowFocus(QWidget* old, QWidget* now) {
+    if (!now || now->window() != this) {
+        return;
+    }
+    if (old && old->window() == this && !old->isEnabled()) {
+        return;
+    }
+    lastFocus_ = now;
+}
+
+QWidget* TToolWindow::FirstControl() {
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled() &&
+            w->isVisibleTo(this)) {
+            return w;
+        }
+    }
+    return nullptr;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class TMainLink;
@@ -15,9 +16,11 @@ class TToolWindow : public QWidget {
 
 public:
     TToolWindow(TMainLink& main, const QString& caption, QSize clientSize);
+    ~TToolWindow() override;
 
     // Shows the window: centred over the main window the first time, afterwards where the
-    // user left it.
+    // user left it. The focus goes back to the control that had it when the window closed,
+    // or to the first tab stop when there was none or it is disabled now.
     virtual void OpenTool();
 
 protected:
@@ -29,9 +32,16 @@ protected:
 
     TMainLink& Main() { return main_; }
 
+    // The control that takes the focus when the window opens with none to return to: the
+    // first tab stop that can take it, unless the window knows better.
+    virtual QWidget* FirstControl();
+
 private:
     void PlaceOverMainWindow();
+    void FollowFocus(QWidget* old, QWidget* now);
 
     TMainLink& main_;
     bool placed_ = false;
+    QPointer<QWidget> lastFocus_;
+    QMetaObject::Connection focusWatch_;
 };

@@ -1,0 +1,112 @@
+#include "ui/SortForm.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "registry/AutoArray.h"
+#include "ui/AppState.h"
+#include "ui/Controls.h"
+#include "ui/MainLink.h"
+
+namespace {
+
+// An option that answers a click anywhere in its bounds, not only on its mark and caption.
+class TOption : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+QRadioButton* MakeOption(QWidget* window, int number, const QString& caption, QRect place) {
+    auto* option = new TOption(caption, window);
+    option->setObjectName(QStringLiteral("RadioButton%1").arg(number));
+    option->setGeometry(place);
+    // Like a classic option group, an option is a tab stop only while it is checked.
+    option->setFocusPolicy(Qt::ClickFocus);
+    return option;
+}
+
+}  // namespace
+
+TForm5::TForm5(TAppState& state, TMainLink& main)
+    : TToolWindow(main, QStringLiteral("Сортировка"), {204, 157}), state_(state) {
+    setObjectName(QStringLiteral("Form5"));
+    RadioGroup1 = MakeGroup(this, QStringLiteral("RadioGroup1"), QStringLiteral("Сортировать по"),
+                            {5, 8, 193, 113});
+
+    // The options belong to the window and lie over the group's frame.
+    RadioButton1 = MakeOption(this, 1, QStringLiteral("Марке"), {40, 32, 113, 17});
+    RadioButton2 = MakeOption(this, 2, QStringLiteral("Номеру"), {40, 55, 113, 17});
+    RadioButton3 = MakeOption(this, 3, QStringLiteral("Году тех.осмотра"), {40, 78, 113, 17});
+    RadioButton4 = MakeOption(this, 4, QStringLiteral("Фамилии владельца"), {40, 100, 129, 17});
+    options_ = new QButtonGroup(this);
+    for (QRadioButton* option : Options()) {
+        options_->addButton(option);
+    }
+
+    ButtonBox = MakeGroup(this, QStringLiteral("ButtonBox"), {}, {5, 123, 193, 32});
+    Button1 = MakeButton(ButtonBox, QStringLiteral("Button1"), QStringLiteral("Сортировать"),
+                         {4, 3, 77, 25});
+    Button2 = MakeButton(ButtonBox, QStringLiteral("Button2"), QStringLiteral("Отмена"),
+                         {112, 3, 77, 25});
+    Button1->setEnabled(false);
+
+    setTabOrder(RadioButton1, RadioButton2);
+    setTabOrder(RadioButton2, RadioButton3);
+    setTabOrder(RadioButton3, RadioButton4);
+    setTabOrder(RadioButton4, Button1);
+    setTabOrder(Button1, Button2);
+
+    connect(options_, &QButtonGroup::buttonToggled, this, &TForm5::RadioChoose);
+    connect(Button1, &QPushButton::clicked, this, &TForm5::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm5::Button2Click);
+}
+
+void TForm5::RadioChoose() {
+    for (QRadioButton* option : Options()) {
+        option->setFocusPolicy(option->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+    Button1->setEnabled(CheckedKey() != 0);
+}
+
+void TForm5::Button1Click() {
+    const std::int32_t key = CheckedKey();
+    if (key == 0) {
+        return;
+    }
+    state_.AutoBase->SortBy(key);
+    Main().showall();
+    Main().MarkChanged();
+    close();
+}
+
+void TForm5::Button2Click() {
+    close();
+}
+
+void TForm5::FormClose() {
+    // An exclusive group keeps one option checked; it lets go only while not exclusive.
+    options_->setExclusive(false);
+    for (QRadioButton* option : Options()) {
+        option->setChecked(false);
+    }
+    options_->setExclusive(true);
+}
+
+std::int32_t TForm5::CheckedKey() const {
+    const auto options = Options();
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        if (options[i]->isChecked()) {
+            return static_cast<std::int32_t>(i + 1);
+        }
+    }
+    return 0;
+}
+
+std::array<QRadioButton*, 4> TForm5::Options() const {
+    return {RadioButton1, RadioButton2, RadioButton3, RadioButton4};
+}

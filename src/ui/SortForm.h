@@ -1,0 +1,45 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "ui/ToolWindow.h"
+
+class QButtonGroup;
+class QGroupBox;
+class QPushButton;
+class QRadioButton;
+struct TAppState;
+
+// The Sort window: reorders the register by one of four keys.
+class TForm5 : public TToolWindow {
+    Q_OBJECT
+
+public:
+    TForm5(TAppState& state, TMainLink& main);
+
+    // Button1 is enabled while an option is checked, so a sort always has its key.
+    void RadioChoose();
+    void Button1Click();
+    void Button2Click();
+
+protected:
+    void FormClose() override;
+
+private:
+    // 1 model, 2 number, 3 year, 4 surname; 0 while no option is checked.
+    std::int32_t CheckedKey() const;
+    std::array<QRadioButton*, 4> Options() const;
+
+    TAppState& state_;
+
+    QGroupBox* RadioGroup1;
+    QRadioButton* RadioButton1;
+    QRadioButton* RadioButton2;
+    QRadioButton* RadioButton3;
+    QRadioButton* RadioButton4;
+    QButtonGroup* options_;
+    QGroupBox* ButtonBox;
+    QPushButton* Button1;
+    QPushButton* Button2;
+};

@@ -1,0 +1,216 @@
+// The Add window: when it lets the user add, what adding does, and what it refuses.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+#include <memory>
+
+#include "support/FakeDialogs.h"
+#include "support/FakeMainLink.h"
+#include "support/ToolTesting.h"
+#include "ui/AddForm.h"
+#include "ui/AppState.h"
+
+class AddFormTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { UseProgramFont(); }
+    void init();
+    void cleanup();
+
+    void buttonNeedsAllEightFields();
+    void addAppendsNormalisedEntryAndClosesQuietly();
+    void refusedValueStoresNothingAndKeepsTheWindow_data();
+    void refusedValueStoresNothingAndKeepsTheWindow();
+    void closingLeavesEverythingAsItWas_data();
+    void closingLeavesEverythingAsItWas();
+    void fieldsStopAtTheirMaximumLength_data();
+    void fieldsStopAtTheirMaximumLength();
+    void focusStartsInFirstFieldAndReturnsOnReopening();
+
+private:
+    QLineEdit* Field(int number) const;
+    QPushButton* Button(int number) const;
+    void Fill(const std::array<QString, 8>& values);
+    void Open();
+
+    TAppState state_;
+    FakeMainLink main_;
+    FakeDialogs dialogs_;
+    std::unique_ptr<TForm2> form_;
+};
+
+void AddFormTest::init() {
+    state_.AutoBase = MakeRegister({
+        {u"ГАЗ-24"_qs, u"Белый"_qs, u"А001АА"_qs, u"77"_qs, u"2005"_qs, u"Петров"_qs, u"Пётр"_qs,
+         u"Ул. Мира 1"_qs},
+    });
+    form_ = std::make_unique<TForm2>(state_, main_, dialogs_);
+    main_.Clear();
+    dialogs_.Clear();
+}
+
+void AddFormTest::cleanup() {
+    form_.reset();
+    QVERIFY(QApplication::topLevelWidgets().size() <= 1);  // only the fake main window
+}
+
+QLineEdit* AddFormTest::Field(int number) const {
+    return form_->findChild<QLineEdit*>(QStringLiteral("Edit%1").arg(number));
+}
+
+QPushButton* AddFormTest::Button(int number) const {
+    return form_->findChild<QPushButton*>(QStringLiteral("Button%1").arg(number));
+}
+
+void AddFormTest::Fill(const std::array<QString, 8>& values) {
+    for (int i = 0; i < 8; ++i) {
+        Field(i + 1)->setText(values[i]);
+    }
+}
+
+void AddFormTest::Open() {
+    form_->OpenTool();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+}
+
+void AddFormTest::buttonNeedsAllEightFields() {
+    Open();
+    QVERIFY(!Button(1)->isEnabled());
+    for (int i = 1; i <= 7; ++i) {
+        Field(i)->setText(u"x"_qs);
+        QVERIFY2(!Button(1)->isEnabled(), qPrintable(QString::number(i)));
+    }
+    Field(8)->setText(u" "_qs);  // a blank counts as text
+    QVERIFY(Button(1)->isEnabled());
+    Field(3)->clear();
+    QVERIFY(!Button(1)->isEnabled());
+    Type(Field(3), u"1"_qs);
+    QVERIFY(Button(1)->isEnabled());
+}
+
+void AddFormTest::addAppendsNormalisedEntryAndClosesQuietly() {
+    Open();
+    Fill({u"ваз-2107"_qs, u"  тёмно-синий "_qs, u"а123вс"_qs, u"50"_qs, u"2011"_qs, u"иВАНОВ"_qs,
+          u"иван"_qs, u"ул. ленина, д. 5"_qs});
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+
+    QCOMPARE(state_.AutoBase->Count(), 2);
+    QCOMPARE(EntryText(*state_.AutoBase, 0),
+             u"ГАЗ-24|Белый|А001АА|77|2005|Петров|Пётр|Ул. Мира 1"_qs);
+    QCOMPARE(EntryText(*state_.AutoBase, 1),
+             u"ВАЗ-2107|Тёмно-синий|А123ВС|50|2011|Иванов|Иван|Ул. Ленина, Д. 5"_qs);
+    QCOMPARE(main_.Calls(), (QStringList{u"ShowCount"_qs, u"showall"_qs, u"MarkChanged"_qs,
+                                         u"SetMainEnabled(true)"_qs}));
+    QVERIFY(dialogs_.Boxes().empty());
+    QVERIFY(!form_->isVisible());
+    for (int i = 1; i <= 8; ++i) {
+        QVERIFY(Field(i)->text().isEmpty());
+    }
+    QVERIFY(!Button(1)->isEnabled());
+}
+
+void AddFormTest::refusedValueStoresNothingAndKeepsTheWindow_data() {
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("blank inside the model")
+        << 1 << u"ВАЗ 2107"_qs << u"Поле «Модель» не может содержать пробелы."_qs;
+    QTest::newRow("blank after the region")
+        << 4 << u"50 "_qs << u"Поле «Регион» не может содержать пробелы."_qs;
+    QTest::newRow("character outside the code page")
+        << 7 << u"Zoë"_qs
+        << u"Поле «Имя» содержит символ «ë», которого нет в кодировке Windows-1251."_qs;
+    QTest::newRow("control character")
+        << 8 << u"ул.\tМира"_qs
+        << u"Поле «Адрес» содержит управляющий символ (табуляцию, перевод строки и т. п.)."_qs;
+}
+
+void AddFormTest::refusedValueStoresNothingAndKeepsTheWindow() {
+    QFETCH(int, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    Open();
+    Fill({u"ВАЗ"_qs, u"Синий"_qs, u"А1"_qs, u"50"_qs, u"2011"_qs, u"Иванов"_qs, u"Иван"_qs,
+          u"Ул. Ленина"_qs});
+    Field(field)->setText(typed);
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+
+    QCOMPARE(dialogs_.Texts(), QStringList{message});
+    QCOMPARE(dialogs_.Boxes().front().kind, TBoxKind::Plain);
+    QCOMPARE(state_.AutoBase->Count(), 1);
+    QVERIFY(main_.Calls().isEmpty());
+    QVERIFY(form_->isVisible());
+    QCOMPARE(Field(field)->text(), typed);
+    QCOMPARE(Field(1)->text(), field == 1 ? typed : u"ВАЗ"_qs);
+    QVERIFY(Button(1)->isEnabled());
+}
+
+void AddFormTest::closingLeavesEverythingAsItWas_data() {
+    QTest::addColumn<bool>("byButton");
+    QTest::newRow("Закрыть") << true;
+    QTest::newRow("title-bar close") << false;
+}
+
+void AddFormTest::closingLeavesEverythingAsItWas() {
+    QFETCH(bool, byButton);
+    const QString before = EntryText(*state_.AutoBase, 0);
+    Open();
+    Fill({u"ВАЗ"_qs, u"Синий"_qs, u"А1"_qs, u"50"_qs, {}, u"Иванов"_qs, {}, u"Ул"_qs});
+    if (byButton) {
+        QTest::mouseClick(Button(2), Qt::LeftButton);
+    } else {
+        form_->close();
+    }
+    QVERIFY(!form_->isVisible());
+    QCOMPARE(state_.AutoBase->Count(), 1);
+    QCOMPARE(EntryText(*state_.AutoBase, 0), before);
+    QCOMPARE(main_.Calls(), QStringList{u"SetMainEnabled(true)"_qs});
+
+    Open();
+    for (int i = 1; i <= 8; ++i) {
+        QVERIFY(Field(i)->text().isEmpty());
+    }
+    QVERIFY(!Button(1)->isEnabled());
+}
+
+void AddFormTest::fieldsStopAtTheirMaximumLength_data() {
+    QTest::addColumn<int>("field");
+    QTest::addColumn<int>("maximum");
+    const int maxima[] = {20, 20, 6, 3, 4, 40, 40, 100};
+    for (int i = 0; i < 8; ++i) {
+        QTest::addRow("Edit%d", i + 1) << i + 1 << maxima[i];
+    }
+}
+
+void AddFormTest::fieldsStopAtTheirMaximumLength() {
+    QFETCH(int, field);
+    QFETCH(int, maximum);
+    Type(Field(field), QString(150, u'я'));
+    QCOMPARE(Field(field)->text(), QString(maximum, u'я'));
+}
+
+void AddFormTest::focusStartsInFirstFieldAndReturnsOnReopening() {
+    Open();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    QCOMPARE(QApplication::focusWidget(), Field(1));
+
+    Field(4)->setFocus(Qt::TabFocusReason);
+    form_->close();
+    Open();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    QCOMPARE(QApplication::focusWidget(), Field(4));
+
+    // Button1 had the focus when it added and was disabled on the way out.
+    Fill({u"ВАЗ"_qs, u"Синий"_qs, u"А1"_qs, u"50"_qs, u"2011"_qs, u"Иванов"_qs, u"Иван"_qs,
+          u"Ул"_qs});
+    Button(1)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Button(1), Qt::Key_Space);
+    QVERIFY(!form_->isVisible());
+    Open();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    QCOMPARE(QApplication::focusWidget(), Field(1));
+}
+
+QTEST_MAIN(AddFormTest)
+#include "tst_addform.moc"

@@ -1,0 +1,419 @@
+// The Edit window: looking an entry up by its record number, and writing it back only
+// after a lookup of this opening.
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+#include "support/FakeDialogs.h"
+#include "support/FakeMainLink.h"
+#include "support/ToolTesting.h"
+#include "ui/AppState.h"
+#include "ui/EditForm.h"
+
+namespace {
+
+// Entry n (1-based) of the test register.
+std::array<QString, 8> Entry(int n) {
+    return {u"ВАЗ-210%1"_qs.arg(n),
+            u"Белый"_qs,
+            u"А%1ВС"_qs.arg(n, 3, 10, QChar(u'0')),
+            u"77"_qs,
+            u"20%1"_qs.arg(n, 2, 10, QChar(u'0')),
+            u"Иванов%1"_qs.arg(n),
+            u"Иван"_qs,
+            u"Ул. Мира %1"_qs.arg(n)};
+}
+
+QString EntryLine(int n) {
+    const auto entry = Entry(n);
+    return QStringList(entry.begin(), entry.end()).join(u'|');
+}
+
+// Shows notices in real modal boxes, as the program does, and records their texts.
+class ModalNotices : public FakeDialogs {
+public:
+    void Notify(TBoxKind kind, const QString& text) override {
+        FakeDialogs::Notify(kind, text);
+        QMessageBox box(QMessageBox::NoIcon, u"orvel"_qs, text, QMessageBox::Ok);
+        box.exec();
+    }
+};
+
+// Presses OK in the next modal box, once it is up.
+void AnswerNextBox() {
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, qApp, [timer] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            timer->deleteLater();
+            timer->stop();
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    });
+    timer->start(10);
+}
+
+}  // namespace
+
+class EditFormTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { UseProgramFont(); }
+    void init();
+    void cleanup();
+
+    void lookup_data();
+    void lookup();
+    void lookupRunsWhenTheFocusLeavesTheNumber();
+    void failedLookupKeepsTheFocusInTheNumber();
+    void failedLookupWithARealBox();
+    void emptyRegisterRefusesEveryNumberAndStillCloses();
+    void changeWritesTheLookedUpEntry();
+    void changeWithUnchangedValuesStillMarksTheDataChanged();
+    void leavingTheNumberAgainReloadsTheEntry();
+    void changeNeedsALookupOfThisOpening();
+    void refusedNumberWithdrawsTheLookup_data();
+    void refusedNumberWithdrawsTheLookup();
+    void pressingChangeInTheNumberLooksUpInstead();
+    void refusedValueStoresNothing();
+    void longerStoredValueIsShownWhole();
+    void closingLeavesTheEntryAndClearsTheFields();
+
+private:
+    QLineEdit* Field(int number) const;
+    QPushButton* Button(int number) const;
+    void Open();
+    void LookUp(const QString& typed);
+
+    TAppState state_;
+    FakeMainLink main_;
+    FakeDialogs dialogs_;
+    std::unique_ptr<TForm3> form_;
+};
+
+void EditFormTest::init() {
+    state_.AutoBase = std::make_unique<Torvel>();
+    for (int n = 1; n <= 10; ++n) {
+        const auto e = Entry(n);
+        state_.AutoBase->Add(W(e[0]), W(e[1]), W(e[2]), W(e[3]), W(e[4]), W(e[5]), W(e[6]),
+                             W(e[7]));
+    }
+    form_ = std::make_unique<TForm3>(state_, main_, dialogs_);
+    main_.Clear();
+    dialogs_.Clear();
+}
+
+void EditFormTest::cleanup() {
+    form_.reset();
+    QVERIFY(QApplication::topLevelWidgets().size() <= 1);
+}
+
+QLineEdit* EditFormTest::Field(int number) const {
+    return form_->findChild<QLineEdit*>(QStringLiteral("Edit%1").arg(number));
+}
+
+QPushButton* EditFormTest::Button(int number) const {
+    return form_->findChild<QPushButton*>(QStringLiteral("Button%1").arg(number));
+}
+
+void EditFormTest::Open() {
+    form_->OpenTool();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+}
+
+// Types the number into Edit9 and moves the focus on to Edit1, which looks it up.
+void EditFormTest::LookUp(const QString& typed) {
+    Field(9)->setFocus(Qt::MouseFocusReason);
+    Field(9)->setText(typed);
+    Field(1)->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();  // the lookup runs once the focus has moved
+}
+
+void EditFormTest::lookup_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("entry");      // 0: the lookup fails
+    QTest::addColumn<int>("editIndex");  // afterwards
+    QTest::addColumn<QString>("box");
+
+    const QString refusal = u"Введите номер записи 1-10"_qs;
+    QTest::newRow("nominal: 3") << u"3"_qs << 3 << 2 << QString();
+    QTest::newRow("nominal: last, 10") << u"10"_qs << 10 << 9 << QString();
+    QTest::newRow("nominal: $A, hexadecimal 10") << u"$A"_qs << 10 << 9 << QString();
+    QTest::newRow("nominal: leading blanks") << u"  4"_qs << 4 << 3 << QString();
+    QTest::newRow("robustness: 0") << u"0"_qs << 0 << 0 << refusal;
+    QTest::newRow("robustness: -1") << u"-1"_qs << 0 << -1 << refusal;
+    QTest::newRow("robustness: one past the end") << u"11"_qs << 0 << 11 << refusal;
+    QTest::newRow("robustness: empty") << QString() << 0 << 5 << refusal;
+    QTest::newRow("robustness: trailing blank")
+        << u"7 "_qs << 0 << 5 << u"'7 ' is not a valid integer value."_qs;
+    QTest::newRow("robustness: letters")
+        << u"abc"_qs << 0 << 5 << u"'abc' is not a valid integer value."_qs;
+    QTest::newRow("robustness: Cyrillic")
+        << u"пять"_qs << 0 << 5 << u"'пять' is not a valid integer value."_qs;
+}
+
+void EditFormTest::lookup() {
+    QFETCH(QString, typed);
+    QFETCH(int, entry);
+    QFETCH(int, editIndex);
+    QFETCH(QString, box);
+    Open();
+    form_->EditIndex = 5;
+    const QStringList before{u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs,
+                             u"e"_qs, u"f"_qs, u"g"_qs, u"h"_qs};
+    for (int i = 1; i <= 8; ++i) {
+        Field(i)->setText(before[i - 1]);
+    }
+
+    LookUp(typed);
+
+    QCOMPARE(form_->EditIndex, editIndex);
+    QStringList shown;
+    for (int i = 1; i <= 8; ++i) {
+        shown << Field(i)->text();
+    }
+    if (entry > 0) {
+        QVERIFY(dialogs_.Boxes().empty());
+        QCOMPARE(shown.join(u'|'), EntryLine(entry));
+        QCOMPARE(Field(9)->text(), typed);
+    } else {
+        QCOMPARE(dialogs_.Texts(), QStringList{box});
+        QCOMPARE(shown, before);
+        const bool conversionError = box.startsWith(u'\'');
+        QCOMPARE(dialogs_.Boxes().front().type,
+                 conversionError ? FakeDialogs::Type::Error : FakeDialogs::Type::Notify);
+        QCOMPARE(Field(9)->text(), conversionError ? typed : QString());
+    }
+    QVERIFY(!Button(1)->isEnabled());
+    QVERIFY(main_.Calls().isEmpty());
+}
+
+void EditFormTest::lookupRunsWhenTheFocusLeavesTheNumber() {
+    Open();
+    QCOMPARE(QApplication::focusWidget(), Field(9));
+    Type(Field(9), u"2"_qs);
+    QTest::keyClick(Field(9), Qt::Key_Return);  // Enter looks nothing up
+    QCoreApplication::processEvents();
+    QVERIFY(Field(1)->text().isEmpty());
+
+    QTest::keyClick(Field(9), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), Field(1));
+    QTRY_COMPARE(Field(6)->text(), u"Иванов2"_qs);
+    QCOMPARE(form_->EditIndex, 1);
+    QVERIFY(dialogs_.Boxes().empty());
+}
+
+void EditFormTest::failedLookupKeepsTheFocusInTheNumber() {
+    Open();
+    Type(Field(9), u"12"_qs);
+    QTest::mouseClick(Field(5), Qt::LeftButton);
+    QTRY_COMPARE(dialogs_.Texts(), QStringList{u"Введите номер записи 1-10"_qs});
+    QCOMPARE(QApplication::focusWidget(), Field(9));
+    QVERIFY(Field(9)->text().isEmpty());
+
+    // Closing through the title bar needs no valid number.
+    form_->close();
+    QCoreApplication::processEvents();
+    QCOMPARE(dialogs_.Boxes().size(), std::size_t{1});
+    QCOMPARE(main_.Calls(), QStringList{u"SetMainEnabled(true)"_qs});
+}
+
+void EditFormTest::failedLookupWithARealBox() {
+    ModalNotices notices;
+    TForm3 form(state_, main_, notices);
+    form.OpenTool();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto* number = form.findChild<QLineEdit*>(u"Edit9"_qs);
+    Type(number, u"99"_qs);
+    AnswerNextBox();
+    QTest::keyClick(number, Qt::Key_Tab);
+    QTRY_COMPARE(notices.Texts(), QStringList{u"Введите номер записи 1-10"_qs});
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    QTRY_COMPARE(QApplication::focusWidget(), number);
+    QVERIFY(number->text().isEmpty());
+    QCOMPARE(notices.Boxes().size(),
+             std::size_t{1});  // the box's own focus change looks nothing up
+
+    // Now a valid number: the lookup runs without a box.
+    Type(number, u"2"_qs);
+    QTest::keyClick(number, Qt::Key_Tab);
+    QTRY_COMPARE(form.findChild<QLineEdit*>(u"Edit1"_qs)->text(), u"ВАЗ-2102"_qs);
+    QCOMPARE(notices.Boxes().size(), std::size_t{1});
+    form.close();
+}
+
+void EditFormTest::emptyRegisterRefusesEveryNumberAndStillCloses() {
+    state_.AutoBase = std::make_unique<Torvel>();
+    Open();
+    for (const QString& typed : {u"1"_qs, u"0"_qs, QString()}) {
+        LookUp(typed);
+    }
+    QCOMPARE(dialogs_.Texts(), QStringList(3, u"Введите номер записи 1-0"_qs));
+    form_->close();
+    QVERIFY(!form_->isVisible());
+    QCOMPARE(main_.Calls(), QStringList{u"SetMainEnabled(true)"_qs});
+}
+
+void EditFormTest::changeWritesTheLookedUpEntry() {
+    Open();
+    LookUp(u"4"_qs);
+    QVERIFY(!Button(1)->isEnabled());  // filled, but nothing changed yet
+    Field(1)->setText(u"лада"_qs);
+    Field(2)->setText(u"  ярко-красный "_qs);
+    Field(6)->setText(u"сидоров"_qs);
+    QVERIFY(Button(1)->isEnabled());
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+
+    QCOMPARE(EntryText(*state_.AutoBase, 3),
+             u"ЛАДА|Ярко-красный|А004ВС|77|2004|Сидоров|Иван|Ул. Мира 4"_qs);
+    for (int n : {1, 2, 3, 5, 10}) {
+        QCOMPARE(EntryText(*state_.AutoBase, n - 1), EntryLine(n));
+    }
+    QCOMPARE(state_.AutoBase->Count(), 10);
+    QCOMPARE(main_.Calls(),
+             (QStringList{u"showall"_qs, u"MarkChanged"_qs, u"SetMainEnabled(true)"_qs}));
+    QCOMPARE(dialogs_.Texts(), QStringList{u"Запись изменена"_qs});
+    QCOMPARE(dialogs_.Boxes().front().kind, TBoxKind::Plain);
+    QVERIFY(!form_->isVisible());
+    for (int i = 1; i <= 9; ++i) {
+        QVERIFY(Field(i)->text().isEmpty());
+    }
+}
+
+void EditFormTest::changeWithUnchangedValuesStillMarksTheDataChanged() {
+    Open();
+    LookUp(u"1"_qs);
+    Field(7)->setText(u"Ива"_qs);
+    Field(7)->setText(u"Иван"_qs);
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    QCOMPARE(EntryText(*state_.AutoBase, 0), EntryLine(1));
+    QVERIFY(main_.Calls().contains(u"MarkChanged"_qs));
+    QCOMPARE(dialogs_.Texts(), QStringList{u"Запись изменена"_qs});
+}
+
+void EditFormTest::leavingTheNumberAgainReloadsTheEntry() {
+    Open();
+    LookUp(u"6"_qs);
+    Field(1)->setText(u"Москвич"_qs);
+    Field(8)->setText(u"Ул. Новая"_qs);
+    QVERIFY(Button(1)->isEnabled());
+
+    form_->EditExit();  // as leaving Edit9 again does; it still holds 6
+    QCOMPARE(Field(1)->text(), u"ВАЗ-2106"_qs);
+    QCOMPARE(Field(8)->text(), u"Ул. Мира 6"_qs);
+    QVERIFY(!Button(1)->isEnabled());
+    QCOMPARE(EntryText(*state_.AutoBase, 5), EntryLine(6));
+}
+
+void EditFormTest::changeNeedsALookupOfThisOpening() {
+    Open();
+    for (int i = 1; i <= 8; ++i) {
+        Field(i)->setText(u"x"_qs);
+    }
+    QVERIFY(!Button(1)->isEnabled());
+
+    LookUp(u"2"_qs);
+    form_->close();
+    QCOMPARE(form_->EditIndex, 1);  // kept across closings
+
+    Open();
+    for (int i = 1; i <= 8; ++i) {
+        Field(i)->setText(u"y"_qs);
+    }
+    QVERIFY(!Button(1)->isEnabled());
+    form_->Button1Click();
+    QCOMPARE(EntryText(*state_.AutoBase, 1), EntryLine(2));
+    QCOMPARE(main_.Calls(), QStringList{u"SetMainEnabled(true)"_qs});
+}
+
+void EditFormTest::refusedNumberWithdrawsTheLookup_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("number outside the register") << u"11"_qs;
+    QTest::newRow("0, which would name the first entry") << u"0"_qs;
+}
+
+void EditFormTest::refusedNumberWithdrawsTheLookup() {
+    QFETCH(QString, typed);
+    Open();
+    LookUp(u"3"_qs);
+    Field(1)->setText(u"Лада"_qs);
+    QVERIFY(Button(1)->isEnabled());
+
+    LookUp(typed);
+    QVERIFY(!Button(1)->isEnabled());
+    Field(2)->setText(u"Чёрный"_qs);
+    QVERIFY(!Button(1)->isEnabled());
+    form_->Button1Click();
+    for (int n = 1; n <= 10; ++n) {
+        QCOMPARE(EntryText(*state_.AutoBase, n - 1), EntryLine(n));
+    }
+    QCOMPARE(state_.AutoBase->Count(), 10);
+    QVERIFY(main_.Calls().isEmpty());
+}
+
+void EditFormTest::pressingChangeInTheNumberLooksUpInstead() {
+    Open();
+    LookUp(u"3"_qs);
+    Field(1)->setText(u"Лада"_qs);
+    Field(9)->setFocus(Qt::MouseFocusReason);
+    Field(9)->setText(u"5"_qs);
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+
+    QCOMPARE(Field(1)->text(), u"ВАЗ-2105"_qs);
+    QCOMPARE(form_->EditIndex, 4);
+    QVERIFY(form_->isVisible());
+    QVERIFY(!Button(1)->isEnabled());
+    QCOMPARE(EntryText(*state_.AutoBase, 2), EntryLine(3));
+    QVERIFY(main_.Calls().isEmpty());
+}
+
+void EditFormTest::refusedValueStoresNothing() {
+    Open();
+    LookUp(u"2"_qs);
+    Field(5)->setText(u"20 1"_qs);
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    QCOMPARE(dialogs_.Texts(), QStringList{u"Поле «Дата т.о.» не может содержать пробелы."_qs});
+    QCOMPARE(EntryText(*state_.AutoBase, 1), EntryLine(2));
+    QVERIFY(form_->isVisible());
+    QCOMPARE(Field(5)->text(), u"20 1"_qs);
+    QVERIFY(Button(1)->isEnabled());
+    QVERIFY(main_.Calls().isEmpty());
+}
+
+void EditFormTest::longerStoredValueIsShownWhole() {
+    // The record file holds ten characters for number, region and year.
+    state_.AutoBase->SetNumber(0, W(u"АБ12345678"_qs));
+    state_.AutoBase->SetTex(0, W(u"2001-2002"_qs));
+    Open();
+    LookUp(u"1"_qs);
+    QCOMPARE(Field(3)->text(), u"АБ12345678"_qs);
+    QCOMPARE(Field(5)->text(), u"2001-2002"_qs);
+    Field(1)->setText(u"Лада"_qs);
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    QCOMPARE(EntryText(*state_.AutoBase, 0),
+             u"ЛАДА|Белый|АБ12345678|77|2001-2002|Иванов1|Иван|Ул. Мира 1"_qs);
+}
+
+void EditFormTest::closingLeavesTheEntryAndClearsTheFields() {
+    Open();
+    LookUp(u"8"_qs);
+    Field(1)->setText(u"Лада"_qs);
+    QTest::mouseClick(Button(2), Qt::LeftButton);
+    QVERIFY(!form_->isVisible());
+    QCOMPARE(EntryText(*state_.AutoBase, 7), EntryLine(8));
+    QCOMPARE(main_.Calls(), QStringList{u"SetMainEnabled(true)"_qs});
+    QVERIFY(dialogs_.Boxes().empty());
+
+    Open();
+    for (int i = 1; i <= 9; ++i) {
+        QVERIFY(Field(i)->text().isEmpty());
+    }
+    QVERIFY(!Button(1)->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), Button(2));  // it had the focus on closing
+}
+
+QTEST_MAIN(EditFormTest)
+#include "tst_editform.moc"

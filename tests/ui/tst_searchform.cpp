@@ -1,0 +1,215 @@
+// The Search window: criteria normalised as the entry stores values, results by registry
+// position, and the window's own state.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+#include <memory>
+#include <vector>
+
+#include "support/FakeDialogs.h"
+#include "support/FakeMainLink.h"
+#include "support/ToolTesting.h"
+#include "ui/AppState.h"
+#include "ui/SearchForm.h"
+
+using Criteria = QList<QPair<int, QString>>;  // box number, text typed beside it
+using Indices = std::vector<std::int32_t>;
+
+Q_DECLARE_METATYPE(Indices)
+
+class SearchFormTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { UseProgramFont(); }
+    void init();
+    void cleanup();
+
+    void buttonFollowsTheBoxesOnly();
+    void search_data();
+    void search();
+    void reopeningStartsEmpty();
+    void closingTouchesNothing_data();
+    void closingTouchesNothing();
+
+private:
+    QLineEdit* Field(int number) const;
+    QCheckBox* Box(int number) const;
+    QPushButton* Button(int number) const;
+    void Open();
+
+    TAppState state_;
+    FakeMainLink main_;
+    FakeDialogs dialogs_;
+    std::unique_ptr<TForm4> form_;
+};
+
+void SearchFormTest::init() {
+    state_.AutoBase = MakeRegister({
+        {u"ВАЗ-2107"_qs, u"Красный"_qs, u"А123ВС"_qs, u"77"_qs, u"2008"_qs, u"Иванов"_qs,
+         u"Иван"_qs, u"Ул. Ленина 5"_qs},
+        {u"ford"_qs, u"Синий"_qs, u"В456ОР"_qs, u"50"_qs, u"2010"_qs, u"Петров"_qs, u"Пётр"_qs,
+         u"Ул. Мира 1"_qs},
+        {u"ВАЗ-2107"_qs, u"синий"_qs, u"С789ТУ"_qs, u"77"_qs, u"2008"_qs, u"Сидоров"_qs, u"Иван"_qs,
+         u"Пр. Мира 3"_qs},
+        {u"LADA"_qs, u"Белый"_qs, u"Е111КХ"_qs, u"99"_qs, u"2012"_qs, u"Иванов"_qs, u"Сергей"_qs,
+         u"Ул. Садовая 2"_qs},
+        {u"ВАЗ-2107"_qs, u"Белый"_qs, u"М222НО"_qs, u"77"_qs, u"2010"_qs, u"Иванов"_qs, u"Иван"_qs,
+         u"Ул. Ленина 7"_qs},
+    });
+    form_ = std::make_unique<TForm4>(state_, main_, dialogs_);
+    main_.Clear();
+    dialogs_.Clear();
+}
+
+void SearchFormTest::cleanup() {
+    form_.reset();
+    QVERIFY(QApplication::topLevelWidgets().size() <= 1);
+}
+
+QLineEdit* SearchFormTest::Field(int number) const {
+    return form_->findChild<QLineEdit*>(QStringLiteral("Edit%1").arg(number));
+}
+
+QCheckBox* SearchFormTest::Box(int number) const {
+    return form_->findChild<QCheckBox*>(QStringLiteral("CheckBox%1").arg(number));
+}
+
+QPushButton* SearchFormTest::Button(int number) const {
+    return form_->findChild<QPushButton*>(QStringLiteral("Button%1").arg(number));
+}
+
+void SearchFormTest::Open() {
+    form_->OpenTool();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+}
+
+void SearchFormTest::buttonFollowsTheBoxesOnly() {
+    Open();
+    QVERIFY(!Button(1)->isEnabled());
+    Field(2)->setText(u"Синий"_qs);
+    QVERIFY(!Button(1)->isEnabled());
+    QTest::mouseClick(Box(3), Qt::LeftButton);
+    QVERIFY(Button(1)->isEnabled());
+    Box(8)->setChecked(true);
+    QTest::mouseClick(Box(3), Qt::LeftButton);
+    QVERIFY(Button(1)->isEnabled());
+    Box(8)->setChecked(false);
+    QVERIFY(!Button(1)->isEnabled());
+}
+
+void SearchFormTest::search_data() {
+    QTest::addColumn<Criteria>("criteria");
+    QTest::addColumn<Indices>("found");
+
+    QTest::newRow("model typed in small letters")
+        << Criteria{{1, u"ваз-2107"_qs}} << Indices{0, 2, 4};
+    QTest::newRow("Latin model typed in small letters") << Criteria{{1, u"ford"_qs}} << Indices{1};
+    QTest::newRow("surname typed in small letters")
+        << Criteria{{6, u"иванов"_qs}} << Indices{0, 3, 4};
+    QTest::newRow("colour with blanks around matches")
+        << Criteria{{2, u"  СИНИЙ "_qs}} << Indices{1, 2};
+    QTest::newRow("surname with blanks around matches")
+        << Criteria{{6, u" петров "_qs}} << Indices{1};
+    QTest::newRow("address of several words") << Criteria{{8, u"ул. ленина 7"_qs}} << Indices{4};
+    QTest::newRow("region with a trailing blank does not match")
+        << Criteria{{4, u"77 "_qs}} << Indices{};
+    QTest::newRow("year with a leading blank does not match")
+        << Criteria{{5, u" 2008"_qs}} << Indices{};
+    QTest::newRow("model with a leading blank does not match")
+        << Criteria{{1, u" ваз-2107"_qs}} << Indices{};
+    QTest::newRow("number with a trailing blank does not match")
+        << Criteria{{3, u"а123вс "_qs}} << Indices{};
+    QTest::newRow("region and year as typed")
+        << Criteria{{4, u"77"_qs}, {5, u"2010"_qs}} << Indices{4};
+    QTest::newRow("several boxes combine")
+        << Criteria{{1, u"ваз-2107"_qs}, {4, u"77"_qs}, {7, u"иван"_qs}, {2, u"белый"_qs}}
+        << Indices{4};
+    QTest::newRow("checked box with an empty field alone searches nothing")
+        << Criteria{{1, QString()}} << Indices{};
+    QTest::newRow("checked box with an empty field beside another")
+        << Criteria{{1, QString()}, {2, u"белый"_qs}} << Indices{3, 4};
+    QTest::newRow("character the register cannot hold finds nothing")
+        << Criteria{{6, u"Иванов"_qs}, {8, u"Ул. 😀"_qs}} << Indices{};
+    QTest::newRow("no entry has the value") << Criteria{{3, u"х000хх"_qs}} << Indices{};
+}
+
+void SearchFormTest::search() {
+    QFETCH(Criteria, criteria);
+    QFETCH(Indices, found);
+    Open();
+    Field(1)->setText(u"FORD"_qs);  // typed, but its box stays unchecked
+    for (const auto& [box, text] : criteria) {
+        Field(box)->setText(text);
+        Box(box)->setChecked(true);
+    }
+    std::string before;
+    for (std::int32_t i = 0; i < state_.AutoBase->Count(); ++i) {
+        std::string row;
+        state_.AutoBase->RowText(i, row);
+        before += row;
+    }
+
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+
+    QCOMPARE(main_.Rows(), found);
+    QCOMPARE(main_.Calls(), (QStringList{u"ShowRows"_qs, u"SetMainEnabled(true)"_qs}));
+    QCOMPARE(dialogs_.Texts(),
+             found.empty() ? QStringList{u"Ничего не найдено!"_qs} : QStringList{});
+    if (found.empty()) {
+        QCOMPARE(dialogs_.Boxes().front().kind, TBoxKind::Plain);
+    }
+    QVERIFY(!form_->isVisible());
+    std::string after;
+    for (std::int32_t i = 0; i < state_.AutoBase->Count(); ++i) {
+        std::string row;
+        state_.AutoBase->RowText(i, row);
+        after += row;
+    }
+    QCOMPARE(after, before);
+}
+
+void SearchFormTest::reopeningStartsEmpty() {
+    Open();
+    Field(6)->setText(u"Иванов"_qs);
+    Box(6)->setChecked(true);
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    for (int i = 1; i <= 8; ++i) {
+        QVERIFY(!Box(i)->isChecked());
+    }
+    QCOMPARE(Field(6)->text(), u"Иванов"_qs);  // kept until the next opening
+
+    Open();
+    for (int i = 1; i <= 8; ++i) {
+        QVERIFY(Field(i)->text().isEmpty());
+        QVERIFY(!Box(i)->isChecked());
+    }
+    QVERIFY(!Button(1)->isEnabled());
+}
+
+void SearchFormTest::closingTouchesNothing_data() {
+    QTest::addColumn<bool>("byButton");
+    QTest::newRow("Закрыть") << true;
+    QTest::newRow("title-bar close") << false;
+}
+
+void SearchFormTest::closingTouchesNothing() {
+    QFETCH(bool, byButton);
+    Open();
+    Field(1)->setText(u"ваз-2107"_qs);
+    Box(1)->setChecked(true);
+    if (byButton) {
+        QTest::mouseClick(Button(2), Qt::LeftButton);
+    } else {
+        form_->close();
+    }
+    QVERIFY(!form_->isVisible());
+    QCOMPARE(main_.Calls(), QStringList{u"SetMainEnabled(true)"_qs});
+    QVERIFY(dialogs_.Boxes().empty());
+    QVERIFY(!Box(1)->isChecked());
+    QVERIFY(!Button(1)->isEnabled());
+}
+
+QTEST_MAIN(SearchFormTest)
+#include "tst_searchform.moc"

@@ -1,0 +1,120 @@
+// A whole session through the tool windows: open, add, edit, search, sort, save and open
+// again, with the data files compared byte for byte.
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "files/Files.h"
+#include "support/FakeDialogs.h"
+#include "support/FakeMainLink.h"
+#include "support/ToolTesting.h"
+#include "ui/AddForm.h"
+#include "ui/AppState.h"
+#include "ui/EditForm.h"
+#include "ui/SearchForm.h"
+#include "ui/SortForm.h"
+
+namespace {
+
+QByteArray Fixture(const char* name) {
+    QFile file(QStringLiteral(ORVEL_FIXTURES "/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("missing fixture");
+}
+
+QByteArray FileBytes(const QString& name) {
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("missing file");
+}
+
+template <typename T>
+T* Child(QWidget& window, const QString& name) {
+    return window.findChild<T*>(name);
+}
+
+void FillFields(QWidget& window, const QStringList& values) {
+    for (int i = 0; i < values.size(); ++i) {
+        Child<QLineEdit>(window, u"Edit%1"_qs.arg(i + 1))->setText(values[i]);
+    }
+}
+
+}  // namespace
+
+class ToolFlowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { UseProgramFont(); }
+    void openAddEditSearchSortSaveReopen();
+};
+
+void ToolFlowTest::openAddEditSearchSortSaveReopen() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    auto restore = qScopeGuard([&previous] { QDir::setCurrent(previous); });
+    {
+        QFile base(u"baza.txt"_qs);
+        QVERIFY(base.open(QIODevice::WriteOnly));
+        base.write(Fixture("flow_baza.txt"));
+    }
+
+    TAppState state;
+    FakeMainLink main;
+    FakeDialogs dialogs;
+    OpenTypeFile(state.TypeFile);
+    ImportBaseFile(state.BaseFile, state.TypeFile);
+    LoadTypeFile(state.TypeFile, state.AutoBase);
+    QCOMPARE(state.AutoBase->Count(), 3);
+
+    TForm2 add(state, main, dialogs);
+    add.OpenTool();
+    FillFields(add, {u"зил-130"_qs, u"зелёный"_qs, u"м222но"_qs, u"78"_qs, u"2011"_qs,
+                     u"абрамов"_qs, u"олег"_qs, u"ул. садовая, 2"_qs});
+    QTest::mouseClick(Child<QPushButton>(add, u"Button1"_qs), Qt::LeftButton);
+
+    TForm3 edit(state, main, dialogs);
+    edit.OpenTool();
+    QVERIFY(QTest::qWaitForWindowActive(&edit));
+    Type(Child<QLineEdit>(edit, u"Edit9"_qs), u"2"_qs);
+    QTest::keyClick(Child<QLineEdit>(edit, u"Edit9"_qs), Qt::Key_Tab);
+    QTRY_COMPARE(Child<QLineEdit>(edit, u"Edit1"_qs)->text(), u"FORD"_qs);
+    Child<QLineEdit>(edit, u"Edit2"_qs)->setText(u"чёрный"_qs);
+    Child<QLineEdit>(edit, u"Edit7"_qs)->setText(u"павел"_qs);
+    QTest::mouseClick(Child<QPushButton>(edit, u"Button1"_qs), Qt::LeftButton);
+    QCOMPARE(dialogs.Texts(), QStringList{u"Запись изменена"_qs});
+
+    TForm4 search(state, main, dialogs);
+    search.OpenTool();
+    FillFields(search, {{}, {}, {}, {}, {}, u"иванов"_qs});
+    Child<QAbstractButton>(search, u"CheckBox6"_qs)->setChecked(true);
+    QTest::mouseClick(Child<QPushButton>(search, u"Button1"_qs), Qt::LeftButton);
+    QCOMPARE(main.Rows(), std::vector<std::int32_t>{0});
+
+    TForm5 sort(state, main);
+    sort.OpenTool();
+    QTest::mouseClick(Child<QRadioButton>(sort, u"RadioButton4"_qs), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(sort, u"Button1"_qs), Qt::LeftButton);
+
+    SaveBaseFiles(state.BaseFile, state.TypeFile, *state.AutoBase);
+    QCOMPARE(FileBytes(u"baza.txt"_qs), Fixture("flow_saved_baza.txt"));
+    QCOMPARE(FileBytes(u"typefile"_qs).size(), 4 * 258);
+
+    TAppState reopened;
+    OpenTypeFile(reopened.TypeFile);
+    ImportBaseFile(reopened.BaseFile, reopened.TypeFile);
+    LoadTypeFile(reopened.TypeFile, reopened.AutoBase);
+    QCOMPARE(reopened.AutoBase->Count(), 4);
+    for (std::int32_t i = 0; i < 4; ++i) {
+        QCOMPARE(EntryText(*reopened.AutoBase, i), EntryText(*state.AutoBase, i));
+    }
+    QCOMPARE(EntryText(*reopened.AutoBase, 2),
+             u"FORD|Чёрный|В456ОР|50|2010|Петров|Павел|Ул. Мира 1"_qs);
+}
+
+QTEST_MAIN(ToolFlowTest)
+#include "tst_toolflow.moc"

@@ -1,0 +1,196 @@
+// What the four tool windows share: placement over the main window, staying usable while
+// the main window is disabled, tab order and where the focus goes on opening.
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+#include "support/FakeDialogs.h"
+#include "support/FakeMainLink.h"
+#include "support/ToolTesting.h"
+#include "ui/AddForm.h"
+#include "ui/AppState.h"
+#include "ui/EditForm.h"
+#include "ui/SearchForm.h"
+#include "ui/SortForm.h"
+
+namespace {
+
+struct Windows {
+    TAppState state;
+    FakeMainLink main;
+    FakeDialogs dialogs;
+};
+
+using Factory = std::function<std::unique_ptr<TToolWindow>(Windows&)>;
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Factory)
+
+class ToolWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { UseProgramFont(); }
+    void init();
+    void cleanup();
+
+    void placedOverMainWindowThenWhereLeft_data() { WindowRows(); }
+    void placedOverMainWindowThenWhereLeft();
+    void staysUsableWhileMainWindowIsDisabled_data() { WindowRows(); }
+    void staysUsableWhileMainWindowIsDisabled();
+    void tabOrderOfAddWindow();
+    void tabOrderOfEditWindow();
+    void tabOrderOfSearchWindow();
+    void tabOrderOfSortWindow();
+
+private:
+    void WindowRows();
+    // Opens the window and presses Tab until the focus is back where it started; the names
+    // of the controls it passed, the first one included.
+    QStringList TabRound(TToolWindow& window, const std::function<void()>& prepare = {});
+    std::unique_ptr<Windows> env_;
+};
+
+void ToolWindowTest::init() {
+    env_ = std::make_unique<Windows>();
+    env_->state.AutoBase = MakeRegister({
+        {u"ВАЗ"_qs, u"Белый"_qs, u"А1"_qs, u"77"_qs, u"2008"_qs, u"Иванов"_qs, u"Иван"_qs,
+         u"Ул"_qs},
+    });
+}
+
+void ToolWindowTest::cleanup() {
+    env_.reset();
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void ToolWindowTest::WindowRows() {
+    QTest::addColumn<Factory>("make");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("Add") << Factory([](Windows& w) {
+        return std::make_unique<TForm2>(w.state, w.main, w.dialogs);
+    }) << QSize(218, 281);
+    QTest::newRow("Edit") << Factory([](Windows& w) {
+        return std::make_unique<TForm3>(w.state, w.main, w.dialogs);
+    }) << QSize(217, 302);
+    QTest::newRow("Search") << Factory([](Windows& w) {
+        return std::make_unique<TForm4>(w.state, w.main, w.dialogs);
+    }) << QSize(241, 281);
+    QTest::newRow("Sort") << Factory([](Windows& w) {
+        return std::make_unique<TForm5>(w.state, w.main);
+    }) << QSize(204, 157);
+}
+
+void ToolWindowTest::placedOverMainWindowThenWhereLeft() {
+    QFETCH(Factory, make);
+    QFETCH(QSize, size);
+    auto window = make(*env_);
+    QWidget* main = env_->main.MainWindow();
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+
+    window->OpenTool();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCOMPARE(window->size(), size);
+    QCOMPARE(window->minimumSize(), size);
+    QCOMPARE(window->maximumSize(), size);
+    QVERIFY(window->windowFlags().testFlag(Qt::Tool));
+    QVERIFY(window->parentWidget() == nullptr);
+    // Centred to within the thin frame, whose size is known only once the window is shown.
+    const QPoint offset = window->frameGeometry().center() - main->frameGeometry().center();
+    QVERIFY2(offset.manhattanLength() <= 4,
+             qPrintable(u"%1,%2"_qs.arg(offset.x()).arg(offset.y())));
+
+    window->close();
+    window->move(30, 40);
+    main->move(300, 300);
+    window->OpenTool();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCOMPARE(window->pos(), QPoint(30, 40));
+    window->close();
+}
+
+void ToolWindowTest::staysUsableWhileMainWindowIsDisabled() {
+    QFETCH(Factory, make);
+    auto window = make(*env_);
+    window->OpenTool();
+    env_->main.SetMainEnabled(false);
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(window->isEnabled());
+
+    env_->main.Clear();
+    auto* close = window->findChild<QPushButton*>(u"Button2"_qs);
+    QVERIFY(close->isEnabled());
+    QTest::mouseClick(close, Qt::LeftButton);
+    QVERIFY(!window->isVisible());
+    QCOMPARE(env_->main.Calls(), QStringList{u"SetMainEnabled(true)"_qs});
+    QVERIFY(env_->main.MainWindow()->isEnabled());
+}
+
+QStringList ToolWindowTest::TabRound(TToolWindow& window, const std::function<void()>& prepare) {
+    window.OpenTool();
+    if (!QTest::qWaitForWindowActive(&window)) {
+        return {u"window not active"_qs};
+    }
+    if (prepare) {
+        prepare();
+    }
+    QWidget* first = QApplication::focusWidget();
+    QStringList names;
+    for (QWidget* w = first; names.size() < 40;) {
+        names << (w ? w->objectName() : u"none"_qs);
+        QTest::keyClick(w, Qt::Key_Tab);
+        QCoreApplication::processEvents();  // lets a lookup of Edit9 run
+        w = QApplication::focusWidget();
+        if (w == first) {
+            break;
+        }
+    }
+    return names;
+}
+
+void ToolWindowTest::tabOrderOfAddWindow() {
+    TForm2 window(env_->state, env_->main, env_->dialogs);
+    QCOMPARE(TabRound(window),
+             (QStringList{u"Edit1"_qs, u"Edit2"_qs, u"Edit3"_qs, u"Edit4"_qs, u"Edit5"_qs,
+                          u"Edit6"_qs, u"Edit7"_qs, u"Edit8"_qs, u"Button2"_qs}));
+}
+
+void ToolWindowTest::tabOrderOfEditWindow() {
+    TForm3 window(env_->state, env_->main, env_->dialogs);
+    const QStringList names = TabRound(
+        window, [&window] { window.findChild<QLineEdit*>(u"Edit9"_qs)->setText(u"1"_qs); });
+    QCOMPARE(names,
+             (QStringList{u"Edit9"_qs, u"Edit1"_qs, u"Edit2"_qs, u"Edit3"_qs, u"Edit4"_qs,
+                          u"Edit5"_qs, u"Edit6"_qs, u"Edit7"_qs, u"Edit8"_qs, u"Button2"_qs}));
+    QVERIFY(env_->dialogs.Boxes().empty());
+}
+
+void ToolWindowTest::tabOrderOfSearchWindow() {
+    TForm4 window(env_->state, env_->main, env_->dialogs);
+    const QStringList names = TabRound(window, [&window] {
+        window.findChild<QAbstractButton*>(u"CheckBox1"_qs)->setChecked(true);
+    });
+    QCOMPARE(names,
+             (QStringList{u"Edit1"_qs, u"Edit2"_qs, u"Edit3"_qs, u"Edit4"_qs, u"Edit5"_qs,
+                          u"CheckBox1"_qs, u"CheckBox2"_qs, u"CheckBox3"_qs, u"CheckBox4"_qs,
+                          u"CheckBox5"_qs, u"Button1"_qs, u"Button2"_qs, u"Edit6"_qs, u"Edit7"_qs,
+                          u"Edit8"_qs, u"CheckBox6"_qs, u"CheckBox7"_qs, u"CheckBox8"_qs}));
+}
+
+void ToolWindowTest::tabOrderOfSortWindow() {
+    TForm5 window(env_->state, env_->main);
+    QCOMPARE(TabRound(window), QStringList{u"Button2"_qs});  // no option checked yet
+    window.close();
+    const QStringList names = TabRound(window, [&window] {
+        QTest::mouseClick(window.findChild<QAbstractButton*>(u"RadioButton3"_qs), Qt::LeftButton);
+    });
+    QCOMPARE(names, (QStringList{u"RadioButton3"_qs, u"Button1"_qs, u"Button2"_qs}));
+}
+
+QTEST_MAIN(ToolWindowTest)
+#include "tst_toolwindow.moc"
