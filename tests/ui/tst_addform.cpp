@@ -9,6 +9,7 @@
 #include "support/ToolTesting.h"
 #include "ui/AddForm.h"
 #include "ui/AppState.h"
+#include "ui/ProgramFont.h"
 
 class AddFormTest : public QObject {
     Q_OBJECT

@@ -12,6 +12,7 @@
 #include "support/ToolTesting.h"
 #include "ui/AppState.h"
 #include "ui/EditForm.h"
+#include "ui/ProgramFont.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "support/FakeMainLink.h"
 #include "support/ToolTesting.h"
 #include "ui/AppState.h"
+#include "ui/ProgramFont.h"
 #include "ui/SearchForm.h"
 
 using Criteria = QList<QPair<int, QString>>;  // box number, text typed beside it

@@ -10,6 +10,7 @@
 #include "support/ToolTesting.h"
 #include "ui/AppState.h"
 #include "ui/Cp1251.h"
+#include "ui/ProgramFont.h"
 #include "ui/SortForm.h"
 
 class SortFormTest : public QObject {

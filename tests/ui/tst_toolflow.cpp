@@ -15,6 +15,7 @@
 #include "ui/AddForm.h"
 #include "ui/AppState.h"
 #include "ui/EditForm.h"
+#include "ui/ProgramFont.h"
 #include "ui/SearchForm.h"
 #include "ui/SortForm.h"
 

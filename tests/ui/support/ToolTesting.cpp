@@ -1,9 +1,5 @@
 #include "support/ToolTesting.h"
 
-#include <QApplication>
-#include <QFile>
-#include <QFont>
-#include <QFontDatabase>
 #include <QStringList>
 #include <QTest>
 #include <cstdlib>
@@ -36,16 +32,6 @@ std::unique_ptr<Torvel> MakeRegister(std::initializer_list<std::array<QString, 8
         base->Add(bytes[0], bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7]);
     }
     return base;
-}
-
-void UseProgramFont() {
-    const QString tahoma = QStringLiteral("/usr/share/wine/fonts/tahoma.ttf");
-    if (QFile::exists(tahoma)) {
-        QFontDatabase::addApplicationFont(tahoma);
-    }
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(11);
-    QApplication::setFont(font);
 }
 
 void Type(QWidget* widget, const QString& text) {

@@ -20,9 +20,6 @@ QString EntryText(const Torvel& base, std::int32_t index);
 // A register of the given entries, each eight readable values.
 std::unique_ptr<Torvel> MakeRegister(std::initializer_list<std::array<QString, 8>> entries);
 
-// The program's font: Tahoma, 11 pixels high (Debian's fonts-wine brings a free Tahoma).
-void UseProgramFont();
-
 class QWidget;
 
 // Types the text into the widget key by key, as the user would; unlike QTest::keyClicks it
