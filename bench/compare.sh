@@ -55,22 +55,28 @@ sqlite_import=$(best_ms "rm -f '$WORK/db'; sqlite3 '$WORK/db' < '$WORK/import.sq
 
 # Our figures: the benchmark programs at the same size, on the same generated register
 # (same seed), median of three repetitions.
-bench_csv() {
-    "$BUILD/bench/$1" --benchmark_filter="n:$N(/|\$)" --benchmark_format=csv \
+# One family at a time: the CSV report wants the same counters in every row.
+bench_csv() {  # program, benchmark family
+    "$BUILD/bench/$1" --benchmark_filter="^$2/n:$N(/|\$)" --benchmark_format=csv \
         --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>/dev/null
 }
-ours_csv=$(bench_csv files_bench; bench_csv registry_bench)
-ours_csv+=$'\n'$(QT_QPA_PLATFORM=offscreen bench_csv ui_table_bench)
+ours_csv=$(
+    for family in BM_Open BM_Save; do bench_csv files_bench "$family"; done
+    for family in BM_SortBy BM_Matches; do bench_csv registry_bench "$family"; done
+    for family in BM_ShowAll BM_ScrollToLastRowAndPaint BM_ScrollToFirstRowAndPaint; do
+        QT_QPA_PLATFORM=offscreen bench_csv ui_table_bench "$family"
+    done
+)
 ours() {  # median real time in ms of the benchmark whose name starts with $1
     printf '%s\n' "$ours_csv" | gawk -F, -v prefix="\"$1" '
         index($1, prefix) == 1 && $1 ~ /_median"$/ {
             t = $3; u = $5; gsub(/"/, "", u)
             if (u == "ns") t /= 1e6; else if (u == "us") t /= 1e3; else if (u == "s") t *= 1e3
-            printf "%.1f", t; exit }'
+            printf "%.2f", t; exit }'
 }
 counter() {  # a user counter ($2) of the median row of benchmark $1
     printf '%s\n' "$ours_csv" | gawk -F, -v prefix="\"$1" -v name="$2" '
-        /^name,/ { for (i = 1; i <= NF; i++) column[$i] = i; next }
+        /^name,/ { for (i = 1; i <= NF; i++) { gsub(/"/, "", $i); column[$i] = i }; next }
         index($1, prefix) == 1 && $1 ~ /_median"$/ { printf "%.2f", $column[name]; exit }'
 }
 ratio() { gawk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
@@ -95,9 +101,11 @@ for key in 1 2 3 4; do
         "LC_ALL=C sort -s -k${columns[key - 1]},${columns[key - 1]}" "${peers[key - 1]}" "≤ 0.33"
 done
 for criteria in 1 3; do
+    noun=criteria
+    [ "$criteria" = 1 ] && noun=criterion
     search=$(ours "BM_Matches/n:$N/criteria:$criteria/sorted:0")
-    row "Search, $criteria criteria" "$search" "grep -E of the surname field" "$grep_exact" "< 20 ms"
-    row "Search, $criteria criteria" "$search" "awk \$6 == surname" "$awk_exact" "< 20 ms"
+    row "Search, $criteria $noun" "$search" "grep -E of the surname field" "$grep_exact" "< 20 ms"
+    row "Search, $criteria $noun" "$search" "awk \$6 == surname" "$awk_exact" "< 20 ms"
 done
 echo
 echo "| operation | ours (ms) | target |"
