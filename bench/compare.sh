@@ -29,7 +29,7 @@ best_ms() {
     for _ in 1 2 3; do
         local start end ms
         start=$(date +%s%N)
-        bash -c "$1" >/dev/null
+        bash -c "$1" >/dev/null || { echo "failed: $1" >&2; exit 1; }
         end=$(date +%s%N)
         ms=$(((end - start) / 1000000))
         if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
@@ -43,13 +43,16 @@ B="$WORK/baza.txt"
 floor_read=$(best_ms "cat '$B' > /dev/null")
 floor_write=$(best_ms "dd if=/dev/zero of='$WORK/dd.out' bs=258 count=$N status=none")
 floor_write_sync=$(best_ms "dd if=/dev/zero of='$WORK/dd.out' bs=1M count=$(((BYTES + TYPE_BYTES) / 1048576 + 1)) conv=fsync status=none")
-surname=$(LC_ALL=C gawk -F' ' 'NR == 1000 { print $6 }' "$B")
+# The surname the search benchmarks look for: that of the first entry. Fields are split at
+# every single blank, as the program splits them.
+surname=$(LC_ALL=C gawk -F'[ ]' 'NR == 1 { print $6 }' "$B")
 sort_model=$(best_ms "LC_ALL=C sort -s -t' ' -k1,1 '$B'")
 sort_number=$(best_ms "LC_ALL=C sort -s -t' ' -k3,3 '$B'")
 sort_tex=$(best_ms "LC_ALL=C sort -s -t' ' -k5,5 '$B'")
 sort_surname=$(best_ms "LC_ALL=C sort -s -t' ' -k6,6 '$B'")
-grep_exact=$(best_ms "LC_ALL=C grep -c -E '^([^ ]* ){5}$surname ' '$B'")
-awk_exact=$(best_ms "LC_ALL=C gawk -F' ' '\$6 == \"$surname\"' '$B'")
+# Through a pipe: GNU grep stops at the first match when its output is /dev/null.
+grep_exact=$(best_ms "LC_ALL=C grep -c -E '^([^ ]* ){5}$surname ' '$B' | cat")
+awk_exact=$(best_ms "LC_ALL=C gawk -F'[ ]' -v s='$surname' '\$6 == s' '$B'")
 printf '%s\n' 'CREATE TABLE baza(line TEXT);' '.separator "\t" "\n"' ".import $B baza" >"$WORK/import.sql"
 sqlite_import=$(best_ms "rm -f '$WORK/db'; sqlite3 '$WORK/db' < '$WORK/import.sql'")
 

@@ -59,7 +59,8 @@ TValueViews ImportValues(const TValueViews& values, std::array<std::string, kFie
             case TField::Model:
             case TField::Color:
             case TField::Number:
-                storage[i] = UpperCase(values[i]);
+                storage[i].resize(values[i].size());
+                UpperCaseInto(values[i], storage[i].data());
                 break;
             case TField::Region:
             case TField::Tex:
@@ -67,7 +68,7 @@ TValueViews ImportValues(const TValueViews& values, std::array<std::string, kFie
             case TField::Surname:
             case TField::Name:
             case TField::Adress:
-                storage[i] = CapitalizeWords(values[i]);
+                CapitalizeWordsInto(values[i], storage[i]);
                 break;
         }
         imported[i] = storage[i];

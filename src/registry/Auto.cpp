@@ -51,12 +51,13 @@ std::string_view KeptPart(TField field, std::string_view value) {
     return IsCapitalized(field) ? Stripped(value) : value;
 }
 
+// One pass: a character after a blank (or the first) takes the capital, any other the small
+// letter.
 void CapitalizeInto(std::string_view kept, char* out) {
-    LowerCaseInto(kept, out);
-    for (std::size_t start = 0; start < kept.size();) {
-        out[start] = UpperChar(kept[start]);
-        const std::size_t blank = kept.find(' ', start);
-        start = blank == std::string_view::npos ? kept.size() : blank + 1;
+    bool startsWord = true;
+    for (const char c : kept) {
+        *out++ = startsWord ? UpperChar(c) : LowerChar(c);
+        startsWord = c == ' ';
     }
 }
 
@@ -74,10 +75,15 @@ void NormalizeInto(TField field, std::string_view kept, char* out) {
 }  // namespace
 
 std::string CapitalizeWords(std::string_view input) {
-    const std::string_view kept = Stripped(input);
-    std::string result(kept.size(), '\0');
-    CapitalizeInto(kept, result.data());
+    std::string result;
+    CapitalizeWordsInto(input, result);
     return result;
+}
+
+void CapitalizeWordsInto(std::string_view input, std::string& out) {
+    const std::string_view kept = Stripped(input);
+    out.resize(kept.size());
+    CapitalizeInto(kept, out.data());
 }
 
 std::string NormalizeValue(TField field, std::string_view value) {

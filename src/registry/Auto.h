@@ -18,6 +18,9 @@ using TValueViews = std::array<std::string_view, kFieldCount>;
 // and every character that follows a blank; every other character is lower-cased.
 std::string CapitalizeWords(std::string_view input);
 
+// The same into `out`, whose memory is reused: for loops over millions of values.
+void CapitalizeWordsInto(std::string_view input, std::string& out);
+
 // The normalised form of a value written to the given field.
 std::string NormalizeValue(TField field, std::string_view value);
 
