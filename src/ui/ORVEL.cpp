@@ -112,8 +112,6 @@ TForm1::TForm1(TAppState& state, TDialogs& dialogs, QWidget* parent)
     Q_INIT_RESOURCE(orvel);
     setWindowTitle(QStringLiteral("База данных ОРВЕЛ"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/orvel.svg")));
-    // Shows the focus from the start, not only after the first Tab.
-    setAttribute(Qt::WA_KeyboardFocusChange);
 
     CreateActions();
     CreateMenus();
@@ -148,6 +146,8 @@ void TForm1::ShowCentred() {
     show();
     move(screen.center() - frameGeometry().center() + frameGeometry().topLeft());
     BitBtns.front()->setFocus();
+    // Showing clears it; a keyboard user sees where the focus is before the first Tab.
+    setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 // ---- layout

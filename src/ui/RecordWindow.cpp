@@ -82,8 +82,6 @@ TRecordWindow::TRecordWindow(TAppState& state, TMainLink& main, TDialogs& dialog
     for (std::size_t i = 0; i < labels.size(); ++i) {
         labels[i]->setBuddy(fields[i]);
     }
-    // Shows the focus from the start, not only after the first Tab.
-    setAttribute(Qt::WA_KeyboardFocusChange);
 
     for (TFieldEdit* edit : Fields()) {
         connect(edit, &QLineEdit::textChanged, this, &TRecordWindow::editchange);

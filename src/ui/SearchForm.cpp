@@ -80,8 +80,6 @@ TForm4::TForm4(TAppState& state, TMainLink& main, TDialogs& dialogs)
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         fields[i]->setAccessibleName(boxes[i]->text());
     }
-    // Shows the focus from the start, not only after the first Tab.
-    setAttribute(Qt::WA_KeyboardFocusChange);
 
     // The button group stands between the two groups of criteria in the tab order.
     const std::array<QWidget*, 18> tabOrder{

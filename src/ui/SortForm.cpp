@@ -64,8 +64,6 @@ TForm5::TForm5(TAppState& state, TMainLink& main)
         button->installEventFilter(this);
         button->setAccessibleDescription(kOptionsHint);
     }
-    // Shows the focus from the start, not only after the first Tab.
-    setAttribute(Qt::WA_KeyboardFocusChange);
 
     setTabOrder(RadioButton1, RadioButton2);
     setTabOrder(RadioButton2, RadioButton3);
@@ -104,6 +102,7 @@ bool TForm5::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == Button1 || watched == Button2) && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Up) {
         OptionAboveButtons()->setFocus(Qt::BacktabFocusReason);
+        setAttribute(Qt::WA_KeyboardFocusChange);  // as Tab would
         return true;
     }
     return TToolWindow::eventFilter(watched, event);
