@@ -1,6 +1,8 @@
 #include "ui/CellDelegate.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QStyle>
 
 void TCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const {
@@ -18,5 +20,21 @@ void TCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->drawText(option.rect.adjusted(kTextIndent, 0, 0, 0),
                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                       index.data(Qt::DisplayRole).toString());
+    if (option.state.testFlag(QStyle::State_HasFocus)) {
+        DrawFocus(painter, option, group);
+    }
     painter->restore();
+}
+
+// The current cell of a table that has the focus, which need not be selected: the frame
+// shows a keyboard user where the arrow keys start.
+void TCellDelegate::DrawFocus(QPainter* painter, const QStyleOptionViewItem& option,
+                              QPalette::ColorGroup group) {
+    QStyleOptionFocusRect focus;
+    focus.QStyleOption::operator=(option);
+    focus.backgroundColor = option.palette.color(
+        group,
+        option.state.testFlag(QStyle::State_Selected) ? QPalette::Highlight : QPalette::Base);
+    const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, option.widget);
 }

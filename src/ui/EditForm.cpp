@@ -56,6 +56,8 @@ TForm3::TForm3(TAppState& state, TMainLink& main, TDialogs& dialogs)
     Edit9->setObjectName(QStringLiteral("Edit9"));
     Edit9->setGeometry(117, 8, 81, 21);
     Edit9->installEventFilter(this);
+    Label9->setBuddy(Edit9);
+    Edit9->setAccessibleName(QStringLiteral("Номер записи"));
 
     OrderTabs(Edit9);
     connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);

@@ -65,6 +65,15 @@ const QString kShowCaption = QStringLiteral("Вывод записи");
 const QString kDeleteCaption = QStringLiteral("Удалить запись");
 const QString kNumberPrompt = QStringLiteral("Введите номер записи");
 
+// What a screen reader tells about the table and the status panels. A panel's own text
+// stays its name, so that the count and the time are read; its role is the description.
+const QString kTableName = QStringLiteral("Таблица записей");
+const QString kTableDescription = QStringLiteral("Первая строка — заголовки столбцов");
+const std::array<QString, 4> kPanelRoles{QStringLiteral("Состояние файла данных"),
+                                         QStringLiteral("Число записей"), QString(),
+                                         QStringLiteral("Время")};
+const QString kEmptyPanelName = QStringLiteral("Пустая панель");
+
 // A typed record number as the classic StrToInt reads it. A text that Windows-1251 cannot
 // hold is no number either, and its message still shows it as the user typed it.
 std::int32_t TypedRecordNumber(const QString& typed) {
@@ -73,6 +82,13 @@ std::int32_t TypedRecordNumber(const QString& typed) {
         throw EUnicodeError(QStringLiteral("'%1' is not a valid integer value").arg(typed));
     }
     return StrToInt(*bytes);
+}
+
+// The key as the menu shows it beside the item.
+QString KeyText(const QAction* action) {
+    const qsizetype tab = action->text().indexOf(u'\t');
+    return tab >= 0 ? action->text().mid(tab + 1)
+                    : action->shortcut().toString(QKeySequence::NativeText);
 }
 
 QIcon Picture(const QString& name) {
@@ -130,6 +146,8 @@ void TForm1::ShowCentred() {
     show();
     move(screen.center() - frameGeometry().center() + frameGeometry().topLeft());
     BitBtns.front()->setFocus();
+    // Showing clears it; a keyboard user sees where the focus is before the first Tab.
+    setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 // ---- layout
@@ -221,6 +239,8 @@ void TForm1::CreateButtonPanel(QWidget* area) {
         button->setIconSize({kButtonPictureSize, kButtonPictureSize});
         button->setGeometry(kButtonLefts[i], kButtonTop, kButtonSize, kButtonSize);
         button->setFocusPolicy(Qt::StrongFocus);
+        button->setAccessibleName(actions[i]->toolTip());
+        button->setAccessibleDescription(KeyText(actions[i]));
         if (previous) {
             setTabOrder(previous, button);
         }
@@ -252,6 +272,10 @@ void TForm1::CreateTable(QWidget* area) {
     Curtable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Curtable->setWordWrap(false);
     Curtable->setCornerButtonEnabled(false);
+    // Tab leaves the table for the toolbar; the arrow keys move between the cells.
+    Curtable->setTabKeyNavigation(false);
+    Curtable->setAccessibleName(kTableName);
+    Curtable->setAccessibleDescription(kTableDescription);
     setTabOrder(BitBtns.back(), Curtable);
 }
 
@@ -264,6 +288,10 @@ void TForm1::CreateStatusBar() {
         auto* label = new QLabel(StatusBar1);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setObjectName(QStringLiteral("Panel%1").arg(panel));
+        label->setAccessibleDescription(kPanelRoles[static_cast<std::size_t>(panel)]);
+        if (panel == 2) {  // never written, so its text gives it no name
+            label->setAccessibleName(kEmptyPanelName);
+        }
         if (panel < 3) {
             label->setFixedWidth(kPanelWidths[static_cast<std::size_t>(panel)]);
         }

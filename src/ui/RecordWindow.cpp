@@ -75,6 +75,14 @@ TRecordWindow::TRecordWindow(TAppState& state, TMainLink& main, TDialogs& dialog
                          {layout.button2Left, 3, layout.buttonWidth, 25});
     Button1->setEnabled(false);
 
+    // Each label names its field for a screen reader.
+    const std::array<QLabel*, kFieldCount> labels{Label1, Label2, Label3, Label4,
+                                                  Label5, Label6, Label7, Label8};
+    const auto fields = Fields();
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        labels[i]->setBuddy(fields[i]);
+    }
+
     for (TFieldEdit* edit : Fields()) {
         connect(edit, &QLineEdit::textChanged, this, &TRecordWindow::editchange);
     }

@@ -74,6 +74,13 @@ TForm4::TForm4(TAppState& state, TMainLink& main, TDialogs& dialogs)
                          {126, 3, 70, 25});
     Button1->setEnabled(false);
 
+    // A field has no label of its own; the box beside it names it for a screen reader.
+    const auto boxes = Boxes();
+    const auto fields = Fields();
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        fields[i]->setAccessibleName(boxes[i]->text());
+    }
+
     // The button group stands between the two groups of criteria in the tab order.
     const std::array<QWidget*, 18> tabOrder{
         Edit1,     Edit2,   Edit3,   Edit4, Edit5, CheckBox1, CheckBox2, CheckBox3, CheckBox4,

@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -11,6 +12,8 @@
 #include "ui/MainLink.h"
 
 namespace {
+
+const QString kOptionsHint = QStringLiteral("Клавиша «вверх» выбирает, по чему сортировать");
 
 // An option that answers a click anywhere in its bounds, not only on its mark and caption.
 class TOption : public QRadioButton {
@@ -55,6 +58,13 @@ TForm5::TForm5(TAppState& state, TMainLink& main)
                          {112, 3, 77, 25});
     Button1->setEnabled(false);
 
+    // Tab passes the options while none is checked; the Up key leads from the buttons to
+    // them, so that a sort can be chosen without a mouse.
+    for (QPushButton* button : {Button1, Button2}) {
+        button->installEventFilter(this);
+        button->setAccessibleDescription(kOptionsHint);
+    }
+
     setTabOrder(RadioButton1, RadioButton2);
     setTabOrder(RadioButton2, RadioButton3);
     setTabOrder(RadioButton3, RadioButton4);
@@ -86,6 +96,22 @@ void TForm5::Button1Click() {
 
 void TForm5::Button2Click() {
     close();
+}
+
+bool TForm5::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == Button1 || watched == Button2) && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Up) {
+        OptionAboveButtons()->setFocus(Qt::BacktabFocusReason);
+        setAttribute(Qt::WA_KeyboardFocusChange);  // as Tab would
+        return true;
+    }
+    return TToolWindow::eventFilter(watched, event);
+}
+
+// The checked option, as in any option group; with none checked the one nearest the buttons.
+QRadioButton* TForm5::OptionAboveButtons() const {
+    const std::int32_t key = CheckedKey();
+    return key != 0 ? Options()[static_cast<std::size_t>(key - 1)] : RadioButton4;
 }
 
 void TForm5::FormClose() {

@@ -25,11 +25,13 @@ public:
 
 protected:
     void FormClose() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // 1 model, 2 number, 3 year, 4 surname; 0 while no option is checked.
     std::int32_t CheckedKey() const;
     std::array<QRadioButton*, 4> Options() const;
+    QRadioButton* OptionAboveButtons() const;
 
     TAppState& state_;
 

@@ -47,6 +47,8 @@ void TToolWindow::OpenTool() {
         target->setFocus(Qt::OtherFocusReason);
     }
     show();
+    // Showing clears it; a keyboard user sees where the focus is before the first Tab.
+    setAttribute(Qt::WA_KeyboardFocusChange);
     raise();
     activateWindow();
 }

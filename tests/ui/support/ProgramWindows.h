@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include "support/FakeDialogs.h"
+#include "ui/AddForm.h"
+#include "ui/AppState.h"
+#include "ui/EditForm.h"
+#include "ui/ORVEL.h"
+#include "ui/SearchForm.h"
+#include "ui/SortForm.h"
+
+// The five windows built as the program builds them, with every box answered by a fake.
+struct ProgramWindows {
+    ProgramWindows() { Form1.SetToolWindows(&Form2, &Form3, &Form4, &Form5); }
+
+    // The window by its layout name, "Form1" to "Form5".
+    QWidget* Window(const QString& name) {
+        const QString names[] = {u"Form1"_qs, u"Form2"_qs, u"Form3"_qs, u"Form4"_qs, u"Form5"_qs};
+        QWidget* windows[] = {&Form1, &Form2, &Form3, &Form4, &Form5};
+        for (int i = 0; i < 5; ++i) {
+            if (names[i] == name) {
+                return windows[i];
+            }
+        }
+        return nullptr;
+    }
+
+    TAppState state;
+    FakeDialogs dialogs;
+    TForm1 Form1{state, dialogs};
+    TForm2 Form2{state, Form1, dialogs};
+    TForm3 Form3{state, Form1, dialogs};
+    TForm4 Form4{state, Form1, dialogs};
+    TForm5 Form5{state, Form1};
+};

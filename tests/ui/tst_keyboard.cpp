@@ -1,0 +1,311 @@
+// Every window used without a mouse: Tab and Shift+Tab reach the controls in their order,
+// Alt leads into the menus, the Sort options can be chosen, and the focus can be seen.
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+#include <map>
+#include <memory>
+
+#include "support/ProgramWindows.h"
+#include "support/ToolTesting.h"
+#include "ui/CurtableModel.h"
+#include "ui/ProgramFont.h"
+
+namespace {
+
+enum class Setup {
+    None,
+    AllActions,
+    AllButSave,
+    FillAddFields,
+    LookUpFirstEntry,
+    CheckBox6,
+    CheckOption3
+};
+
+QString FocusName() {
+    QWidget* focus = QApplication::focusWidget();
+    return focus ? focus->objectName() : u"(none)"_qs;
+}
+
+// Presses the key as often as the cycle is long and names the control that has the focus
+// after each press.
+QStringList Walk(Qt::Key key, qsizetype presses) {
+    QStringList visited;
+    for (qsizetype i = 0; i < presses; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QCoreApplication::processEvents();  // the Edit window looks the number up afterwards
+        visited << FocusName();
+    }
+    return visited;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Setup)
+
+class KeyboardTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { UseProgramFont(); }
+    void init();
+    void cleanup();
+
+    void tabCyclesThroughTheControlsInOrder_data();
+    void tabCyclesThroughTheControlsInOrder();
+    void altLeadsIntoTheMenus();
+    void sortIsChosenWithoutAMouse();
+    void focusIsVisibleFromTheStart_data();
+    void focusIsVisibleFromTheStart();
+    void currentCellOfTheTableIsVisible();
+
+private:
+    template <typename T>
+    T* Child(QWidget* window, const QString& name) {
+        return window->findChild<T*>(name);
+    }
+    void Prepare(QWidget* window, Setup setup);
+    QWidget* Open(const QString& window);
+
+    std::unique_ptr<ProgramWindows> windows_;
+};
+
+void KeyboardTest::init() {
+    windows_ = std::make_unique<ProgramWindows>();
+    windows_->state.AutoBase = MakeRegister({
+        {u"ВАЗ-2107"_qs, u"Белый"_qs, u"А123ВС"_qs, u"77"_qs, u"2008"_qs, u"Иванов"_qs, u"Иван"_qs,
+         u"Ул. Ленина 5"_qs},
+        {u"ГАЗ-3110"_qs, u"Черный"_qs, u"Е789КМ"_qs, u"77"_qs, u"2007"_qs, u"Сидоров"_qs,
+         u"Алексей"_qs, u"Ул. Тверская 8"_qs},
+        {u"FORD"_qs, u"Серый"_qs, u"В456ОР"_qs, u"50"_qs, u"2010"_qs, u"Петров"_qs, u"Сергей"_qs,
+         u"Ул. Мира 1"_qs},
+    });
+    windows_->Form1.ShowCentred();
+    QVERIFY(QTest::qWaitForWindowActive(&windows_->Form1));
+    windows_->Form1.showall();
+}
+
+void KeyboardTest::cleanup() {
+    QCOMPARE(windows_->dialogs.Unexpected(), 0);
+    windows_.reset();
+}
+
+// Opens the window as the user does, through its command in the main window.
+QWidget* KeyboardTest::Open(const QString& window) {
+    TForm1& main = windows_->Form1;
+    const std::map<QString, QAction*> commands{{u"Form2"_qs, main.ActionAdd},
+                                               {u"Form3"_qs, main.ActionEdit},
+                                               {u"Form4"_qs, main.ActionSearch},
+                                               {u"Form5"_qs, main.ActionSort}};
+    if (const auto command = commands.find(window); command != commands.end()) {
+        command->second->setEnabled(true);
+        command->second->trigger();
+    }
+    QWidget* opened = windows_->Window(window);
+    return QTest::qWaitForWindowActive(opened) ? opened : nullptr;
+}
+
+void KeyboardTest::Prepare(QWidget* window, Setup setup) {
+    TForm1& main = windows_->Form1;
+    switch (setup) {
+        case Setup::None:
+            break;
+        case Setup::AllActions:
+        case Setup::AllButSave:
+            for (QAction* action : main.ActionList1->actions()) {
+                action->setEnabled(setup == Setup::AllActions || action != main.ActionSave);
+            }
+            break;
+        case Setup::FillAddFields:
+            for (int i = 1; i <= 8; ++i) {
+                Child<QLineEdit>(window, u"Edit%1"_qs.arg(i))->setText(u"1"_qs);
+            }
+            break;
+        case Setup::LookUpFirstEntry:
+            Type(Child<QLineEdit>(window, u"Edit9"_qs), u"1"_qs);
+            break;
+        case Setup::CheckBox6:
+            Child<QCheckBox>(window, u"CheckBox6"_qs)->setChecked(true);
+            break;
+        case Setup::CheckOption3:
+            Child<QRadioButton>(window, u"RadioButton3"_qs)->setChecked(true);
+            break;
+    }
+}
+
+// The cycle begins with the control that has the focus when the window opens; Tab walks
+// it forwards back to that control, Shift+Tab backwards. A disabled button is passed.
+void KeyboardTest::tabCyclesThroughTheControlsInOrder_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QStringList>("cycle");
+
+    QStringList allButtons;
+    for (int i = 1; i <= 9; ++i) {
+        allButtons << u"BitBtn%1"_qs.arg(i);
+    }
+    QStringList withoutSave = allButtons;
+    withoutSave.removeAll(u"BitBtn2"_qs);
+    QTest::newRow("main window before Open")
+        << u"Form1"_qs << Setup::None << QStringList{u"BitBtn1"_qs, u"Curtable"_qs};
+    QTest::newRow("main window after Open")
+        << u"Form1"_qs << Setup::AllButSave << withoutSave + QStringList{u"Curtable"_qs};
+    QTest::newRow("main window with unsaved changes")
+        << u"Form1"_qs << Setup::AllActions << allButtons + QStringList{u"Curtable"_qs};
+
+    const QStringList fields{u"Edit1"_qs, u"Edit2"_qs, u"Edit3"_qs, u"Edit4"_qs,
+                             u"Edit5"_qs, u"Edit6"_qs, u"Edit7"_qs, u"Edit8"_qs};
+    QTest::newRow("Add, Button1 disabled")
+        << u"Form2"_qs << Setup::None << fields + QStringList{u"Button2"_qs};
+    QTest::newRow("Add, all fields filled") << u"Form2"_qs << Setup::FillAddFields
+                                            << fields + QStringList{u"Button1"_qs, u"Button2"_qs};
+    QTest::newRow("Edit, entry looked up")
+        << u"Form3"_qs << Setup::LookUpFirstEntry
+        << QStringList{u"Edit9"_qs} + fields + QStringList{u"Button2"_qs};
+
+    const QStringList firstGroup{u"Edit1"_qs,     u"Edit2"_qs,     u"Edit3"_qs,     u"Edit4"_qs,
+                                 u"Edit5"_qs,     u"CheckBox1"_qs, u"CheckBox2"_qs, u"CheckBox3"_qs,
+                                 u"CheckBox4"_qs, u"CheckBox5"_qs};
+    const QStringList secondGroup{u"Edit6"_qs,     u"Edit7"_qs,     u"Edit8"_qs,
+                                  u"CheckBox6"_qs, u"CheckBox7"_qs, u"CheckBox8"_qs};
+    QTest::newRow("Search, no box checked")
+        << u"Form4"_qs << Setup::None << firstGroup + QStringList{u"Button2"_qs} + secondGroup;
+    QTest::newRow("Search, a box checked")
+        << u"Form4"_qs << Setup::CheckBox6
+        << firstGroup + QStringList{u"Button1"_qs, u"Button2"_qs} + secondGroup;
+
+    QTest::newRow("Sort, no option checked: Tab passes the options")
+        << u"Form5"_qs << Setup::None << QStringList{u"Button2"_qs};
+    QTest::newRow("Sort, an option checked")
+        << u"Form5"_qs << Setup::CheckOption3
+        << QStringList{u"Button2"_qs, u"RadioButton3"_qs, u"Button1"_qs};
+}
+
+void KeyboardTest::tabCyclesThroughTheControlsInOrder() {
+    QFETCH(QString, window);
+    QFETCH(Setup, setup);
+    QFETCH(QStringList, cycle);
+    QWidget* opened = Open(window);
+    QVERIFY(opened);
+    Prepare(opened, setup);
+    QTRY_COMPARE(FocusName(), cycle.first());
+
+    QStringList forwards = cycle.mid(1);
+    forwards << cycle.first();
+    QCOMPARE(Walk(Qt::Key_Tab, cycle.size()), forwards);
+
+    QStringList backwards = forwards;
+    std::reverse(backwards.begin(), backwards.end());
+    backwards = backwards.mid(1) << cycle.first();
+    QCOMPARE(Walk(Qt::Key_Backtab, cycle.size()), backwards);
+}
+
+void KeyboardTest::altLeadsIntoTheMenus() {
+    TForm1& main = windows_->Form1;
+    QTest::keyClick(main.BitBtns.front(), Qt::Key_Alt);
+    QCOMPARE(main.MainMenu1->activeAction(), main.N1->menuAction());
+    QTest::keyClick(main.MainMenu1, Qt::Key_Right);
+    QCOMPARE(main.MainMenu1->activeAction(), main.N2->menuAction());
+    QTest::keyClick(main.MainMenu1, Qt::Key_Down);
+    QTRY_COMPARE(QApplication::activePopupWidget(), main.N2);
+    QTest::keyClick(main.N2, Qt::Key_Escape);
+    QTRY_VERIFY(!main.N2->isVisible());
+}
+
+// Tab passes the options while none is checked; the Up key leads to them from the buttons.
+void KeyboardTest::sortIsChosenWithoutAMouse() {
+    TForm1& main = windows_->Form1;
+    main.ActionSort->setEnabled(true);
+    QTest::keyClick(&main, Qt::Key_F2);
+    TForm5& sort = windows_->Form5;
+    QVERIFY(QTest::qWaitForWindowActive(&sort));
+    QTRY_COMPARE(FocusName(), u"Button2"_qs);
+
+    const QStringList walk{u"RadioButton4"_qs, u"RadioButton3"_qs, u"RadioButton2"_qs};
+    QStringList visited;
+    for (int i = 0; i < walk.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        visited << FocusName();
+    }
+    QCOMPARE(visited, walk);
+    QVERIFY(!Child<QRadioButton>(&sort, u"RadioButton2"_qs)->isChecked());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(Child<QRadioButton>(&sort, u"RadioButton2"_qs)->isChecked());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);  // moves the check along
+    QVERIFY(Child<QRadioButton>(&sort, u"RadioButton3"_qs)->isChecked());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(FocusName(), u"RadioButton4"_qs);
+    QVERIFY(Child<QRadioButton>(&sort, u"RadioButton4"_qs)->isChecked());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(FocusName(), u"Button1"_qs);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);  // back to the checked option
+    QCOMPARE(FocusName(), u"RadioButton4"_qs);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+
+    QVERIFY(!sort.isVisible());
+    QVERIFY(main.isEnabled());
+    QCOMPARE(EntryText(*windows_->state.AutoBase, 0).section(u'|', 5, 5), u"Иванов"_qs);
+    QCOMPARE(EntryText(*windows_->state.AutoBase, 1).section(u'|', 5, 5), u"Петров"_qs);
+    QCOMPARE(EntryText(*windows_->state.AutoBase, 2).section(u'|', 5, 5), u"Сидоров"_qs);
+    QVERIFY(!windows_->state.Saved);
+}
+
+// The control that has the focus when its window opens, before any key is pressed, looks
+// different from the same control without the focus.
+void KeyboardTest::focusIsVisibleFromTheStart_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("elsewhere");  // a control to move the focus to
+    QTest::newRow("main window, first toolbar button")
+        << u"Form1"_qs << u"BitBtn1"_qs << u"Curtable"_qs;
+    QTest::newRow("Sort, Отмена") << u"Form5"_qs << u"Button2"_qs << u"RadioButton1"_qs;
+}
+
+void KeyboardTest::focusIsVisibleFromTheStart() {
+    QFETCH(QString, window);
+    QFETCH(QString, control);
+    QFETCH(QString, elsewhere);
+    QWidget* opened = Open(window);
+    QVERIFY(opened);
+    QWidget* focused = Child<QWidget>(opened, control);
+    QTRY_COMPARE(QApplication::focusWidget(), focused);
+    const QImage withFocus = focused->grab().toImage();
+
+    Child<QWidget>(opened, elsewhere)->setFocus(Qt::OtherFocusReason);
+    QVERIFY(!focused->hasFocus());
+    QVERIFY(focused->grab().toImage() != withFocus);
+}
+
+// A table entered by Tab has a current cell that is not selected; its frame shows it.
+void KeyboardTest::currentCellOfTheTableIsVisible() {
+    TForm1& main = windows_->Form1;
+    QTest::keyClick(main.BitBtns.front(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), main.Curtable);
+    QTest::keyClick(main.Curtable, Qt::Key_Down);
+    const QModelIndex current = main.Curtable->currentIndex();
+    QCOMPARE(current, main.TableModel().index(1, 0));
+    main.Curtable->selectionModel()->clearSelection();
+    const QRect cell = main.Curtable->visualRect(current);
+    const QImage withFocus = main.Curtable->viewport()->grab(cell).toImage();
+
+    QTest::keyClick(main.Curtable, Qt::Key_Tab);  // leaves the table for the toolbar
+    QCOMPARE(QApplication::focusWidget(), main.BitBtns.front());
+    QCOMPARE(main.Curtable->currentIndex(), current);
+    QVERIFY(main.Curtable->viewport()->grab(cell).toImage() != withFocus);
+}
+
+QTEST_MAIN(KeyboardTest)
+#include "tst_keyboard.moc"
