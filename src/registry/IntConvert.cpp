@@ -45,10 +45,16 @@ std::optional<std::int32_t> ParseDigits(std::string_view digits, int base, bool 
     return static_cast<std::int32_t>(bits);
 }
 
+std::string Message(std::string_view text) {
+    std::string message = "'";
+    message.append(text);
+    message.append("' is not a valid integer value");
+    return message;
+}
+
 }  // namespace
 
-EConvertError::EConvertError(std::string_view text)
-    : std::runtime_error("'" + std::string(text) + "' is not a valid integer value") {}
+EConvertError::EConvertError(std::string_view text) : std::runtime_error(Message(text)) {}
 
 std::int32_t StrToInt(std::string_view text) {
     std::string_view rest = text;
