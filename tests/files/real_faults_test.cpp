@@ -105,7 +105,9 @@ TEST_F(TRealFaults, AFullDiskFailsTheSaveWithDiskFullAndKeepsTheOldFiles) {
         }
         return OnlyOldFilesIn(mountPoint) ? kAsExpected : kFilesChanged;
     });
-    EXPECT_NE(result, kSetupFailed) << "could not mount a tmpfs in a private mount namespace";
+    // A chroot or a container may not allow the mount; CI, where it must work, sets
+    // ORVEL_REQUIRE_ROOT_TESTS and so fails here instead of skipping.
+    ORVEL_NEED(result != kSetupFailed, "a tmpfs mounted in a private mount namespace");
     EXPECT_NE(result, kWrongCode) << "the save did not fail with 101 \"Disk full\"";
     EXPECT_NE(result, kFilesChanged) << "old files changed or a temporary file was left";
     EXPECT_EQ(result, kAsExpected);
