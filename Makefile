@@ -17,7 +17,8 @@ build: configure
 	cmake --build $(BUILD)
 
 # The sample is copied only into a folder that holds no register yet, so saved work stays.
-run: build
+run: configure
+	cmake --build $(BUILD) --target orvel
 	mkdir -p $(RUN_DIR)
 	[ -e $(RUN_DIR)/baza.txt ] || cp data/sample/baza.txt $(RUN_DIR)/baza.txt
 	cd $(RUN_DIR) && $(CURDIR)/$(BUILD)/src/ui/orvel
