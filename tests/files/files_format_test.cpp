@@ -141,6 +141,26 @@ TEST_F(TFilesFormat, SaveThenOpenGivesBackTheSameEntries) {
     }
 }
 
+// The filler carries over from record to record within one run, never from one run to the
+// next.
+TEST_F(TFilesFormat, EveryRunStartsFromAZeroedRecord) {
+    const std::string longLine = Repeat(std::string(120, 'q') + " ", 7) + std::string(120, 'q');
+    std::string expected(kRecordSize, '\0');
+    expected.replace(157, 3, "\x02Xy");
+
+    Open(longLine);
+    Open("xy");
+    EXPECT_EQ(ReadBytes(kTypeFileName), expected) << "import";
+
+    TBaseFile base{kBaseFileName};
+    TTypeFile types{kTypeFileName};
+    SaveBaseFiles(base, types, *Open(longLine));
+    Torvel shortEntry;
+    shortEntry.Add("", "", "", "", "", "", "", "xy");
+    SaveBaseFiles(base, types, shortEntry);
+    EXPECT_EQ(ReadBytes(kTypeFileName), expected) << "save";
+}
+
 // Lines of random words over bytes that matter to the rules (0x00, 0xFF, letters of both
 // cases, blanks in runs), some longer than any field; enough of them that "typefile" spans
 // several blocks of the writer and of the load.
