@@ -2,14 +2,49 @@
 // record fill must neither crash nor break what they promise.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "FuzzCheck.h"
 #include "files/BaseText.h"
 #include "files/TypeRecord.h"
 
+namespace {
+
+// The lines of the file, read one byte at a time the way the rules are written.
+std::vector<std::string> PlainLines(std::string_view bytes) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    bool ended = false;
+    while (!ended && at < bytes.size() && bytes[at] != 26) {
+        std::string text;
+        bool skipping = false;
+        while (at < bytes.size()) {
+            const char c = bytes[at++];
+            if (c == '\n') {
+                break;
+            }
+            if (c == 26) {
+                ended = skipping;
+                skipping = true;
+                if (ended) {
+                    break;
+                }
+            } else if (!skipping && c != '\r') {
+                text += c;
+            }
+        }
+        lines.push_back(text);
+    }
+    return lines;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const std::vector<std::string> plain = PlainLines(bytes);
     TBaseTextReader reader(bytes);
     TAutoRecord record{};
     std::array<std::string, kFieldCount> storage;
@@ -18,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (reader.Next(line)) {
         Check(line.find_first_of("\n\r\x1a") == std::string_view::npos);
         Check(reader.Offset() <= size);
-        Check(++lines <= size);
+        Check(lines < plain.size() && line == plain[lines]);
+        ++lines;
 
         const TValueViews values = SplitLine(line);
         std::size_t total = 0;
@@ -34,5 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Check(stored[i] == imported[i].substr(0, kFieldCapacity[i]));
         }
     }
+    Check(lines == plain.size());
     return 0;
 }

@@ -23,6 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Check(RecordValues(rewritten.data())[f] == values[f]);
         }
         registry.Add(values);
+        // The entry holds each value as the property writes normalise it; an empty one stays
+        // empty.
+        for (int f = 0; f < kFieldCount; ++f) {
+            const auto field = static_cast<TField>(f);
+            Check(registry.View(registry.Count() - 1, field) == NormalizeValue(field, values[f]));
+        }
     }
     Check(registry.Count() == static_cast<std::int32_t>(RecordCount(size)));
     return 0;

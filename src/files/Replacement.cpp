@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <utility>
 
 #include "files/OsError.h"
 #include "files/SysCalls.h"
@@ -84,6 +85,11 @@ void TReplacement::CreateTemporary() {
     // left under the temporary name points to.
     file_ = std::make_unique<TFd>(temporary_.path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
     temporary_.exists = true;
+    struct stat info {};
+    if (Sys().Fstat(file_->Get(), &info) != 0) {
+        ThrowOsError(temporary_.path);
+    }
+    temporaryId_ = {info.st_dev, info.st_ino};
     if (targetExists_ && Sys().Fchmod(file_->Get(), mode_) != 0) {
         ThrowOsError(temporary_.path);
     }
@@ -97,6 +103,7 @@ void TReplacement::Finish() {
 }
 
 void TReplacement::Commit() {
+    RequireOwnTemporary();
     if (!targetExists_) {
         if (Sys().Rename(temporary_.path.c_str(), target_.c_str()) != 0) {
             ThrowOsError(target_);
@@ -121,6 +128,19 @@ void TReplacement::Rollback() noexcept {
         exchanged_ = Sys().Exchange(temporary_.path.c_str(), target_.c_str()) != 0;
     } else if (created_) {
         created_ = Sys().Unlink(target_.c_str()) != 0;
+    }
+}
+
+// Another save that shares the temporary name (a second program, or the other file of this
+// save behind a link to the same target) has put its own file there; the name is no longer
+// this save's to move.
+void TReplacement::RequireOwnTemporary() const {
+    struct stat info {};
+    if (Sys().Lstat(temporary_.path.c_str(), &info) != 0) {
+        ThrowOsError(temporary_.path);
+    }
+    if (std::pair(info.st_dev, info.st_ino) != temporaryId_) {
+        throw EInOutError(kAccessDenied);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "files/FileIo.h"
 
@@ -39,6 +40,7 @@ public:
 private:
     void ResolveTarget(const std::string& name);
     void CreateTemporary();
+    void RequireOwnTemporary() const;
     void SyncFolder();
 
     // Removes the temporary file, whatever it holds by then, when the replacement is done
@@ -53,6 +55,7 @@ private:
     bool targetExists_ = false;
     mode_t mode_ = 0;
     TTemporary temporary_;
+    std::pair<dev_t, ino_t> temporaryId_{};
     std::unique_ptr<TFd> file_;
     std::unique_ptr<TFileWriter> writer_;
     bool exchanged_ = false;

@@ -201,6 +201,16 @@ TEST_F(TFileErrors, ATemporaryFileLeftByACrashIsReplaced) {
     EXPECT_EQ(ReadBytes(kTypeFileName).size(), 258u);
 }
 
+// Both names lead to one file, so both replacements would share one temporary name.
+TEST_F(TFileErrors, ASaveThatCannotKeepBothFilesApartFailsAndChangesNothing) {
+    WriteBytes(kBaseFileName, "old\r\n");
+    std::filesystem::create_symlink(kBaseFileName, kTypeFileName);
+    EXPECT_EQ(CodeOf([] { Save(kBaseFileName, OneEntry()); }), 5);
+    EXPECT_EQ(ReadBytes(kBaseFileName), "old\r\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(kTypeFileName));
+    EXPECT_EQ(FolderEntries(Folder()), (std::set<std::string>{"baza.txt", "typefile"}));
+}
+
 }  // namespace
 
 // Fails every read after the first few, as a disk that breaks in the middle of a file.

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "FilesTestSupport.h"
+#include "files/BaseText.h"
 #include "files/Files.h"
 #include "files/Progress.h"
+#include "files/TypeRecord.h"
+#include "registry/CaseMap.h"
 
 namespace {
 
@@ -132,6 +138,124 @@ TEST_F(TFilesFormat, SaveThenOpenGivesBackTheSameEntries) {
     ASSERT_EQ(opened->Count(), saved.Count());
     for (std::int32_t i = 0; i < saved.Count(); ++i) {
         EXPECT_EQ(Values(*opened, i), Values(saved, i)) << "entry " << i;
+    }
+}
+
+// The filler carries over from record to record within one run, never from one run to the
+// next.
+TEST_F(TFilesFormat, EveryRunStartsFromAZeroedRecord) {
+    const std::string longLine = Repeat(std::string(120, 'q') + " ", 7) + std::string(120, 'q');
+    std::string expected(kRecordSize, '\0');
+    expected.replace(157, 3, "\x02Xy");
+
+    Open(longLine);
+    Open("xy");
+    EXPECT_EQ(ReadBytes(kTypeFileName), expected) << "import";
+
+    TBaseFile base{kBaseFileName};
+    TTypeFile types{kTypeFileName};
+    SaveBaseFiles(base, types, *Open(longLine));
+    Torvel shortEntry;
+    shortEntry.Add("", "", "", "", "", "", "", "xy");
+    SaveBaseFiles(base, types, shortEntry);
+    EXPECT_EQ(ReadBytes(kTypeFileName), expected) << "save";
+}
+
+// Lines of random words over bytes that matter to the rules (0x00, 0xFF, letters of both
+// cases, blanks in runs), some longer than any field; enough of them that "typefile" spans
+// several blocks of the writer and of the load.
+std::vector<std::string> RandomLines(std::mt19937& random, int count) {
+    static const std::string alphabet("\0\x01\tAz\xA8\xB8\xC0\xE0\xFF-.  ", 14);
+    std::vector<std::string> lines;
+    for (int n = 0; n < count; ++n) {
+        std::string line;
+        const std::size_t length = random() % 8 == 0 ? random() % 400 : random() % 60;
+        for (std::size_t i = 0; i < length; ++i) {
+            line += alphabet[random() % alphabet.size()];
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// A record as the rules build it: one buffer, zeroed once, each field given its cut length
+// byte and that many bytes, nothing else touched.
+void FillRecord(std::string& record, const TValueViews& values) {
+    const std::size_t offsets[] = {0, 21, 42, 53, 64, 75, 116, 157};
+    const std::size_t capacities[] = {20, 20, 10, 10, 10, 40, 40, 100};
+    for (int f = 0; f < kFieldCount; ++f) {
+        const std::size_t length = std::min(values[f].size(), capacities[f]);
+        record[offsets[f]] = static_cast<char>(length);
+        record.replace(offsets[f] + 1, length, values[f].substr(0, length));
+    }
+}
+
+TEST_F(TFilesFormat, ImportAndLoadOfALargeRandomFileFollowTheRecordRules) {
+    std::mt19937 random(73);
+    const std::vector<std::string> lines = RandomLines(random, 9000);
+    std::string baza;
+    std::string expectedRecords;
+    std::string record(258, '\0');
+    Torvel expected;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        baza += lines[i];
+        if (i + 1 < lines.size()) {
+            baza += i % 3 == 0 ? "\n" : "\r\n";
+        }
+        std::array<std::string, kFieldCount> imported;
+        TValueViews views = SplitLine(lines[i]);
+        for (int f = 0; f < kFieldCount; ++f) {
+            const std::string value(views[f]);
+            imported[f] = f < 3 ? UpperCase(value) : f < 5 ? value : CapitalizeWords(value);
+        }
+        for (int f = 0; f < kFieldCount; ++f) {
+            views[f] = imported[f];
+        }
+        FillRecord(record, views);
+        expectedRecords += record;
+        expected.Add(RecordValues(record.data()));
+    }
+
+    const auto registry = Open(baza);
+    ASSERT_EQ(ReadBytes(kTypeFileName), expectedRecords);
+    ASSERT_EQ(registry->Count(), expected.Count());
+    for (std::int32_t i = 0; i < expected.Count(); ++i) {
+        ASSERT_EQ(Values(*registry, i), Values(expected, i)) << "entry " << i;
+    }
+}
+
+TEST_F(TFilesFormat, LoadReadsRecordsAcrossItsBlocksAndCutsOverLongLengths) {
+    // Record 4096 opens the second block of the load. Length bytes of 255 in every field of
+    // the records around that boundary; a part record at the end.
+    std::mt19937 random(89);
+    const std::size_t count = 2 * 4096 + 3;
+    std::string bytes(count * kRecordSize + 100, '\0');
+    for (char& byte : bytes) {
+        byte = static_cast<char>('A' + random() % 26);
+    }
+    for (std::size_t r = 0; r < count; ++r) {
+        for (int f = 0; f < kFieldCount; ++f) {
+            const bool overLong = r == 4095 || r == 4096 || r == count - 1;
+            bytes[r * kRecordSize + kFieldOffset[f]] =
+                static_cast<char>(overLong ? 255 : random() % (kFieldCapacity[f] + 1));
+        }
+    }
+    WriteBytes(kTypeFileName, bytes);
+    TTypeFile types{kTypeFileName};
+    std::unique_ptr<Torvel> registry;
+    LoadTypeFile(types, registry);
+
+    ASSERT_EQ(registry->Count(), static_cast<std::int32_t>(count));
+    for (std::size_t r = 0; r < count; ++r) {
+        for (int f = 0; f < kFieldCount; ++f) {
+            const std::size_t at = r * kRecordSize + kFieldOffset[f];
+            const std::size_t length =
+                std::min<std::size_t>(static_cast<unsigned char>(bytes[at]), kFieldCapacity[f]);
+            const auto field = static_cast<TField>(f);
+            ASSERT_EQ(registry->Get(static_cast<std::int32_t>(r), field),
+                      NormalizeValue(field, bytes.substr(at + 1, length)))
+                << "record " << r << ", field " << f;
+        }
     }
 }
 
