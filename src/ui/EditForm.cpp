@@ -4,28 +4,16 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <string>
 
 #include "registry/AutoArray.h"
-#include "registry/IntConvert.h"
 #include "ui/CommandBoundary.h"
 #include "ui/Controls.h"
-#include "ui/Cp1251.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldEdit.h"
 #include "ui/MainLink.h"
+#include "ui/RecordNumber.h"
 
 namespace {
-
-// The typed number as bytes for the conversion; a character the code page lacks cannot be
-// a digit, so a stand-in keeps the error message readable.
-std::string NumberBytes(const QString& typed) {
-    std::string bytes;
-    for (QChar ch : typed) {
-        bytes += ToCp1251(QString(ch)).value_or(std::string(1, '?'));
-    }
-    return bytes;
-}
 
 bool LeavesForAnotherControl(Qt::FocusReason reason) {
     return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
@@ -91,7 +79,7 @@ void TForm3::EditExit() {
 void TForm3::LookUp() {
     const QString typed = Edit9->text();
     if (!typed.isEmpty()) {
-        EditIndex = StrToInt(NumberBytes(typed));
+        EditIndex = TypedRecordNumber(typed);
     }
     if (typed.isEmpty() || EditIndex < 1 || EditIndex > Base().Count()) {
         RefuseNumber();

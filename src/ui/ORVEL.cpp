@@ -17,20 +17,17 @@
 #include <QTableView>
 #include <QToolButton>
 #include <array>
-#include <optional>
-#include <string>
 
 #include "files/Files.h"
-#include "registry/IntConvert.h"
 #include "ui/AppState.h"
 #include "ui/CellDelegate.h"
 #include "ui/Clock.h"
 #include "ui/CommandBoundary.h"
-#include "ui/Cp1251.h"
 #include "ui/CurtableModel.h"
 #include "ui/Dialogs.h"
 #include "ui/MenuIconStyle.h"
 #include "ui/ProgressBox.h"
+#include "ui/RecordNumber.h"
 #include "ui/ToolWindow.h"
 
 namespace {
@@ -73,16 +70,6 @@ const std::array<QString, 4> kPanelRoles{QStringLiteral("Состояние фа
                                          QStringLiteral("Число записей"), QString(),
                                          QStringLiteral("Время")};
 const QString kEmptyPanelName = QStringLiteral("Пустая панель");
-
-// A typed record number as the classic StrToInt reads it. A text that Windows-1251 cannot
-// hold is no number either, and its message still shows it as the user typed it.
-std::int32_t TypedRecordNumber(const QString& typed) {
-    const std::optional<std::string> bytes = ToCp1251(typed);
-    if (!bytes) {
-        throw EUnicodeError(QStringLiteral("'%1' is not a valid integer value").arg(typed));
-    }
-    return StrToInt(*bytes);
-}
 
 // The key as the menu shows it beside the item.
 QString KeyText(const QAction* action) {

@@ -37,16 +37,18 @@ QMessageBox::Icon SignOf(TBoxKind kind) {
 }
 
 // The texts keep the carriage returns of their line breaks; a label would draw them as
-// boxes, so the box shows the lines without them.
-QString Displayed(const QString& text) {
+// boxes, so the box shows the lines without them. A text may hold what the user typed, so
+// it is never read as markup.
+void SetText(QMessageBox& box, const QString& text) {
     QString shown = text;
     shown.remove(u'\r');
-    return shown;
+    box.setTextFormat(Qt::PlainText);
+    box.setText(shown);
 }
 
 void ShowNotice(const QString& caption, QMessageBox::Icon sign, const QString& text) {
-    QMessageBox box(sign, caption, Displayed(text), QMessageBox::NoButton,
-                    QApplication::activeWindow());
+    QMessageBox box(sign, caption, QString(), QMessageBox::NoButton, QApplication::activeWindow());
+    SetText(box, text);
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.exec();
 }
@@ -54,8 +56,9 @@ void ShowNotice(const QString& caption, QMessageBox::Icon sign, const QString& t
 }  // namespace
 
 TAnswer TRealDialogs::Ask(TBoxKind kind, const QString& text) {
-    QMessageBox box(SignOf(kind), CaptionOf(kind), Displayed(text), QMessageBox::NoButton,
+    QMessageBox box(SignOf(kind), CaptionOf(kind), QString(), QMessageBox::NoButton,
                     QApplication::activeWindow());
+    SetText(box, text);
     QPushButton* yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
     box.setDefaultButton(yes);

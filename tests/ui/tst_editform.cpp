@@ -154,6 +154,8 @@ void EditFormTest::lookup_data() {
         << u"abc"_qs << 0 << 5 << u"'abc' is not a valid integer value."_qs;
     QTest::newRow("robustness: Cyrillic")
         << u"пять"_qs << 0 << 5 << u"'пять' is not a valid integer value."_qs;
+    QTest::newRow("robustness: outside the code page")
+        << u"٣ 中"_qs << 0 << 5 << u"'٣ 中' is not a valid integer value."_qs;
 }
 
 void EditFormTest::lookup() {

@@ -1,4 +1,5 @@
 // The real boxes: captions, signs, buttons and answers, found and answered by a timer.
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QInputDialog>
@@ -83,6 +84,7 @@ private slots:
     void inputBox();
     void inputBoxCancelled();
     void mainWindowShowsConversionErrorInDefaultBox();
+    void textsAreShownAsTyped();
 
 private:
     TRealDialogs dialogs_;
@@ -238,6 +240,30 @@ void TestRealDialogs::mainWindowShowsConversionErrorInDefaultBox() {
     QCOMPARE(error.buttons, QStringList{QStringLiteral("OK")});
     form.close();
     QVERIFY(QDir::setCurrent(startDir));
+}
+
+// A typed text is part of some messages; whatever it holds, the box shows it as it stands,
+// never as markup.
+void TestRealDialogs::textsAreShownAsTyped() {
+    const QString typed = QStringLiteral("<b>5</b> &lt;");
+    const QString error =
+        QStringLiteral("'") + typed + QStringLiteral("' is not a valid integer value.");
+    const QString question =
+        QStringLiteral("Вы уверены что хотите удалить запись номер ") + typed + u'?';
+    QStringList shown;
+    const auto readAndClose = [&shown](QMessageBox* box) {
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(label);
+        shown << (reader ? reader->text(QAccessible::Name) : QString());
+        box->buttons().front()->click();
+    };
+    AnswerWhenShown<QMessageBox>(readAndClose);
+    dialogs_.ShowError(error);
+    AnswerWhenShown<QMessageBox>(readAndClose);
+    dialogs_.Notify(TBoxKind::Plain, error);
+    AnswerWhenShown<QMessageBox>(readAndClose);
+    dialogs_.Ask(TBoxKind::Plain, question);
+    QCOMPARE(shown, (QStringList{error, error, question}));
 }
 
 QTEST_MAIN(TestRealDialogs)
