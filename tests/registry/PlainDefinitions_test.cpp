@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "PlainByteOrder.h"
 #include "registry/AutoArray.h"
 #include "registry/CaseMap.h"
 
@@ -54,17 +55,6 @@ void PlainWrite(TPlainEntry& entry, TField field, const std::string& value) {
         default:
             entry[static_cast<int>(field)] = PlainCapitalize(value);
     }
-}
-
-bool PlainByteLess(const std::string& a, const std::string& b) {
-    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        const auto x = static_cast<unsigned char>(a[i]);
-        const auto y = static_cast<unsigned char>(b[i]);
-        if (x != y) {
-            return x < y;
-        }
-    }
-    return a.size() < b.size();
 }
 
 // The insertion sort moves an entry only past strictly larger keys, so it gives the order of

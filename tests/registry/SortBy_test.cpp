@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "PlainByteOrder.h"
 #include "common/Cp1251Literal.h"
 #include "registry/AutoArray.h"
 
@@ -147,22 +148,11 @@ TEST(SortBy, OnlyTheOrderChanges) {
     EXPECT_EQ(now, "2" + first.substr(1));
 }
 
-bool ByteLess(const std::string& a, const std::string& b) {
-    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        const auto x = static_cast<unsigned char>(a[i]);
-        const auto y = static_cast<unsigned char>(b[i]);
-        if (x != y) {
-            return x < y;
-        }
-    }
-    return a.size() < b.size();
-}
-
 // The order the register has always given: an insertion sort that moves an entry only past
 // entries with a strictly larger key.
 std::vector<std::string> InsertionSortedIds(std::vector<std::pair<std::string, std::string>> rows) {
     for (std::size_t i = 1; i < rows.size(); ++i) {
-        for (std::size_t j = i; j > 0 && ByteLess(rows[j].first, rows[j - 1].first); --j) {
+        for (std::size_t j = i; j > 0 && PlainByteLess(rows[j].first, rows[j - 1].first); --j) {
             std::swap(rows[j], rows[j - 1]);
         }
     }
