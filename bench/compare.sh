@@ -65,7 +65,7 @@ bench_csv() {  # program, benchmark family
 }
 ours_csv=$(
     for family in BM_Open BM_Save; do bench_csv files_bench "$family"; done
-    for family in BM_SortBy BM_Matches; do bench_csv registry_bench "$family"; done
+    for family in BM_SortBy BM_Find; do bench_csv registry_bench "$family"; done
     for family in BM_ShowAll BM_ScrollToLastRowAndPaint BM_ScrollToFirstRowAndPaint; do
         QT_QPA_PLATFORM=offscreen bench_csv ui_table_bench "$family"
     done
@@ -106,7 +106,7 @@ done
 for criteria in 1 3; do
     noun=criteria
     [ "$criteria" = 1 ] && noun=criterion
-    search=$(ours "BM_Matches/n:$N/criteria:$criteria/sorted:0")
+    search=$(ours "BM_Find/n:$N/criteria:$criteria/sorted:0")
     row "Search, $criteria $noun" "$search" "grep -E of the surname field" "$grep_exact" "< 20 ms"
     row "Search, $criteria $noun" "$search" "awk \$6 == surname" "$awk_exact" "< 20 ms"
 done

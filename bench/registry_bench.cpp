@@ -138,8 +138,8 @@ const Torvel& SortedRegister(std::int64_t count) {
     return *slot;
 }
 
-// The Search window's loop: every entry against eight criteria, most of them empty.
-void BM_Matches(benchmark::State& state) {
+// The Search window's search: every entry against eight criteria, most of them empty.
+void BM_Find(benchmark::State& state) {
     const std::int64_t count = state.range(0);
     const Torvel& registry = state.range(2) != 0 ? SortedRegister(count) : Register(count);
     const auto wanted = bazagen::EntryValues(kSeed, 0);
@@ -149,13 +149,11 @@ void BM_Matches(benchmark::State& state) {
         criteria[static_cast<int>(TField::Model)] = wanted[static_cast<int>(TField::Model)];
         criteria[static_cast<int>(TField::Tex)] = wanted[static_cast<int>(TField::Tex)];
     }
-    std::int64_t found = 0;
+    std::size_t found = 0;
     for (auto _ : state) {
-        found = 0;
-        for (std::int32_t i = 0; i < registry.Count(); ++i) {
-            found += registry.Matches(i, criteria) ? 1 : 0;
-        }
-        benchmark::DoNotOptimize(found);
+        const std::vector<std::int32_t> positions = registry.Find(criteria);
+        found = positions.size();
+        benchmark::DoNotOptimize(positions.data());
     }
     state.counters["found"] = static_cast<double>(found);
     state.SetItemsProcessed(state.iterations() * count);
@@ -183,7 +181,7 @@ void SortArgs(benchmark::internal::Benchmark* bench) {
     }
 }
 
-void MatchArgs(benchmark::internal::Benchmark* bench) {
+void FindArgs(benchmark::internal::Benchmark* bench) {
     bench->ArgNames({"n", "criteria", "sorted"});
     for (const std::int64_t n : kSizes) {
         for (const std::int64_t criteria : {1, 3}) {
@@ -199,6 +197,6 @@ void MatchArgs(benchmark::internal::Benchmark* bench) {
 BENCHMARK(BM_Memory)->Apply(MemoryArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Add)->Apply(AddArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortBy)->Apply(SortArgs)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Matches)->Apply(MatchArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Find)->Apply(FindArgs)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -8,6 +8,21 @@
 
 namespace {
 
+// All fingerprints first: most entries fail there, before their text is read.
+bool EntryMatches(const TAuto& entry, const TValueViews& criteria) {
+    for (int i = 0; i < kFieldCount; ++i) {
+        if (!criteria[i].empty() && !entry.MayHold(static_cast<TField>(i), criteria[i])) {
+            return false;
+        }
+    }
+    for (int i = 0; i < kFieldCount; ++i) {
+        if (!criteria[i].empty() && entry.View(static_cast<TField>(i)) != criteria[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::optional<TField> SortField(std::int32_t key) {
     switch (key) {
         case 1:
@@ -148,22 +163,17 @@ std::string_view Torvel::View(std::int32_t index, TField field) const {
 }
 
 bool Torvel::Matches(std::int32_t index, const TValueViews& criteria) const {
-    if (!IsIndex(index)) {
-        return false;
-    }
-    // All fingerprints first: most entries fail there, before their text is read.
-    const TAuto& entry = entries_[index];
-    for (int i = 0; i < kFieldCount; ++i) {
-        if (!criteria[i].empty() && !entry.MayHold(static_cast<TField>(i), criteria[i])) {
-            return false;
+    return IsIndex(index) && EntryMatches(entries_[index], criteria);
+}
+
+std::vector<std::int32_t> Torvel::Find(const TValueViews& criteria) const {
+    std::vector<std::int32_t> found;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (EntryMatches(entries_[i], criteria)) {
+            found.push_back(static_cast<std::int32_t>(i));
         }
     }
-    for (int i = 0; i < kFieldCount; ++i) {
-        if (!criteria[i].empty() && entry.View(static_cast<TField>(i)) != criteria[i]) {
-            return false;
-        }
-    }
-    return true;
+    return found;
 }
 
 void Torvel::SortBy(std::int32_t key) {

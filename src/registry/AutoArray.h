@@ -52,6 +52,9 @@ public:
     // True when every non-empty criterion equals the stored value byte for byte.
     bool Matches(std::int32_t index, const TValueViews& criteria) const;
 
+    // The positions of all entries that match, in register order.
+    std::vector<std::int32_t> Find(const TValueViews& criteria) const;
+
     // Stable ascending sort by unsigned bytes: 1 model, 2 number, 3 year, 4 surname.
     // Any other key leaves the order as it is.
     void SortBy(std::int32_t key);

@@ -133,12 +133,7 @@ void TForm4::Button1Click() {
     if (anyCriterion && !unmatchable) {
         TValueViews views;
         std::copy(criteria.begin(), criteria.end(), views.begin());
-        const Torvel& base = *state_.AutoBase;
-        for (std::int32_t i = 0; i < base.Count(); ++i) {
-            if (base.Matches(i, views)) {
-                found.push_back(i);
-            }
-        }
+        found = state_.AutoBase->Find(views);
     }
     const bool nothing = found.empty();
     Main().ShowRows(std::move(found));

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/Cp1251Literal.h"
@@ -214,6 +218,75 @@ TEST_F(TorvelMatches, FollowsWritesCopiesAndSorting) {
     EXPECT_TRUE(Matches(0, 6, "Анна"_cp1251));
     EXPECT_TRUE(Matches(1, 0, "УАЗ"_cp1251));
     EXPECT_FALSE(Matches(1, 0, "ГАЗ"_cp1251));
+}
+
+// Find over a small register with twins, near-misses and blanks: each case names the criteria
+// in UTF-8, field by field, and the positions it must list, in register order.
+TEST(TorvelFind, ListsEveryMatchingPositionInOrder) {
+    Torvel registry;
+    const auto add = [&registry](std::initializer_list<const char*> utf8) {
+        std::array<std::string, kFieldCount> values;
+        std::transform(utf8.begin(), utf8.end(), values.begin(), Cp1251);
+        TValueViews views;
+        std::copy(values.begin(), values.end(), views.begin());
+        registry.Add(views);
+    };
+    add({"ваз", "белый", "а123вс", "77", "2008", "иванов", "иван", "ул. ленина 5"});
+    add({"газ", "синий", "в001аа", "50", "2010", "петров", "пётр", ""});
+    add({"ваз", "синий", "е777кх", "77", "2010", "петров", "иван", ""});
+    add({"ваз", "белый", "а123вс", "77", "2008", "иванов", "иван", "ул. ленина 5"});
+    add({"уаз", "", "", " 77", "2008 ", "иванова", "анна", ""});
+
+    struct Case {
+        const char* name;
+        std::vector<std::pair<TField, const char*>> criteria;
+        std::vector<std::int32_t> found;
+    };
+    const std::vector<Case> cases{
+        {"no criteria", {}, {0, 1, 2, 3, 4}},
+        {"one field, several entries", {{TField::Model, "ВАЗ"}}, {0, 2, 3}},
+        {"twins", {{TField::Number, "А123ВС"}}, {0, 3}},
+        {"two fields narrow it", {{TField::Model, "ВАЗ"}, {TField::Surname, "Петров"}}, {2}},
+        {"no entry has both", {{TField::Model, "ГАЗ"}, {TField::Region, "77"}}, {}},
+        {"a prefix is no match", {{TField::Surname, "Иванов"}}, {0, 3}},
+        {"no case folding", {{TField::Surname, "иванов"}}, {}},
+        {"blanks are part of the value", {{TField::Region, " 77"}, {TField::Tex, "2008 "}}, {4}},
+        {"the letter ё", {{TField::Name, "Пётр"}}, {1}},
+        {"last field", {{TField::Adress, "Ул. Ленина 5"}}, {0, 3}},
+        {"last entry", {{TField::Name, "Анна"}}, {4}},
+        {"all eight fields",
+         {{TField::Model, "ВАЗ"},
+          {TField::Color, "Синий"},
+          {TField::Number, "Е777КХ"},
+          {TField::Region, "77"},
+          {TField::Tex, "2010"},
+          {TField::Surname, "Петров"},
+          {TField::Name, "Иван"}},
+         {2}},
+    };
+    for (const Case& c : cases) {
+        std::array<std::string, kFieldCount> texts;
+        for (const auto& [field, utf8] : c.criteria) {
+            texts[static_cast<int>(field)] = Cp1251(utf8);
+        }
+        TValueViews criteria;
+        std::copy(texts.begin(), texts.end(), criteria.begin());
+        EXPECT_EQ(registry.Find(criteria), c.found) << c.name;
+    }
+}
+
+TEST(TorvelFind, FollowsDeletionAndSorting) {
+    Torvel registry;
+    EXPECT_TRUE(registry.Find(TValueViews{}).empty());
+    for (const char* model : {"c", "a", "b", "a"}) {
+        AddModel(registry, model);
+    }
+    const TValueViews a{"A"};
+    EXPECT_EQ(registry.Find(a), (std::vector<std::int32_t>{1, 3}));
+    registry.Delete(1);
+    EXPECT_EQ(registry.Find(a), (std::vector<std::int32_t>{0, 2}));
+    registry.SortBy(1);
+    EXPECT_EQ(registry.Find(a), (std::vector<std::int32_t>{0, 1}));
 }
 
 }  // namespace
