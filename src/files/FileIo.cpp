@@ -14,8 +14,6 @@ namespace {
 
 constexpr std::size_t kWriteBlock = 1 << 20;
 constexpr std::size_t kFirstReadBlock = 1 << 16;
-constexpr int kAccessDenied = 5;
-constexpr int kDiskFull = 101;
 
 }  // namespace
 
@@ -63,7 +61,7 @@ std::size_t RegularFileSize(const TFd& file) {
         ThrowOsError(file.Path());
     }
     if (!S_ISREG(info.st_mode)) {
-        throw EInOutError(kAccessDenied);
+        throw EInOutError(EInOutError::kAccessDenied);
     }
     return static_cast<std::size_t>(info.st_size);
 }
@@ -145,7 +143,7 @@ void TFileWriter::WriteOut(std::string_view bytes) {
             ThrowOsError(file_.Path());
         }
         if (written == 0) {
-            throw EInOutError(kDiskFull);
+            throw EInOutError(EInOutError::kDiskFull);
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }

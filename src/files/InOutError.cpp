@@ -8,28 +8,27 @@ std::string UnlistedMessage(int code) {
     return "I/O error " + std::to_string(code);
 }
 
-std::string MessageOf(int code) {
+std::string MessageOf(EInOutError::TCode code) {
     switch (code) {
-        case 2:
+        case EInOutError::kFileNotFound:
             return "File not found";
-        case 3:
+        case EInOutError::kInvalidFilename:
             return "Invalid filename";
-        case 4:
+        case EInOutError::kTooManyOpenFiles:
             return "Too many open files";
-        case 5:
+        case EInOutError::kAccessDenied:
             return "File access denied";
-        case 100:
+        case EInOutError::kReadBeyondEndOfFile:
             return "Read beyond end of file";
-        case 101:
+        case EInOutError::kDiskFull:
             return "Disk full";
-        default:
-            return UnlistedMessage(code);
     }
+    return UnlistedMessage(code);
 }
 
 }  // namespace
 
-EInOutError::EInOutError(int code) : EInOutError(code, MessageOf(code)) {}
+EInOutError::EInOutError(TCode code) : EInOutError(code, MessageOf(code)) {}
 
 EInOutError::EInOutError(int code, const std::string& message)
     : std::runtime_error(message), code_(code) {}

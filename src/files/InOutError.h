@@ -6,7 +6,17 @@
 // The one error the data-file routines raise: a numeric code and its message.
 class EInOutError : public std::runtime_error {
 public:
-    explicit EInOutError(int code);
+    // The codes that have a message of their own. The numbers are what the user sees.
+    enum TCode : int {
+        kFileNotFound = 2,
+        kInvalidFilename = 3,
+        kTooManyOpenFiles = 4,
+        kAccessDenied = 5,
+        kReadBeyondEndOfFile = 100,
+        kDiskFull = 101,
+    };
+
+    explicit EInOutError(TCode code);
     int Code() const { return code_; }
 
     // An operating-system error with no code of its own above: "I/O error <code>", even where

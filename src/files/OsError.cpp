@@ -7,12 +7,6 @@
 
 namespace {
 
-constexpr int kFileNotFound = 2;
-constexpr int kInvalidFilename = 3;
-constexpr int kTooManyOpenFiles = 4;
-constexpr int kAccessDenied = 5;
-constexpr int kDiskFull = 101;
-
 // A folder removed while the program runs still answers stat, with no links left.
 bool FolderExists(const std::string& path) {
     struct stat info {};
@@ -24,22 +18,23 @@ bool FolderExists(const std::string& path) {
 EInOutError OsError(int err, const std::string& path) {
     switch (err) {
         case ENOENT:
-            return EInOutError(FolderExists(path) ? kFileNotFound : kInvalidFilename);
+            return EInOutError(FolderExists(path) ? EInOutError::kFileNotFound
+                                                  : EInOutError::kInvalidFilename);
         case ENOTDIR:
         case ENAMETOOLONG:
         case ELOOP:
-            return EInOutError(kInvalidFilename);
+            return EInOutError(EInOutError::kInvalidFilename);
         case EMFILE:
         case ENFILE:
-            return EInOutError(kTooManyOpenFiles);
+            return EInOutError(EInOutError::kTooManyOpenFiles);
         case EACCES:
         case EPERM:
         case EROFS:
         case EISDIR:
-            return EInOutError(kAccessDenied);
+            return EInOutError(EInOutError::kAccessDenied);
         case ENOSPC:
         case EDQUOT:
-            return EInOutError(kDiskFull);
+            return EInOutError(EInOutError::kDiskFull);
         default:
             return EInOutError::Unlisted(err);
     }

@@ -5,7 +5,8 @@
 #include "files/InOutError.h"
 
 // The error the user sees for a failed system call on a file: errno turned into the code and
-// message of EInOutError. A missing file is code 2, unless its folder is missing too (3).
+// message of EInOutError. A missing file is kFileNotFound, unless its folder is missing too
+// (kInvalidFilename).
 EInOutError OsError(int err, const std::string& path);
 
 // The same for the errno of the call that just failed.

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kAccessDenied = 5;
-
 std::string BaseNameOf(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -66,7 +64,7 @@ void TReplacement::ResolveTarget(const std::string& name) {
         }
     }
     if (!S_ISREG(info.st_mode)) {
-        throw EInOutError(kAccessDenied);
+        throw EInOutError(EInOutError::kAccessDenied);
     }
     // A file the user made read-only (or immutable) stays as it is, as an in-place write
     // would find it.
@@ -140,7 +138,7 @@ void TReplacement::RequireOwnTemporary() const {
         ThrowOsError(temporary_.path);
     }
     if (std::pair(info.st_dev, info.st_ino) != temporaryId_) {
-        throw EInOutError(kAccessDenied);
+        throw EInOutError(EInOutError::kAccessDenied);
     }
 }
 

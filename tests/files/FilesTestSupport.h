@@ -10,31 +10,6 @@
 #include <string>
 #include <string_view>
 
-// Windows-1251 bytes of a UTF-8 literal, so that Cyrillic test data stays readable. Covers
-// ASCII and the Russian letters; anything else fails the test.
-inline std::string Cp(std::string_view utf8) {
-    std::string out;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            continue;
-        }
-        const auto next = static_cast<unsigned char>(utf8[++i]);
-        const unsigned code = ((c & 0x1Fu) << 6) | (next & 0x3Fu);
-        if (code >= 0x410 && code <= 0x44F) {
-            out += static_cast<char>(code - 0x410 + 0xC0);
-        } else if (code == 0x401) {
-            out += static_cast<char>(0xA8);
-        } else if (code == 0x451) {
-            out += static_cast<char>(0xB8);
-        } else {
-            ADD_FAILURE() << "no Windows-1251 byte for U+" << std::hex << code;
-        }
-    }
-    return out;
-}
-
 inline std::string Repeat(const std::string& text, std::size_t times) {
     std::string out;
     for (std::size_t i = 0; i < times; ++i) {

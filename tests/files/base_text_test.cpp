@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "FilesTestSupport.h"
+#include "common/Cp1251Literal.h"
 #include "files/BaseText.h"
 
 namespace {
@@ -130,11 +131,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Files, ImportNormalisesByFieldThenLeavesCutToTheRecord) {
     const std::array<std::string, kFieldCount> line{
-        Cp("ваз-2107"), Cp("белый"),  Cp("а123вс"),  " 77",
-        Cp("2008г"),    Cp("иВАНОВ"), Cp("  пётр "), Cp("ул. ЛЕНИНА, д. 5")};
+        "ваз-2107"_cp1251, "белый"_cp1251,  "а123вс"_cp1251,  " 77",
+        "2008г"_cp1251,    "иВАНОВ"_cp1251, "  пётр "_cp1251, "ул. ЛЕНИНА, д. 5"_cp1251};
     const std::array<std::string, kFieldCount> expected{
-        Cp("ВАЗ-2107"), Cp("БЕЛЫЙ"),  Cp("А123ВС"), " 77",
-        Cp("2008г"),    Cp("Иванов"), Cp("Пётр"),   Cp("Ул. Ленина, Д. 5")};
+        "ВАЗ-2107"_cp1251, "БЕЛЫЙ"_cp1251,  "А123ВС"_cp1251, " 77",
+        "2008г"_cp1251,    "Иванов"_cp1251, "Пётр"_cp1251,   "Ул. Ленина, Д. 5"_cp1251};
     std::array<std::string, kFieldCount> storage;
     const TValueViews imported = ImportValues(ToViews(line), storage);
     EXPECT_EQ(imported, ToViews(expected));

@@ -25,18 +25,18 @@ struct ErrnoCase {
 
 TEST(Files, ErrnoBecomesTheCodeAndMessageTheUserSees) {
     const ErrnoCase cases[] = {
-        {ENOENT, 2, "File not found"},
-        {ENOTDIR, 3, "Invalid filename"},
-        {ENAMETOOLONG, 3, "Invalid filename"},
-        {ELOOP, 3, "Invalid filename"},
-        {EMFILE, 4, "Too many open files"},
-        {ENFILE, 4, "Too many open files"},
-        {EACCES, 5, "File access denied"},
-        {EPERM, 5, "File access denied"},
-        {EROFS, 5, "File access denied"},
-        {EISDIR, 5, "File access denied"},
-        {ENOSPC, 101, "Disk full"},
-        {EDQUOT, 101, "Disk full"},
+        {ENOENT, EInOutError::kFileNotFound, "File not found"},
+        {ENOTDIR, EInOutError::kInvalidFilename, "Invalid filename"},
+        {ENAMETOOLONG, EInOutError::kInvalidFilename, "Invalid filename"},
+        {ELOOP, EInOutError::kInvalidFilename, "Invalid filename"},
+        {EMFILE, EInOutError::kTooManyOpenFiles, "Too many open files"},
+        {ENFILE, EInOutError::kTooManyOpenFiles, "Too many open files"},
+        {EACCES, EInOutError::kAccessDenied, "File access denied"},
+        {EPERM, EInOutError::kAccessDenied, "File access denied"},
+        {EROFS, EInOutError::kAccessDenied, "File access denied"},
+        {EISDIR, EInOutError::kAccessDenied, "File access denied"},
+        {ENOSPC, EInOutError::kDiskFull, "Disk full"},
+        {EDQUOT, EInOutError::kDiskFull, "Disk full"},
         {EIO, 5, "I/O error 5"},
         {EBUSY, 16, "I/O error 16"},
         {ENETDOWN, 100, "I/O error 100"},
@@ -49,10 +49,26 @@ TEST(Files, ErrnoBecomesTheCodeAndMessageTheUserSees) {
     }
 }
 
-TEST(Files, RecordErrorsHaveTheirOwnMessages) {
-    EXPECT_EQ(std::string(EInOutError(100).what()), "Read beyond end of file");
-    EXPECT_EQ(std::string(EInOutError(101).what()), "Disk full");
-    EXPECT_EQ(std::string(EInOutError(32).what()), "I/O error 32");
+// The numbers and messages are what the user reads in the error box.
+TEST(Files, EveryNamedCodeHasItsNumberAndMessage) {
+    const struct {
+        EInOutError::TCode code;
+        int number;
+        const char* message;
+    } cases[] = {
+        {EInOutError::kFileNotFound, 2, "File not found"},
+        {EInOutError::kInvalidFilename, 3, "Invalid filename"},
+        {EInOutError::kTooManyOpenFiles, 4, "Too many open files"},
+        {EInOutError::kAccessDenied, 5, "File access denied"},
+        {EInOutError::kReadBeyondEndOfFile, 100, "Read beyond end of file"},
+        {EInOutError::kDiskFull, 101, "Disk full"},
+    };
+    for (const auto& c : cases) {
+        const EInOutError error(c.code);
+        EXPECT_EQ(error.Code(), c.number) << c.message;
+        EXPECT_EQ(std::string(error.what()), c.message);
+    }
+    EXPECT_EQ(std::string(EInOutError::Unlisted(32).what()), "I/O error 32");
 }
 
 using TFileErrors = TWorkFolder;
@@ -85,17 +101,17 @@ Torvel OneEntry() {
 }
 
 TEST_F(TFileErrors, MissingFileAndMissingFolder) {
-    EXPECT_EQ(CodeOf([] { Import("baza.txt"); }), 2);
-    EXPECT_EQ(CodeOf([] { Import("nofolder/baza.txt"); }), 3);
-    EXPECT_EQ(CodeOf([] { Save("nofolder/baza.txt", OneEntry()); }), 3);
+    EXPECT_EQ(CodeOf([] { Import("baza.txt"); }), EInOutError::kFileNotFound);
+    EXPECT_EQ(CodeOf([] { Import("nofolder/baza.txt"); }), EInOutError::kInvalidFilename);
+    EXPECT_EQ(CodeOf([] { Save("nofolder/baza.txt", OneEntry()); }), EInOutError::kInvalidFilename);
     WriteBytes("plain", "x");
-    EXPECT_EQ(CodeOf([] { Import("plain/baza.txt"); }), 3);
+    EXPECT_EQ(CodeOf([] { Import("plain/baza.txt"); }), EInOutError::kInvalidFilename);
     EXPECT_EQ(CodeOf([] {
                   TTypeFile types{"nofolder/typefile"};
                   std::unique_ptr<Torvel> registry;
                   LoadTypeFile(types, registry);
               }),
-              3);
+              EInOutError::kInvalidFilename);
 }
 
 TEST_F(TFileErrors, WorkingFolderRemovedMeanwhileIsAMissingFolder) {
@@ -107,14 +123,14 @@ TEST_F(TFileErrors, WorkingFolderRemovedMeanwhileIsAMissingFolder) {
                   TTypeFile types;
                   OpenTypeFile(types);
               }),
-              3);
+              EInOutError::kInvalidFilename);
     std::filesystem::current_path(Folder());
 }
 
 TEST_F(TFileErrors, AFolderWhereAFileShouldBeIsRefused) {
     std::filesystem::create_directory(kBaseFileName);
-    EXPECT_EQ(CodeOf([] { Import(kBaseFileName); }), 5);
-    EXPECT_EQ(CodeOf([] { Save(kBaseFileName, OneEntry()); }), 5);
+    EXPECT_EQ(CodeOf([] { Import(kBaseFileName); }), EInOutError::kAccessDenied);
+    EXPECT_EQ(CodeOf([] { Save(kBaseFileName, OneEntry()); }), EInOutError::kAccessDenied);
     std::filesystem::remove(kBaseFileName);
 
     std::filesystem::create_directory(kTypeFileName);
@@ -122,14 +138,14 @@ TEST_F(TFileErrors, AFolderWhereAFileShouldBeIsRefused) {
                   TTypeFile types;
                   OpenTypeFile(types);
               }),
-              5);
-    EXPECT_EQ(CodeOf([] { Save(kBaseFileName, OneEntry()); }), 5);
+              EInOutError::kAccessDenied);
+    EXPECT_EQ(CodeOf([] { Save(kBaseFileName, OneEntry()); }), EInOutError::kAccessDenied);
     EXPECT_FALSE(std::filesystem::exists(kBaseFileName));
 }
 
 TEST_F(TFileErrors, ADeviceIsNoTargetForASave) {
     std::filesystem::create_symlink("/dev/null", kBaseFileName);
-    EXPECT_EQ(CodeOf([] { Save(kBaseFileName, OneEntry()); }), 5);
+    EXPECT_EQ(CodeOf([] { Save(kBaseFileName, OneEntry()); }), EInOutError::kAccessDenied);
     EXPECT_TRUE(std::filesystem::is_symlink(kBaseFileName));
 }
 
@@ -150,7 +166,7 @@ TEST_F(TFileErrors, TooManyOpenFiles) {
     // An import that works and one that fails first: the sanitizers' first check of each
     // object's type needs a free descriptor, and the child has none.
     Import(kBaseFileName);
-    EXPECT_EQ(CodeOf([] { Import("missing.txt"); }), 2);
+    EXPECT_EQ(CodeOf([] { Import("missing.txt"); }), EInOutError::kFileNotFound);
     EXPECT_EQ(CodeInChild([] {
                   const rlimit few{16, 16};
                   ::setrlimit(RLIMIT_NOFILE, &few);
@@ -158,7 +174,7 @@ TEST_F(TFileErrors, TooManyOpenFiles) {
                   }
                   Import(kBaseFileName);
               }),
-              4);
+              EInOutError::kTooManyOpenFiles);
 }
 
 TEST_F(TFileErrors, SaveReplacesTheTargetOfASymbolicLink) {
@@ -205,7 +221,7 @@ TEST_F(TFileErrors, ATemporaryFileLeftByACrashIsReplaced) {
 TEST_F(TFileErrors, ASaveThatCannotKeepBothFilesApartFailsAndChangesNothing) {
     WriteBytes(kBaseFileName, "old\r\n");
     std::filesystem::create_symlink(kBaseFileName, kTypeFileName);
-    EXPECT_EQ(CodeOf([] { Save(kBaseFileName, OneEntry()); }), 5);
+    EXPECT_EQ(CodeOf([] { Save(kBaseFileName, OneEntry()); }), EInOutError::kAccessDenied);
     EXPECT_EQ(ReadBytes(kBaseFileName), "old\r\n");
     EXPECT_TRUE(std::filesystem::is_symlink(kTypeFileName));
     EXPECT_EQ(FolderEntries(Folder()), (std::set<std::string>{"baza.txt", "typefile"}));
@@ -235,7 +251,7 @@ TEST_F(TFileErrors, AFailedLoadKeepsTheRegistryThatWasCurrent) {
     TReadsBreakAfter calls(1);
     TSysCallsOverride failing(calls);
     TTypeFile types{kTypeFileName};
-    EXPECT_EQ(CodeOf([&] { LoadTypeFile(types, registry); }), 5);
+    EXPECT_EQ(CodeOf([&] { LoadTypeFile(types, registry); }), EIO);
     ASSERT_TRUE(registry);
     EXPECT_EQ(registry->Count(), 1);
     EXPECT_EQ(registry->GetModel(0), "NEW");

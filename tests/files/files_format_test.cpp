@@ -7,6 +7,7 @@
 #include <string>
 
 #include "FilesTestSupport.h"
+#include "common/Cp1251Literal.h"
 #include "files/BaseText.h"
 #include "files/Files.h"
 #include "files/Progress.h"
@@ -55,9 +56,10 @@ TEST_F(TFilesFormat, ImportWritesTheRecordsOfTheFixtures) {
 TEST_F(TFilesFormat, LoadNormalisesTheImportedValuesAgain) {
     const auto registry = Open(Fixture("import.baza.txt"));
     ASSERT_EQ(registry->Count(), 12);
-    EXPECT_EQ(Values(*registry, 0),
-              (std::vector<std::string>{Cp("ВАЗ-2107"), Cp("Белый"), Cp("А123ВС"), "77", "2008",
-                                        Cp("Иванов"), Cp("Иван"), Cp("Ул. Ленина 5")}));
+    EXPECT_EQ(
+        Values(*registry, 0),
+        (std::vector<std::string>{"ВАЗ-2107"_cp1251, "Белый"_cp1251, "А123ВС"_cp1251, "77", "2008",
+                                  "Иванов"_cp1251, "Иван"_cp1251, "Ул. Ленина 5"_cp1251}));
     EXPECT_EQ(Values(*registry, 3), std::vector<std::string>(8));
     EXPECT_EQ(Values(*registry, 9), (std::vector<std::string>{"X", "Y", "", "", "", "", "", "Z"}));
 }
@@ -70,7 +72,7 @@ TEST_F(TFilesFormat, OpenCutsEveryFieldToItsCapacity) {
     for (int f = 0; f < kFieldCount; ++f) {
         EXPECT_EQ(values[f].size(), capacity[f]) << "field " << f;
     }
-    EXPECT_EQ(values[1], Cp("Ц") + Repeat(Cp("ц"), 19));
+    EXPECT_EQ(values[1], "Ц"_cp1251 + Repeat("ц"_cp1251, 19));
 }
 
 TEST_F(TFilesFormat, EmptyBazaGivesEmptyTypefileAndRegistry) {
@@ -96,9 +98,9 @@ TEST_F(TFilesFormat, OpenTwiceReadsTheFileFromItsStartEachTime) {
 
 Torvel SavedEntries() {
     Torvel registry;
-    registry.Add(Repeat(Cp("М"), 25), Cp("Синий"), Cp("А001АА"), "77", "2019",
-                 Cp("Ф") + Repeat(Cp("ф"), 44), Cp("Пётр"),
-                 Cp("Ул. Мира 1, Кв. 2 X") + std::string(99, 'x'));
+    registry.Add(Repeat("М"_cp1251, 25), "Синий"_cp1251, "А001АА"_cp1251, "77", "2019",
+                 "Ф"_cp1251 + Repeat("ф"_cp1251, 44), "Пётр"_cp1251,
+                 "Ул. Мира 1, Кв. 2 X"_cp1251 + std::string(99, 'x'));
     registry.Add("", "", "", "", "", "", "", "");
     registry.Add("GAZ", "Green", "K9", " 50", "2001", "Orlov", "Ivan", "Two  Blanks");
     return registry;
@@ -125,11 +127,11 @@ TEST_F(TFilesFormat, SaveOfAnEmptyRegistryWritesEmptyFiles) {
 
 TEST_F(TFilesFormat, SaveThenOpenGivesBackTheSameEntries) {
     Torvel saved;
-    saved.Add(Cp("ВАЗ-2107"), Cp("Белый"), Cp("А123ВС"), "77", "2008", Cp("Иванов"), Cp("Иван"),
-              Cp("Ул. Ленина 5, Кв. 1"));
+    saved.Add("ВАЗ-2107"_cp1251, "Белый"_cp1251, "А123ВС"_cp1251, "77", "2008", "Иванов"_cp1251,
+              "Иван"_cp1251, "Ул. Ленина 5, Кв. 1"_cp1251);
     saved.Add("", "", "", "", "", "", "", "");
-    saved.Add("AUDI", "", "X1", "", "1999", "", Cp("Ёлкин"), "");
-    saved.Add("", "", "", "", "", "", "", Cp("Только Адрес"));
+    saved.Add("AUDI", "", "X1", "", "1999", "", "Ёлкин"_cp1251, "");
+    saved.Add("", "", "", "", "", "", "", "Только Адрес"_cp1251);
     TBaseFile base{kBaseFileName};
     TTypeFile types{kTypeFileName};
     SaveBaseFiles(base, types, saved);

@@ -100,7 +100,7 @@ TEST_F(TRealFaults, AFullDiskFailsTheSaveWithDiskFullAndKeepsTheOldFiles) {
             return kSetupFailed;
         }
         PutOldFiles();
-        if (SaveCode(registry) != 101) {
+        if (SaveCode(registry) != EInOutError::kDiskFull) {
             return kWrongCode;
         }
         return OnlyOldFilesIn(mountPoint) ? kAsExpected : kFilesChanged;
@@ -132,7 +132,7 @@ TEST_F(TRealFaults, AnImmutableFileIsNotReplaced) {
     ORVEL_NEED(SetImmutable(kBaseFileName, true), "a file system with the immutable flag");
     const int code = SaveCode(LargeRegistry());
     SetImmutable(kBaseFileName, false);
-    EXPECT_EQ(code, 5);
+    EXPECT_EQ(code, EInOutError::kAccessDenied);
     EXPECT_TRUE(OnlyOldFilesIn(Folder()));
 }
 
@@ -145,7 +145,7 @@ TEST_F(TRealFaults, AUserWithoutWriteAccessGetsAccessDenied) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
             return kSetupFailed;
         }
-        return SaveCode(registry) == 5 ? kAsExpected : kWrongCode;
+        return SaveCode(registry) == EInOutError::kAccessDenied ? kAsExpected : kWrongCode;
     });
     EXPECT_EQ(result, kAsExpected);
     EXPECT_TRUE(OnlyOldFilesIn(Folder()));

@@ -74,15 +74,15 @@ struct Expected {
 
 Expected ExpectedFor(const std::string& call) {
     if (call == "open") {
-        return {4, "Too many open files"};
+        return {EInOutError::kTooManyOpenFiles, "Too many open files"};
     }
     if (call == "write") {
-        return {101, "Disk full"};
+        return {EInOutError::kDiskFull, "Disk full"};
     }
     if (call == "access" || call == "fchmod") {
-        return {5, "File access denied"};
+        return {EInOutError::kAccessDenied, "File access denied"};
     }
-    return {5, "I/O error 5"};  // EIO, which is 5 on Linux, is no access denial
+    return {EIO, "I/O error 5"};  // EIO, which is 5 on Linux, is no access denial
 }
 
 // Big enough that each file takes several writes.
