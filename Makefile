@@ -21,7 +21,7 @@ run: configure
 	cmake --build $(BUILD) --target orvel
 	mkdir -p $(RUN_DIR)
 	[ -e $(RUN_DIR)/baza.txt ] || cp data/sample/baza.txt $(RUN_DIR)/baza.txt
-	cd $(RUN_DIR) && $(CURDIR)/$(BUILD)/src/ui/orvel
+	cd $(RUN_DIR) && $(CURDIR)/$(BUILD)/src/orvel
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j2
