@@ -16,10 +16,6 @@ void UpperCaseInto(std::string_view text, char* out) {
     MapBytes(text, out, casemap::kTables.upper);
 }
 
-void LowerCaseInto(std::string_view text, char* out) {
-    MapBytes(text, out, casemap::kTables.lower);
-}
-
 std::string UpperCase(std::string_view text) {
     std::string out(text.size(), '\0');
     UpperCaseInto(text, out.data());
@@ -28,6 +24,6 @@ std::string UpperCase(std::string_view text) {
 
 std::string LowerCase(std::string_view text) {
     std::string out(text.size(), '\0');
-    LowerCaseInto(text, out.data());
+    MapBytes(text, out.data(), casemap::kTables.lower);
     return out;
 }

@@ -68,6 +68,5 @@ inline char LowerChar(char c) {
 std::string UpperCase(std::string_view text);
 std::string LowerCase(std::string_view text);
 
-// The same, written to `out`, which has room for text.size() bytes.
+// UpperCase written to `out`, which has room for text.size() bytes.
 void UpperCaseInto(std::string_view text, char* out);
-void LowerCaseInto(std::string_view text, char* out);

@@ -5,8 +5,8 @@
 #include "files/Files.h"
 #include "registry/AutoArray.h"
 
-// What all windows share for the whole run. The main window owns it; the tool windows
-// are given a reference.
+// What all windows share for the whole run. Start-up (main) owns it; the main window and the
+// tool windows are given a reference.
 struct TAppState {
     std::unique_ptr<Torvel> AutoBase;  // the current registry; none before the first Open
     bool Loaded = false;               // an Open has completed
