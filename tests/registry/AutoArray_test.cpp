@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -224,18 +223,15 @@ TEST_F(TorvelMatches, FollowsWritesCopiesAndSorting) {
 // in UTF-8, field by field, and the positions it must list, in register order.
 TEST(TorvelFind, ListsEveryMatchingPositionInOrder) {
     Torvel registry;
-    const auto add = [&registry](std::initializer_list<const char*> utf8) {
-        std::array<std::string, kFieldCount> values;
-        std::transform(utf8.begin(), utf8.end(), values.begin(), Cp1251);
-        TValueViews views;
-        std::copy(values.begin(), values.end(), views.begin());
-        registry.Add(views);
-    };
-    add({"ваз", "белый", "а123вс", "77", "2008", "иванов", "иван", "ул. ленина 5"});
-    add({"газ", "синий", "в001аа", "50", "2010", "петров", "пётр", ""});
-    add({"ваз", "синий", "е777кх", "77", "2010", "петров", "иван", ""});
-    add({"ваз", "белый", "а123вс", "77", "2008", "иванов", "иван", "ул. ленина 5"});
-    add({"уаз", "", "", " 77", "2008 ", "иванова", "анна", ""});
+    registry.Add("ваз"_cp1251, "белый"_cp1251, "а123вс"_cp1251, "77", "2008", "иванов"_cp1251,
+                 "иван"_cp1251, "ул. ленина 5"_cp1251);
+    registry.Add("газ"_cp1251, "синий"_cp1251, "в001аа"_cp1251, "50", "2010", "петров"_cp1251,
+                 "пётр"_cp1251, "");
+    registry.Add("ваз"_cp1251, "синий"_cp1251, "е777кх"_cp1251, "77", "2010", "петров"_cp1251,
+                 "иван"_cp1251, "");
+    registry.Add("ваз"_cp1251, "белый"_cp1251, "а123вс"_cp1251, "77", "2008", "иванов"_cp1251,
+                 "иван"_cp1251, "ул. ленина 5"_cp1251);
+    registry.Add("уаз"_cp1251, "", "", " 77", "2008 ", "иванова"_cp1251, "анна"_cp1251, "");
 
     struct Case {
         const char* name;
@@ -256,13 +252,24 @@ TEST(TorvelFind, ListsEveryMatchingPositionInOrder) {
         {"last entry", {{TField::Name, "Анна"}}, {4}},
         {"all eight fields",
          {{TField::Model, "ВАЗ"},
-          {TField::Color, "Синий"},
-          {TField::Number, "Е777КХ"},
+          {TField::Color, "Белый"},
+          {TField::Number, "А123ВС"},
+          {TField::Region, "77"},
+          {TField::Tex, "2008"},
+          {TField::Surname, "Иванов"},
+          {TField::Name, "Иван"},
+          {TField::Adress, "Ул. Ленина 5"}},
+         {0, 3}},
+        {"seven of eight fields",
+         {{TField::Model, "ВАЗ"},
+          {TField::Color, "Белый"},
+          {TField::Number, "А123ВС"},
           {TField::Region, "77"},
           {TField::Tex, "2010"},
-          {TField::Surname, "Петров"},
-          {TField::Name, "Иван"}},
-         {2}},
+          {TField::Surname, "Иванов"},
+          {TField::Name, "Иван"},
+          {TField::Adress, "Ул. Ленина 5"}},
+         {}},
     };
     for (const Case& c : cases) {
         std::array<std::string, kFieldCount> texts;
