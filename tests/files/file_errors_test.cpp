@@ -35,6 +35,7 @@ TEST(Files, ErrnoBecomesTheCodeAndMessageTheUserSees) {
         {EPERM, 5, "File access denied"},
         {EROFS, 5, "File access denied"},
         {EISDIR, 5, "File access denied"},
+        {ENXIO, 5, "File access denied"},
         {ENOSPC, 101, "Disk full"},
         {EDQUOT, 101, "Disk full"},
         {EIO, 5, "I/O error 5"},
