@@ -206,9 +206,7 @@ int OpenCode() {
         TBaseFile base{kBaseFileName};
         TTypeFile types;
         std::unique_ptr<Torvel> registry;
-        OpenTypeFile(types);
-        ImportBaseFile(base, types);
-        LoadTypeFile(types, registry);
+        OpenRegister(base, types, registry);
     } catch (const EInOutError& error) {
         std::fprintf(stderr, "open failed: %s\n", error.what());
         return error.Code();

@@ -23,15 +23,6 @@ using TSharedFolder = TWorkFolder;
 
 const std::string kOldBaza = "VAZ RED A1 77 2008 IVANOV IVAN LENINA 5\r\n";
 
-int CodeOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const EInOutError& error) {
-        return error.Code();
-    }
-    return 0;
-}
-
 // The code of the EInOutError the action raised in a child process, 0 for none; a child
 // still busy after a few seconds is ended and counts as hung (-1).
 int CodeWithoutHanging(const std::function<void()>& action) {
@@ -49,12 +40,6 @@ Torvel OneEntry() {
     Torvel registry;
     registry.Add("NEW", "", "", "", "", "", "", "entry");
     return registry;
-}
-
-void OpenRegister(TBaseFile& base, TTypeFile& types, std::unique_ptr<Torvel>& registry) {
-    OpenTypeFile(types);
-    ImportBaseFile(base, types);
-    LoadTypeFile(types, registry);
 }
 
 void OpenRegister() {
