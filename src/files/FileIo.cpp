@@ -85,7 +85,7 @@ std::size_t ReadFull(const TFd& file, char* buffer, std::size_t size) {
 }
 
 TFileBytes ReadWholeFile(const std::string& path) {
-    TFd file(path, O_RDONLY);
+    TFd file(path, O_RDONLY | kDataFileFlags);
     // The size is only a hint: a file that grows or shrinks meanwhile is read to its end.
     std::size_t capacity = std::max(RegularFileSize(file) + 1, kFirstReadBlock);
     auto data = std::make_unique_for_overwrite<char[]>(capacity);
@@ -102,11 +102,6 @@ TFileBytes ReadWholeFile(const std::string& path) {
     bytes.data_ = std::move(data);
     bytes.size_ = size;
     return bytes;
-}
-
-void CreateEmptyFile(const std::string& path) {
-    TFd file(path, O_WRONLY | O_CREAT | O_TRUNC);
-    file.Close();
 }
 
 TFileWriter::TFileWriter(TFd& file)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fcntl.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -12,6 +13,11 @@
 
 // The folder a path names its file in: "." for a bare name.
 std::string FolderOf(const std::string& path);
+
+// Added to every open of a data file, which may turn out to be no regular file: a named pipe
+// then fails or opens at once instead of waiting for its other end (and the check of the
+// file's type that follows refuses it), and a terminal never becomes the program's own.
+inline constexpr int kDataFileFlags = O_NONBLOCK | O_NOCTTY;
 
 // An open file descriptor, closed when it goes out of scope. Close() is the checked close
 // of the normal path; the destructor only tidies up after a failure that is already thrown.
@@ -50,11 +56,9 @@ std::size_t RegularFileSize(const TFd& file);
 // Reads until `size` bytes are in or the file has ended; returns how many came.
 std::size_t ReadFull(const TFd& file, char* buffer, std::size_t size);
 
-// Reads a regular file to its end.
+// Reads a regular file to its end. Anything else is refused with code 5, a named pipe too,
+// without waiting for a writer.
 TFileBytes ReadWholeFile(const std::string& path);
-
-// Creates the file, or empties it when it exists.
-void CreateEmptyFile(const std::string& path);
 
 // Collects small pieces and writes them in large blocks; every write is checked.
 class TFileWriter {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "files/BaseText.h"
+#include "files/FileIdentity.h"
 #include "files/FileIo.h"
 #include "files/Progress.h"
 #include "files/Replacement.h"
@@ -51,13 +52,15 @@ void WriteLine(TFileWriter& text, const TValueViews& values) {
 
 void OpenTypeFile(TTypeFile& TypeFile) {
     TypeFile.name = kTypeFileName;
-    CreateEmptyFile(TypeFile.name);
+    OpenEmptyDataFile(TypeFile.name, kBaseFileName)->Close();
 }
 
 void ImportBaseFile(TBaseFile& BaseFile, TTypeFile& TypeFile, TProgress* progress) {
+    // Taken before the read: should the file change meanwhile, the next save asks.
+    const auto seen = IdentityOf(BaseFile.name);
     const TFileBytes text = ReadWholeFile(BaseFile.name);
-    TFd types(TypeFileName(TypeFile), O_WRONLY | O_CREAT | O_TRUNC);
-    TFileWriter records(types);
+    const auto types = OpenEmptyDataFile(TypeFileName(TypeFile), BaseFile.name);
+    TFileWriter records(*types);
 
     const std::uint64_t total = text.View().size();
     TBaseTextReader reader(text.View());
@@ -72,12 +75,13 @@ void ImportBaseFile(TBaseFile& BaseFile, TTypeFile& TypeFile, TProgress* progres
         }
     }
     records.Flush();
-    types.Close();
+    types->Close();
+    BaseFile.seen = seen;
     Report(progress, total, total);
 }
 
 void LoadTypeFile(TTypeFile& TypeFile, std::unique_ptr<Torvel>& AutoBase, TProgress* progress) {
-    TFd types(TypeFileName(TypeFile), O_RDONLY);
+    TFd types(TypeFileName(TypeFile), O_RDONLY | kDataFileFlags);
     const std::size_t total = RecordCount(RegularFileSize(types));
     // The new registry becomes current only once it is complete: after a failed read the
     // old one stays, so a following Save cannot write a register cut short.
@@ -103,6 +107,7 @@ void LoadTypeFile(TTypeFile& TypeFile, std::unique_ptr<Torvel>& AutoBase, TProgr
 
 void SaveBaseFiles(TBaseFile& BaseFile, TTypeFile& TypeFile, const Torvel& AutoBase,
                    TProgress* progress) {
+    RequireSeparateFiles(BaseFile.name, TypeFileName(TypeFile));
     TReplacement types(TypeFileName(TypeFile));
     TReplacement texts(BaseFile.name);
 
@@ -123,7 +128,11 @@ void SaveBaseFiles(TBaseFile& BaseFile, TTypeFile& TypeFile, const Torvel& AutoB
     types.Finish();
     texts.Finish();
 
-    // "typefile" first, "baza.txt" last; a failure on the way puts the old files back.
+    // "typefile" first, "baza.txt" last, so that "baza.txt", which every Open reads, is never
+    // newer than "typefile". A failure on the way swaps back what was swapped; where the file
+    // system cannot swap names, an old "typefile" once replaced is gone, and a failure of the
+    // second step leaves "typefile" new beside the old "baza.txt": harmless, as every Open
+    // converts "baza.txt" again first.
     try {
         types.Commit();
         texts.Commit();
@@ -132,5 +141,6 @@ void SaveBaseFiles(TBaseFile& BaseFile, TTypeFile& TypeFile, const Torvel& AutoB
         types.Rollback();
         throw;
     }
+    BaseFile.seen = texts.Written();
     Report(progress, total, total);
 }

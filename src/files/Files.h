@@ -2,15 +2,20 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "files/FileIdentity.h"
 #include "registry/AutoArray.h"
 
 class TProgress;
 
 // A file variable: the name it is bound to. Names are relative to the working directory.
+// The text file also remembers the state of the file it last read or wrote, so that a save
+// can tell whether another program has changed it since.
 struct TBaseFile {
     std::string name;
+    std::optional<TFileIdentity> seen{};
 };
 struct TTypeFile {
     std::string name;
@@ -19,7 +24,8 @@ struct TTypeFile {
 inline constexpr const char* kBaseFileName = "baza.txt";
 inline constexpr const char* kTypeFileName = "typefile";
 
-// Binds TypeFile to "typefile" and creates that file empty.
+// Binds TypeFile to "typefile" and creates that file empty. A "typefile" that is "baza.txt"
+// under another name, or no regular file, is refused with code 5 before anything is emptied.
 void OpenTypeFile(TTypeFile& TypeFile);
 
 // Converts every line of the text data file into one record of the record file.
@@ -29,6 +35,7 @@ void ImportBaseFile(TBaseFile& BaseFile, TTypeFile& TypeFile, TProgress* progres
 void LoadTypeFile(TTypeFile& TypeFile, std::unique_ptr<Torvel>& AutoBase,
                   TProgress* progress = nullptr);
 
-// Rewrites both files from the registry. Either file is replaced whole or not at all.
+// Rewrites both files from the registry. Either file is replaced whole or not at all; two
+// names for one file are refused with code 5 before anything is written.
 void SaveBaseFiles(TBaseFile& BaseFile, TTypeFile& TypeFile, const Torvel& AutoBase,
                    TProgress* progress = nullptr);

@@ -31,6 +31,7 @@ EInOutError OsError(int err, const std::string& path) {
         case EPERM:
         case EROFS:
         case EISDIR:
+        case ENXIO:  // a named pipe nobody reads, or a device or socket under a file's name
             return EInOutError(EInOutError::kAccessDenied);
         case ENOSPC:
         case EDQUOT:

@@ -24,6 +24,12 @@ bool ExchangeUnsupported(int err) {
     return err == EINVAL || err == ENOSYS || err == ENOTSUP;
 }
 
+// The system will not give the file that owner or group: not allowed for this user, an
+// owner unknown inside a container (EINVAL), or no owners on the file system at all.
+bool OwnerRefused(int err) {
+    return err == EPERM || err == EINVAL || err == ENOTSUP;
+}
+
 }  // namespace
 
 std::string TReplacement::TemporaryName(const std::string& target) {
@@ -73,6 +79,8 @@ void TReplacement::ResolveTarget(const std::string& name) {
     }
     targetExists_ = true;
     mode_ = info.st_mode & 07777;
+    owner_ = info.st_uid;
+    group_ = info.st_gid;
 }
 
 void TReplacement::CreateTemporary() {
@@ -88,15 +96,38 @@ void TReplacement::CreateTemporary() {
         ThrowOsError(temporary_.path);
     }
     temporaryId_ = {info.st_dev, info.st_ino};
-    if (targetExists_ && Sys().Fchmod(file_->Get(), mode_) != 0) {
-        ThrowOsError(temporary_.path);
+    if (targetExists_) {
+        // The owner first: a change of owner clears the set-user-ID and set-group-ID bits.
+        KeepOwner(info);
+        if (Sys().Fchmod(file_->Get(), mode_) != 0) {
+            ThrowOsError(temporary_.path);
+        }
     }
     writer_ = std::make_unique<TFileWriter>(*file_);
+}
+
+// A folder shared through a group stays usable by every member only if the files keep
+// their group; root, saving for somebody, must not leave files only root may write.
+void TReplacement::KeepOwner(const struct stat& temporary) {
+    if (temporary.st_uid == owner_ && temporary.st_gid == group_) {
+        return;
+    }
+    if (Sys().Fchown(file_->Get(), owner_, group_) == 0) {
+        return;
+    }
+    if (!OwnerRefused(errno)) {
+        ThrowOsError(temporary_.path);
+    }
+    // Not allowed to give the file away: the group alone, which a member of it may set.
+    if (Sys().Fchown(file_->Get(), static_cast<uid_t>(-1), group_) != 0 && !OwnerRefused(errno)) {
+        ThrowOsError(temporary_.path);
+    }
 }
 
 void TReplacement::Finish() {
     writer_->Flush();
     file_->Fsync();
+    written_ = IdentityOf(*file_);
     file_->Close();
 }
 
@@ -126,6 +157,14 @@ void TReplacement::Rollback() noexcept {
         exchanged_ = Sys().Exchange(temporary_.path.c_str(), target_.c_str()) != 0;
     } else if (created_) {
         created_ = Sys().Unlink(target_.c_str()) != 0;
+    } else {
+        return;
+    }
+    try {
+        SyncFolder();
+    } catch (const EInOutError&) {
+        // The error on its way to the user is the one that tells what went wrong; the undo
+        // is in place and only its durability is left to the system.
     }
 }
 

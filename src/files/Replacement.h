@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "files/FileIdentity.h"
 #include "files/FileIo.h"
 
 // Replaces one file whole. The new content goes to a temporary file beside the target; only
@@ -13,9 +14,11 @@
 // leaves the target wholly old or wholly new. The temporary name is fixed for each target,
 // so whatever a crash leaves behind is removed by the next save instead of piling up.
 //
-// A symbolic link is followed and its target replaced; the new file keeps the old one's
-// permission bits. A target that is no regular file, or that may not be written, is refused
-// with code 5 before anything is written.
+// A symbolic link is followed and its target replaced. The new file keeps the old one's
+// permission bits, and its owner and group as far as the saving user may give them: root
+// keeps both, another user keeps the group when a member of it, and otherwise the file is
+// the saving user's, as any new file would be. A target that is no regular file, or that
+// may not be written, is refused with code 5 before anything is written.
 class TReplacement {
 public:
     explicit TReplacement(const std::string& name);
@@ -28,11 +31,16 @@ public:
     // Writes out what is buffered, then flushes the file to the disk and closes it.
     void Finish();
 
+    // The new file as Finish left it; after Commit, the target's state.
+    const TFileIdentity& Written() const { return written_; }
+
     // Puts the new file in the target's place and makes that durable.
     void Commit();
 
-    // Undoes a Commit where the old file is still at hand; never throws, since it only runs
-    // while another error is on its way to the user.
+    // Undoes a Commit where the old file is still at hand, and makes the undo durable; never
+    // throws, since it only runs while another error is on its way to the user. A Commit
+    // that had to rename, on a file system that cannot swap names, cannot be undone: the old
+    // file is gone.
     void Rollback() noexcept;
 
     static std::string TemporaryName(const std::string& target);
@@ -40,6 +48,7 @@ public:
 private:
     void ResolveTarget(const std::string& name);
     void CreateTemporary();
+    void KeepOwner(const struct stat& temporary);
     void RequireOwnTemporary() const;
     void SyncFolder();
 
@@ -54,10 +63,13 @@ private:
     std::string target_;
     bool targetExists_ = false;
     mode_t mode_ = 0;
+    uid_t owner_ = 0;
+    gid_t group_ = 0;
     TTemporary temporary_;
     std::pair<dev_t, ino_t> temporaryId_{};
     std::unique_ptr<TFd> file_;
     std::unique_ptr<TFileWriter> writer_;
+    TFileIdentity written_;
     bool exchanged_ = false;
     bool created_ = false;
 };

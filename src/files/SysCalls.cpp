@@ -41,6 +41,12 @@ int TSysCalls::Access(const char* path, int mode) {
 int TSysCalls::Fchmod(int fd, mode_t mode) {
     return ::fchmod(fd, mode);
 }
+int TSysCalls::Fchown(int fd, uid_t owner, gid_t group) {
+    return ::fchown(fd, owner, group);
+}
+int TSysCalls::Ftruncate(int fd, off_t size) {
+    return ::ftruncate(fd, size);
+}
 int TSysCalls::Unlink(const char* path) {
     return ::unlink(path);
 }

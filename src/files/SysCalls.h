@@ -20,6 +20,8 @@ public:
     virtual int Stat(const char* path, struct stat* info);
     virtual int Access(const char* path, int mode);
     virtual int Fchmod(int fd, mode_t mode);
+    virtual int Fchown(int fd, uid_t owner, gid_t group);
+    virtual int Ftruncate(int fd, off_t size);
     virtual int Unlink(const char* path);
     virtual int Rename(const char* from, const char* to);
     // Swaps two names atomically (renameat2 with RENAME_EXCHANGE).

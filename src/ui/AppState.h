@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "files/Files.h"
+#include "files/RegisterLock.h"
 #include "registry/AutoArray.h"
 
 // What all windows share for the whole run. Start-up (main) owns it; the main window and the
@@ -13,4 +14,5 @@ struct TAppState {
     bool Saved = true;                 // no unsaved changes
     TBaseFile BaseFile{kBaseFileName};
     TTypeFile TypeFile;
+    TRegisterLock RegisterLock;  // held while a register of this copy's is loaded
 };

@@ -53,6 +53,11 @@ const QString kAskReload = QStringLiteral("Файл данных уже импо
 const QString kAskLoad = QStringLiteral("Загрузить данные из файла \"baza.txt\"?");
 const QString kFileNotFound = QStringLiteral("Файл не найден!");
 const QString kFileAdded = QStringLiteral("Файл добавлен.");
+const QString kAskLoadBesideAnotherCopy = QStringLiteral(
+    "Файл данных baza.txt уже открыт другой копией программы.\n\nВсё равно загрузить?");
+const QString kAskReplaceChanged = QStringLiteral(
+    "Файл данных baza.txt изменён другой программой после загрузки.\n\nЗаменить его данными "
+    "этой программы?");
 const QString kAskLeave =
     QStringLiteral("Имеются не сохраненные данные!\n\n\rВы уверены, что хотите выйти?");
 const QString kLoading = QStringLiteral("Загрузка данных…");
@@ -323,8 +328,19 @@ void TForm1::ActionOpenExecute() {
         dialogs_.Notify(TBoxKind::Error, kFileNotFound);
         return;
     }
+    if (!state_.RegisterLock.Take(state_.BaseFile.name) &&
+        dialogs_.Ask(TBoxKind::Warning, kAskLoadBesideAnotherCopy) != TAnswer::Yes) {
+        return;
+    }
     model_->ShowTitleOnly();
-    LoadRegister();
+    try {
+        LoadRegister();
+    } catch (...) {
+        if (!state_.Loaded) {
+            state_.RegisterLock.Release();  // no register loaded, nothing to warn others of
+        }
+        throw;
+    }
     panels_[0]->setText(kLoaded);
     ShowCount();
     dialogs_.Notify(TBoxKind::Plain, kFileAdded);
@@ -344,6 +360,11 @@ void TForm1::LoadRegister() {
 
 void TForm1::ActionSaveExecute() {
     if (state_.AutoBase) {
+        // Another copy of the program, or an editor, may have saved since this one loaded.
+        if (ChangedSince(state_.BaseFile.name, state_.BaseFile.seen) &&
+            dialogs_.Ask(TBoxKind::Warning, kAskReplaceChanged) != TAnswer::Yes) {
+            return;
+        }
         TProgressBox progress(this, kSaving);
         SaveBaseFiles(state_.BaseFile, state_.TypeFile, *state_.AutoBase, &progress);
     }

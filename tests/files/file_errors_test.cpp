@@ -35,6 +35,7 @@ TEST(Files, ErrnoBecomesTheCodeAndMessageTheUserSees) {
         {EPERM, EInOutError::kAccessDenied, "File access denied"},
         {EROFS, EInOutError::kAccessDenied, "File access denied"},
         {EISDIR, EInOutError::kAccessDenied, "File access denied"},
+        {ENXIO, EInOutError::kAccessDenied, "File access denied"},
         {ENOSPC, EInOutError::kDiskFull, "Disk full"},
         {EDQUOT, EInOutError::kDiskFull, "Disk full"},
         {EIO, 5, "I/O error 5"},
@@ -72,15 +73,6 @@ TEST(Files, EveryNamedCodeHasItsNumberAndMessage) {
 }
 
 using TFileErrors = TWorkFolder;
-
-int CodeOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const EInOutError& error) {
-        return error.Code();
-    }
-    return 0;
-}
 
 void Import(const std::string& baza) {
     TBaseFile base{baza};

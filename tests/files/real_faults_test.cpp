@@ -1,7 +1,9 @@
 // Faults made real rather than injected: a full disk, an immutable file, a user without
-// write access. They need root; .ci/steps/files-real-faults.sh runs them with
-// ORVEL_REQUIRE_ROOT_TESTS=1, so that in CI a missing precondition fails instead of skipping.
+// write access, files of other users in a folder shared through a group. They need root;
+// .ci/steps/files-real-faults.sh runs them with ORVEL_REQUIRE_ROOT_TESTS=1, so that in CI a
+// missing precondition fails instead of skipping.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sched.h>
@@ -14,7 +16,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "FilesTestSupport.h"
 #include "files/Files.h"
@@ -149,6 +153,97 @@ TEST_F(TRealFaults, AUserWithoutWriteAccessGetsAccessDenied) {
     });
     EXPECT_EQ(result, kAsExpected);
     EXPECT_TRUE(OnlyOldFilesIn(Folder()));
+}
+
+// Owners made up for the tests: clerks A and B of the group "office", and an outsider.
+constexpr uid_t kClerkA = 4301;
+constexpr uid_t kClerkB = 4302;
+constexpr uid_t kOutsider = 4303;
+constexpr gid_t kOffice = 4400;
+
+struct TOwner {
+    uid_t user;
+    gid_t group;
+    mode_t mode;
+};
+
+TOwner OwnerOf(const char* path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path, &info), 0) << path;
+    return {info.st_uid, info.st_gid, info.st_mode & 07777};
+}
+
+void ExpectOwner(const char* path, TOwner expected) {
+    const TOwner owner = OwnerOf(path);
+    EXPECT_EQ(owner.user, expected.user) << path;
+    EXPECT_EQ(owner.group, expected.group) << path;
+    EXPECT_EQ(owner.mode, expected.mode) << path;
+}
+
+// Gives the two data files to clerk A and the office, as A's Save would have left them.
+void GiveFilesToClerkA() {
+    PutOldFiles();
+    for (const char* name : {kBaseFileName, kTypeFileName}) {
+        ASSERT_EQ(::chown(name, kClerkA, kOffice), 0);
+        ASSERT_EQ(::chmod(name, 0664), 0);
+    }
+}
+
+// Runs the body as `user`, with `user` as its own group and `groups` besides, as a login of
+// that user would.
+int RunAs(uid_t user, std::vector<gid_t> groups, const std::function<int()>& body) {
+    return RunChild([&] {
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setresgid(user, user, user) != 0 ||
+            ::setresuid(user, user, user) != 0) {
+            return static_cast<int>(kSetupFailed);
+        }
+        return body();
+    });
+}
+
+int OpenCode() {
+    try {
+        TBaseFile base{kBaseFileName};
+        TTypeFile types;
+        std::unique_ptr<Torvel> registry;
+        OpenRegister(base, types, registry);
+    } catch (const EInOutError& error) {
+        std::fprintf(stderr, "open failed: %s\n", error.what());
+        return error.Code();
+    }
+    return 0;
+}
+
+TEST_F(TRealFaults, ASaveByRootKeepsOwnerGroupAndMode) {
+    ORVEL_NEED(::geteuid() == 0, "root, to give files to another user");
+    GiveFilesToClerkA();
+    ASSERT_EQ(::chmod(kTypeFileName, 0640), 0);
+    EXPECT_EQ(SaveCode(LargeRegistry()), 0);
+    ExpectOwner(kBaseFileName, {kClerkA, kOffice, 0664});
+    ExpectOwner(kTypeFileName, {kClerkA, kOffice, 0640});
+}
+
+TEST_F(TRealFaults, AClerkOfTheGroupKeepsTheGroupAndTheOtherClerkOpensTheFilesAgain) {
+    ORVEL_NEED(::geteuid() == 0, "root, to save as other users");
+    ASSERT_EQ(::chmod(Folder().c_str(), 0777), 0);
+    GiveFilesToClerkA();
+    const Torvel registry = LargeRegistry();
+    EXPECT_EQ(RunAs(kClerkB, {kClerkB, kOffice}, [&] { return SaveCode(registry); }), 0);
+    ExpectOwner(kBaseFileName, {kClerkB, kOffice, 0664});
+    ExpectOwner(kTypeFileName, {kClerkB, kOffice, 0664});
+    EXPECT_EQ(RunAs(kClerkA, {kClerkA, kOffice}, [] { return OpenCode(); }), 0);
+}
+
+TEST_F(TRealFaults, AUserOutsideTheGroupSavesFilesOfHisOwn) {
+    ORVEL_NEED(::geteuid() == 0, "root, to save as another user");
+    ASSERT_EQ(::chmod(Folder().c_str(), 0777), 0);
+    GiveFilesToClerkA();
+    ASSERT_EQ(::chmod(kBaseFileName, 0666), 0);
+    ASSERT_EQ(::chmod(kTypeFileName, 0666), 0);
+    const Torvel registry = LargeRegistry();
+    EXPECT_EQ(RunAs(kOutsider, {kOutsider}, [&] { return SaveCode(registry); }), 0);
+    ExpectOwner(kBaseFileName, {kOutsider, kOutsider, 0666});
+    ExpectOwner(kTypeFileName, {kOutsider, kOutsider, 0666});
 }
 
 }  // namespace

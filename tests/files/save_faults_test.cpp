@@ -209,6 +209,27 @@ TEST_P(TSaveFaults, AFileSystemThatCannotSwapNamesStillSaves) {
     EXPECT_EQ(FolderEntries(Folder()), (std::set<std::string>{"baza.txt", "typefile"}));
 }
 
+TEST_F(TSaveCleanup, AnUndoneSwapIsMadeDurable) {
+    PutOldFiles();
+    TFaultyCalls dryRun(-1);
+    Save(dryRun);
+    const auto second = std::find(std::find(dryRun.log.begin(), dryRun.log.end(), "exchange") + 1,
+                                  dryRun.log.end(), "exchange");
+    ASSERT_NE(second, dryRun.log.end());
+    const auto failAt = second - dryRun.log.begin();
+
+    PutOldFiles();
+    TFaultyCalls calls(static_cast<int>(failAt));
+    EXPECT_THROW(Save(calls), EInOutError);
+    ExpectOldFilesOnly();
+    // The failed swap of "baza.txt", the swap that puts the old "typefile" back, then the
+    // folder written to the disk.
+    const std::vector<std::string> undo(calls.log.begin() + failAt, calls.log.end());
+    const std::vector<std::string> expected{"exchange", "exchange", "open", "fsync", "close"};
+    ASSERT_GE(undo.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(undo.begin(), undo.begin() + 5), expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, TSaveFaults, ::testing::Bool(), [](const auto& info) {
     return std::string(info.param ? "over_old_files" : "no_old_files");
 });

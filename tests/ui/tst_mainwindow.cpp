@@ -16,6 +16,9 @@
 #include <memory>
 #include <string>
 
+#include <sys/stat.h>
+
+#include "files/RegisterLock.h"
 #include "registry/AutoArray.h"
 #include "support/FakeDialogs.h"
 #include "ui/AppState.h"
@@ -35,6 +38,11 @@ const QString kAskLeave =
 const QString kFileAdded = QStringLiteral("Файл добавлен.");
 const QString kNotLoaded = QStringLiteral("Файл данных не загружен");
 const QString kLoaded = QStringLiteral("Загружен файл данных baza.txt");
+const QString kAskBesideAnotherCopy = QStringLiteral(
+    "Файл данных baza.txt уже открыт другой копией программы.\n\nВсё равно загрузить?");
+const QString kAskReplaceChanged = QStringLiteral(
+    "Файл данных baza.txt изменён другой программой после загрузки.\n\nЗаменить его данными "
+    "этой программы?");
 
 // Register text in the file's code page, written readably in the test.
 std::string Cp1251(const QString& text) {
@@ -99,6 +107,9 @@ private slots:
     void openLoadsTheFileAndWritesTheStatus();
     void reloadAfterUnsavedChangeDropsTheChange();
     void openFailureLeavesStateAsBefore();
+    void openRefusesARecordFileThatIsNotItsOwn_data();
+    void openRefusesARecordFileThatIsNotItsOwn();
+    void openWarnsOfAnotherCopy();
 
     void show_data();
     void show();
@@ -112,6 +123,7 @@ private slots:
 
     void saveWritesFilesAndDisablesItself();
     void saveFailureKeepsSaveEnabled();
+    void saveAsksBeforeReplacingAFileChangedElsewhere();
 
     void closing_data();
     void closing();
@@ -124,6 +136,7 @@ private:
     void WriteBase(const QStringList& lines);
     void Open();
     void ShowWindow();
+    QByteArray BaseBytes() const;
     QString Cell(int row, int column) const;
     QStringList NumbersShown() const;
     FakeDialogs::Box LastBox() const { return dialogs_.Boxes().back(); }
@@ -168,6 +181,11 @@ void TestMainWindow::Open() {
     dialogs_.QueueAnswer(TAnswer::Yes);
     form_->ActionOpen->trigger();
     QVERIFY(dialogs_.AllAnswersUsed());
+}
+
+QByteArray TestMainWindow::BaseBytes() const {
+    QFile base(QStringLiteral("baza.txt"));
+    return base.open(QIODevice::ReadOnly) ? base.readAll() : QByteArray();
 }
 
 void TestMainWindow::ShowWindow() {
@@ -453,6 +471,64 @@ void TestMainWindow::openFailureLeavesStateAsBefore() {
     QVERIFY(!state_->Saved);
 }
 
+void TestMainWindow::openRefusesARecordFileThatIsNotItsOwn_data() {
+    QTest::addColumn<QString>("typefile");
+    QTest::newRow("symbolic link to baza.txt") << QStringLiteral("symlink");
+    QTest::newRow("hard link to baza.txt") << QStringLiteral("hardlink");
+    QTest::newRow("named pipe") << QStringLiteral("fifo");
+}
+
+void TestMainWindow::openRefusesARecordFileThatIsNotItsOwn() {
+    QFETCH(QString, typefile);
+    WriteBase(kTenLines);
+    const QByteArray before = BaseBytes();
+    if (typefile == u"symlink") {
+        QVERIFY(QFile::link(QStringLiteral("baza.txt"), QStringLiteral("typefile")));
+    } else if (typefile == u"hardlink") {
+        QCOMPARE(::link("baza.txt", "typefile"), 0);
+    } else {
+        QCOMPARE(::mkfifo("typefile", 0666), 0);
+    }
+    Open();
+    QCOMPARE(dialogs_.Texts(), QStringList({kAskLoad, QStringLiteral("File access denied.")}));
+    QCOMPARE(LastBox().type, FakeDialogs::Type::Error);
+    QCOMPARE(BaseBytes(), before);
+    QVERIFY(!state_->Loaded);
+    QCOMPARE(form_->PanelText(0), kNotLoaded);
+}
+
+void TestMainWindow::openWarnsOfAnotherCopy() {
+    WriteBase(kTenLines);
+    TRegisterLock otherCopy;
+    QVERIFY(otherCopy.Take("baza.txt"));
+
+    dialogs_.QueueAnswer(TAnswer::Yes);
+    dialogs_.QueueAnswer(TAnswer::No);
+    form_->ActionOpen->trigger();
+    QCOMPARE(dialogs_.Texts(), QStringList({kAskLoad, kAskBesideAnotherCopy}));
+    QCOMPARE(LastBox().kind, TBoxKind::Warning);
+    QVERIFY(!state_->Loaded);
+    QCOMPARE(form_->PanelText(0), kNotLoaded);
+    QVERIFY(!QFile::exists(QStringLiteral("typefile")));
+
+    dialogs_.Clear();
+    dialogs_.QueueAnswer(TAnswer::Yes);
+    dialogs_.QueueAnswer(TAnswer::Yes);
+    form_->ActionOpen->trigger();
+    QCOMPARE(dialogs_.Texts(), QStringList({kAskLoad, kAskBesideAnotherCopy, kFileAdded}));
+    QVERIFY(state_->Loaded);
+    QCOMPARE(form_->PanelText(1), Entries(10));
+
+    // Once the other copy has gone, a reload takes the lock and asks no more; a copy
+    // started after it is the one warned.
+    otherCopy.Release();
+    dialogs_.Clear();
+    Open();
+    QCOMPARE(dialogs_.Texts(), QStringList({kAskReload, kAskLoad, kFileAdded}));
+    TRegisterLock laterCopy;
+    QVERIFY(!laterCopy.Take("baza.txt"));
+}
+
 // ---- Show
 
 void TestMainWindow::show_data() {
@@ -709,6 +785,42 @@ void TestMainWindow::saveFailureKeepsSaveEnabled() {
     QVERIFY(!state_->Saved);
     QVERIFY(base.open(QIODevice::ReadOnly));
     QCOMPARE(base.readAll(), before);
+}
+
+void TestMainWindow::saveAsksBeforeReplacingAFileChangedElsewhere() {
+    WriteBase(kTenLines.mid(0, 3));
+    Open();
+    dialogs_.QueueInput(QStringLiteral("1"));
+    dialogs_.QueueAnswer(TAnswer::Yes);
+    form_->ActionDelete->trigger();
+    WriteBase(kTenLines.mid(5, 4));  // another copy of the program has saved meanwhile
+    const QByteArray theirs = BaseBytes();
+    dialogs_.Clear();
+
+    dialogs_.QueueAnswer(TAnswer::No);
+    form_->ActionSave->trigger();
+    QCOMPARE(dialogs_.Texts(), QStringList{kAskReplaceChanged});
+    QCOMPARE(LastBox().kind, TBoxKind::Warning);
+    QCOMPARE(BaseBytes(), theirs);
+    QVERIFY(form_->ActionSave->isEnabled());
+    QVERIFY(!state_->Saved);
+
+    dialogs_.QueueAnswer(TAnswer::Yes);
+    form_->ActionSave->trigger();
+    QCOMPARE(dialogs_.Texts(), QStringList({kAskReplaceChanged, kAskReplaceChanged}));
+    QVERIFY(BaseBytes().startsWith(QByteArray::fromStdString(Cp1251(QStringLiteral("ГАЗ-3110")))));
+    QVERIFY(state_->Saved);
+
+    // Its own save is what this copy knows now; a vanished file is simply written again.
+    form_->MarkChanged();
+    form_->ActionSave->trigger();
+    QVERIFY(QFile::remove(QStringLiteral("baza.txt")));
+    form_->MarkChanged();
+    form_->ActionSave->trigger();
+    QCOMPARE(dialogs_.Boxes().size(), std::size_t{2});
+    QVERIFY(state_->Saved);
+    QCOMPARE(BaseBytes().count("\r\n"), 2);
+    QVERIFY(dialogs_.AllAnswersUsed());
 }
 
 // ---- closing

@@ -1,0 +1,68 @@
+#include "files/FileIdentity.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "files/FileIo.h"
+#include "files/OsError.h"
+#include "files/SysCalls.h"
+
+namespace {
+
+TFileIdentity FromStat(const struct stat& info) {
+    return {info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+}
+
+}  // namespace
+
+std::optional<TFileIdentity> IdentityOf(const std::string& path) {
+    struct stat info {};
+    if (Sys().Stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) {
+            return std::nullopt;
+        }
+        ThrowOsError(path);
+    }
+    return FromStat(info);
+}
+
+TFileIdentity IdentityOf(const TFd& file) {
+    struct stat info {};
+    if (Sys().Fstat(file.Get(), &info) != 0) {
+        ThrowOsError(file.Path());
+    }
+    return FromStat(info);
+}
+
+void RequireSeparateFiles(const std::string& first, const std::string& second) {
+    const auto one = IdentityOf(first);
+    const auto other = one ? IdentityOf(second) : std::nullopt;
+    if (other && one->SameFile(*other)) {
+        throw EInOutError(EInOutError::kAccessDenied);
+    }
+}
+
+bool ChangedSince(const std::string& path, const std::optional<TFileIdentity>& seen) {
+    const auto now = IdentityOf(path);
+    return seen && now && !now->SameState(*seen);
+}
+
+std::unique_ptr<TFd> OpenEmptyDataFile(const std::string& path, const std::string& keep) {
+    // Opened without O_TRUNC: the checks below see the very file that is then emptied. A
+    // named pipe with nobody at its other end fails at once, with ENXIO (code 5).
+    auto file = std::make_unique<TFd>(path, O_WRONLY | O_CREAT | kDataFileFlags);
+    struct stat info {};
+    if (Sys().Fstat(file->Get(), &info) != 0) {
+        ThrowOsError(path);
+    }
+    const auto kept = IdentityOf(keep);
+    if (!S_ISREG(info.st_mode) || (kept && kept->SameFile(FromStat(info)))) {
+        throw EInOutError(EInOutError::kAccessDenied);
+    }
+    if (Sys().Ftruncate(file->Get(), 0) != 0) {
+        ThrowOsError(path);
+    }
+    return file;
+}
