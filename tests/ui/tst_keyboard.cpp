@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "support/ProgramWindows.h"
+#include "support/RegisterText.h"
 #include "support/ToolTesting.h"
 #include "ui/CurtableModel.h"
 #include "ui/ProgramFont.h"

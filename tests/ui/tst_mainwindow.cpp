@@ -18,6 +18,7 @@
 
 #include "registry/AutoArray.h"
 #include "support/FakeDialogs.h"
+#include "support/RegisterText.h"
 #include "ui/AppState.h"
 #include "ui/CellDelegate.h"
 #include "ui/Cp1251.h"
@@ -35,11 +36,6 @@ const QString kAskLeave =
 const QString kFileAdded = QStringLiteral("Файл добавлен.");
 const QString kNotLoaded = QStringLiteral("Файл данных не загружен");
 const QString kLoaded = QStringLiteral("Загружен файл данных baza.txt");
-
-// Register text in the file's code page, written readably in the test.
-std::string Cp1251(const QString& text) {
-    return ToCp1251(text).value();
-}
 
 QString Entries(int count) {
     return QStringLiteral("Записей: %1").arg(count);
@@ -157,7 +153,7 @@ void TestMainWindow::WriteBase(const QStringList& lines) {
     QFile file(QStringLiteral("baza.txt"));
     QVERIFY(file.open(QIODevice::WriteOnly));
     for (const QString& line : lines) {
-        file.write(QByteArray::fromStdString(Cp1251(line) + "\r\n"));
+        file.write(QByteArray::fromStdString(W(line) + "\r\n"));
     }
 }
 
@@ -675,8 +671,8 @@ void TestMainWindow::saveWritesFilesAndDisablesItself() {
     QFile base(QStringLiteral("baza.txt"));
     QVERIFY(base.open(QIODevice::ReadOnly));
     const std::string expected =
-        Cp1251(QStringLiteral("ГАЗ-3110  Е789КМ 77 2007 Сидоров Алексей Ул. Тверская 8\r\n"
-                              "УАЗ-469 Хаки Н678ХА 40 2008 Ёлкин Пётр \r\n"));
+        W(QStringLiteral("ГАЗ-3110  Е789КМ 77 2007 Сидоров Алексей Ул. Тверская 8\r\n"
+                         "УАЗ-469 Хаки Н678ХА 40 2008 Ёлкин Пётр \r\n"));
     QCOMPARE(base.readAll(), QByteArray::fromStdString(expected));
     QCOMPARE(QFileInfo(QStringLiteral("typefile")).size(), 2 * 258);
 

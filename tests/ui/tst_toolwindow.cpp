@@ -1,14 +1,19 @@
 // What the four tool windows share: placement over the main window, staying usable while
-// the main window is disabled, tab order and where the focus goes on opening.
+// the main window is disabled, errors of their handlers, tab order and where the focus
+// goes on opening.
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <new>
 
+#include "files/InOutError.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeMainLink.h"
+#include "support/RegisterText.h"
 #include "support/ToolTesting.h"
 #include "ui/AddForm.h"
 #include "ui/AppState.h"
@@ -27,9 +32,19 @@ struct Windows {
 
 using Factory = std::function<std::unique_ptr<TToolWindow>(Windows&)>;
 
+// Brings the open window to where Button1 does its work.
+using Setup = std::function<void(TToolWindow&)>;
+
+template <typename T>
+T* Child(TToolWindow& window, const QString& name) {
+    return window.findChild<T*>(name);
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Factory)
+Q_DECLARE_METATYPE(Setup)
+Q_DECLARE_METATYPE(std::exception_ptr)
 
 class ToolWindowTest : public QObject {
     Q_OBJECT
@@ -43,6 +58,8 @@ private slots:
     void placedOverMainWindowThenWhereLeft();
     void staysUsableWhileMainWindowIsDisabled_data() { WindowRows(); }
     void staysUsableWhileMainWindowIsDisabled();
+    void handlerErrorIsShownAndTheWindowGoesOn_data();
+    void handlerErrorIsShownAndTheWindowGoesOn();
     void tabOrderOfAddWindow();
     void tabOrderOfEditWindow();
     void tabOrderOfSearchWindow();
@@ -82,7 +99,7 @@ void ToolWindowTest::WindowRows() {
         return std::make_unique<TForm4>(w.state, w.main, w.dialogs);
     }) << QSize(241, 281);
     QTest::newRow("Sort") << Factory([](Windows& w) {
-        return std::make_unique<TForm5>(w.state, w.main);
+        return std::make_unique<TForm5>(w.state, w.main, w.dialogs);
     }) << QSize(204, 157);
 }
 
@@ -129,6 +146,103 @@ void ToolWindowTest::staysUsableWhileMainWindowIsDisabled() {
     QTest::mouseClick(close, Qt::LeftButton);
     QVERIFY(!window->isVisible());
     QCOMPARE(env_->main.Calls(), QStringList{u"SetMainEnabled(true)"_qs});
+    QVERIFY(env_->main.MainWindow()->isEnabled());
+}
+
+void ToolWindowTest::handlerErrorIsShownAndTheWindowGoesOn_data() {
+    QTest::addColumn<Factory>("make");
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QString>("failingCall");  // the first thing Button1 asks of the main window
+    QTest::addColumn<std::exception_ptr>("error");
+    QTest::addColumn<QString>("shown");
+
+    const Factory add = [](Windows& w) {
+        return std::make_unique<TForm2>(w.state, w.main, w.dialogs);
+    };
+    const Setup fillAll = [](TToolWindow& window) {
+        FillFields(window, {u"ВАЗ"_qs, u"Синий"_qs, u"А2"_qs, u"50"_qs, u"2011"_qs, u"Петров"_qs,
+                            u"Пётр"_qs, u"Ул"_qs});
+    };
+    const Factory edit = [](Windows& w) {
+        return std::make_unique<TForm3>(w.state, w.main, w.dialogs);
+    };
+    const Setup lookUpAndChange = [](TToolWindow& window) {
+        Type(Child<QLineEdit>(window, u"Edit9"_qs), u"1"_qs);
+        QTest::keyClick(Child<QLineEdit>(window, u"Edit9"_qs), Qt::Key_Tab);
+        QTRY_COMPARE(Child<QLineEdit>(window, u"Edit1"_qs)->text(), u"ВАЗ"_qs);
+        Child<QLineEdit>(window, u"Edit2"_qs)->setText(u"Чёрный"_qs);
+    };
+    const Factory search = [](Windows& w) {
+        return std::make_unique<TForm4>(w.state, w.main, w.dialogs);
+    };
+    const Setup checkModel = [](TToolWindow& window) {
+        FillFields(window, {u"ваз"_qs});
+        Child<QAbstractButton>(window, u"CheckBox1"_qs)->setChecked(true);
+    };
+    const Factory sort = [](Windows& w) {
+        return std::make_unique<TForm5>(w.state, w.main, w.dialogs);
+    };
+    const Setup chooseSurname = [](TToolWindow& window) {
+        QTest::mouseClick(Child<QAbstractButton>(window, u"RadioButton4"_qs), Qt::LeftButton);
+    };
+
+    struct Row {
+        const char* window;
+        Factory make;
+        Setup setup;
+        QString failingCall;
+    };
+    const Row rows[] = {{"Add", add, fillAll, u"ShowCount"_qs},
+                        {"Edit", edit, lookUpAndChange, u"showall"_qs},
+                        {"Search", search, checkModel, u"ShowRows"_qs},
+                        {"Sort", sort, chooseSurname, u"showall"_qs}};
+    for (const Row& row : rows) {
+        QTest::addRow("%s, out of memory", row.window)
+            << row.make << row.setup << row.failingCall << std::make_exception_ptr(std::bad_alloc())
+            << u"std::bad_alloc."_qs;
+        QTest::addRow("%s, I/O error", row.window)
+            << row.make << row.setup << row.failingCall
+            << std::make_exception_ptr(EInOutError::Unlisted(28)) << u"I/O error 28."_qs;
+    }
+}
+
+// Without the boundary the error would leave the handler for the event loop, which ends
+// the program with the register unsaved.
+void ToolWindowTest::handlerErrorIsShownAndTheWindowGoesOn() {
+    QFETCH(Factory, make);
+    QFETCH(Setup, setup);
+    QFETCH(QString, failingCall);
+    QFETCH(std::exception_ptr, error);
+    QFETCH(QString, shown);
+    auto window = make(*env_);
+    window->OpenTool();
+    env_->main.SetMainEnabled(false);
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    setup(*window);
+    env_->main.Clear();
+    env_->dialogs.Clear();
+
+    auto* button1 = Child<QPushButton>(*window, u"Button1"_qs);
+    QVERIFY(button1->isEnabled());
+    env_->main.FailNext(failingCall, error);
+    QTest::mouseClick(button1, Qt::LeftButton);
+
+    QCOMPARE(env_->dialogs.Boxes().size(), std::size_t{1});
+    QCOMPARE(env_->dialogs.Boxes().front().type, FakeDialogs::Type::Error);
+    QCOMPARE(env_->dialogs.Texts(), QStringList{shown});
+    QCOMPARE(env_->main.Calls(), QStringList{failingCall});
+    QVERIFY(window->isVisible());
+    QVERIFY(!env_->main.MainWindow()->isEnabled());  // still behind the open tool window
+
+    // The same work again, now without the error: the window does it and closes.
+    env_->main.Clear();
+    env_->dialogs.Clear();
+    QVERIFY(button1->isEnabled());
+    QTest::mouseClick(button1, Qt::LeftButton);
+    QVERIFY(!window->isVisible());
+    QVERIFY(!env_->dialogs.Texts().contains(shown));
+    QCOMPARE(env_->main.Calls().first(), failingCall);
+    QCOMPARE(env_->main.Calls().last(), u"SetMainEnabled(true)"_qs);
     QVERIFY(env_->main.MainWindow()->isEnabled());
 }
 
@@ -184,7 +298,7 @@ void ToolWindowTest::tabOrderOfSearchWindow() {
 }
 
 void ToolWindowTest::tabOrderOfSortWindow() {
-    TForm5 window(env_->state, env_->main);
+    TForm5 window(env_->state, env_->main, env_->dialogs);
     QCOMPARE(TabRound(window), QStringList{u"Button2"_qs});  // no option checked yet
     window.close();
     const QStringList names = TabRound(window, [&window] {
