@@ -167,10 +167,13 @@ void ToolWindowTest::handlerErrorIsShownAndTheWindowGoesOn_data() {
         return std::make_unique<TForm3>(w.state, w.main, w.dialogs);
     };
     const Setup lookUpAndChange = [](TToolWindow& window) {
-        Type(Child<QLineEdit>(window, u"Edit9"_qs), u"1"_qs);
-        QTest::keyClick(Child<QLineEdit>(window, u"Edit9"_qs), Qt::Key_Tab);
+        auto* number = Child<QLineEdit>(window, u"Edit9"_qs);
+        number->setFocus(Qt::MouseFocusReason);
+        number->setText(u"1"_qs);
+        QTest::keyClick(number, Qt::Key_Tab);
         QTRY_COMPARE(Child<QLineEdit>(window, u"Edit1"_qs)->text(), u"ВАЗ"_qs);
-        Child<QLineEdit>(window, u"Edit2"_qs)->setText(u"Чёрный"_qs);
+        auto* colour = Child<QLineEdit>(window, u"Edit2"_qs);
+        colour->setText(colour->text() == u"Чёрный"_qs ? u"Серый"_qs : u"Чёрный"_qs);
     };
     const Factory search = [](Windows& w) {
         return std::make_unique<TForm4>(w.state, w.main, w.dialogs);
@@ -234,7 +237,9 @@ void ToolWindowTest::handlerErrorIsShownAndTheWindowGoesOn() {
     QVERIFY(window->isVisible());
     QVERIFY(!env_->main.MainWindow()->isEnabled());  // still behind the open tool window
 
-    // The same work again, now without the error: the window does it and closes.
+    // The same work again, now without the error: the window does it and closes. The
+    // interrupted handler may have cleared what it had taken from the controls.
+    setup(*window);
     env_->main.Clear();
     env_->dialogs.Clear();
     QVERIFY(button1->isEnabled());
