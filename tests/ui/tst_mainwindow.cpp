@@ -62,8 +62,8 @@ const QStringList kTenLines{
 // A stand-in for the Add, Edit, Search and Sort windows.
 class FakeToolWindow : public TToolWindow {
 public:
-    explicit FakeToolWindow(TMainLink& main)
-        : TToolWindow(main, QStringLiteral("Tool"), QSize(200, 100)) {}
+    FakeToolWindow(TMainLink& main, TDialogs& dialogs)
+        : TToolWindow(main, dialogs, QStringLiteral("Tool"), QSize(200, 100)) {}
     void OpenTool() override {
         ++opened;
         TToolWindow::OpenTool();
@@ -760,7 +760,8 @@ void TestMainWindow::exitItemAsksTheSameQuestion() {
 // ---- keys and the inert main window
 
 void TestMainWindow::shortcutsOfDisabledActionsDoNothing() {
-    FakeToolWindow add(*form_), edit(*form_), search(*form_), sort(*form_);
+    FakeToolWindow add(*form_, dialogs_), edit(*form_, dialogs_), search(*form_, dialogs_),
+        sort(*form_, dialogs_);
     form_->SetToolWindows(&add, &edit, &search, &sort);
     WriteBase(kTenLines);
     ShowWindow();
@@ -782,7 +783,8 @@ void TestMainWindow::shortcutsOfDisabledActionsDoNothing() {
 }
 
 void TestMainWindow::toolWindowMakesMainWindowInert() {
-    FakeToolWindow add(*form_), edit(*form_), search(*form_), sort(*form_);
+    FakeToolWindow add(*form_, dialogs_), edit(*form_, dialogs_), search(*form_, dialogs_),
+        sort(*form_, dialogs_);
     form_->SetToolWindows(&add, &edit, &search, &sort);
     WriteBase(kTenLines);
     ShowWindow();
