@@ -65,9 +65,7 @@ void AddFormTest::addAppendsNormalisedEntryAndClosesQuietly() {
                                          u"SetMainEnabled(true)"_qs}));
     QVERIFY(dialogs_.Boxes().empty());
     QVERIFY(!form_->isVisible());
-    for (int i = 1; i <= 8; ++i) {
-        QVERIFY(Field(i)->text().isEmpty());
-    }
+    QCOMPARE(Texts(8), QStringList(8, QString()));
     QVERIFY(!Button(1)->isEnabled());
 }
 
@@ -123,9 +121,7 @@ void AddFormTest::closingLeavesEverythingAsItWas() {
     QCOMPARE(main_.Calls(), QStringList{u"SetMainEnabled(true)"_qs});
 
     Open();
-    for (int i = 1; i <= 8; ++i) {
-        QVERIFY(Field(i)->text().isEmpty());
-    }
+    QCOMPARE(Texts(8), QStringList(8, QString()));
     QVERIFY(!Button(1)->isEnabled());
 }
 

@@ -140,10 +140,7 @@ void EditFormTest::lookup() {
     LookUp(typed);
 
     QCOMPARE(form_->EditIndex, editIndex);
-    QStringList shown;
-    for (int i = 1; i <= 8; ++i) {
-        shown << Field(i)->text();
-    }
+    const QStringList shown = Texts(8);
     if (entry > 0) {
         QVERIFY(dialogs_.Boxes().empty());
         QCOMPARE(shown.join(u'|'), EntryLine(entry));
@@ -247,9 +244,7 @@ void EditFormTest::changeWritesTheLookedUpEntry() {
     QCOMPARE(dialogs_.Texts(), QStringList{u"Запись изменена"_qs});
     QCOMPARE(dialogs_.Boxes().front().kind, TBoxKind::Plain);
     QVERIFY(!form_->isVisible());
-    for (int i = 1; i <= 9; ++i) {
-        QVERIFY(Field(i)->text().isEmpty());
-    }
+    QCOMPARE(Texts(9), QStringList(9, QString()));
 }
 
 void EditFormTest::changeWithUnchangedValuesStillMarksTheDataChanged() {
@@ -373,9 +368,7 @@ void EditFormTest::closingLeavesTheEntryAndClearsTheFields() {
     QVERIFY(dialogs_.Boxes().empty());
 
     Open();
-    for (int i = 1; i <= 9; ++i) {
-        QVERIFY(Field(i)->text().isEmpty());
-    }
+    QCOMPARE(Texts(9), QStringList(9, QString()));
     QVERIFY(!Button(1)->isEnabled());
     QCOMPARE(QApplication::focusWidget(), Button(2));  // it had the focus on closing
 }

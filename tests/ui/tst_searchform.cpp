@@ -138,8 +138,8 @@ void SearchFormTest::reopeningStartsEmpty() {
     QCOMPARE(Field(6)->text(), u"Иванов"_qs);  // kept until the next opening
 
     Open();
+    QCOMPARE(Texts(8), QStringList(8, QString()));
     for (int i = 1; i <= 8; ++i) {
-        QVERIFY(Field(i)->text().isEmpty());
         QVERIFY(!Box(i)->isChecked());
     }
     QVERIFY(!Button(1)->isEnabled());

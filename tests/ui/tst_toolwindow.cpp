@@ -32,6 +32,11 @@ struct Windows {
 
 using Factory = std::function<std::unique_ptr<TToolWindow>(Windows&)>;
 
+template <typename Window>
+Factory Make() {
+    return [](Windows& w) { return std::make_unique<Window>(w.state, w.main, w.dialogs); };
+}
+
 // Brings the open window to where Button1 does its work.
 using Setup = std::function<void(TToolWindow&)>;
 
@@ -89,18 +94,10 @@ void ToolWindowTest::cleanup() {
 void ToolWindowTest::WindowRows() {
     QTest::addColumn<Factory>("make");
     QTest::addColumn<QSize>("size");
-    QTest::newRow("Add") << Factory([](Windows& w) {
-        return std::make_unique<TForm2>(w.state, w.main, w.dialogs);
-    }) << QSize(218, 281);
-    QTest::newRow("Edit") << Factory([](Windows& w) {
-        return std::make_unique<TForm3>(w.state, w.main, w.dialogs);
-    }) << QSize(217, 302);
-    QTest::newRow("Search") << Factory([](Windows& w) {
-        return std::make_unique<TForm4>(w.state, w.main, w.dialogs);
-    }) << QSize(241, 281);
-    QTest::newRow("Sort") << Factory([](Windows& w) {
-        return std::make_unique<TForm5>(w.state, w.main, w.dialogs);
-    }) << QSize(204, 157);
+    QTest::newRow("Add") << Make<TForm2>() << QSize(218, 281);
+    QTest::newRow("Edit") << Make<TForm3>() << QSize(217, 302);
+    QTest::newRow("Search") << Make<TForm4>() << QSize(241, 281);
+    QTest::newRow("Sort") << Make<TForm5>() << QSize(204, 157);
 }
 
 void ToolWindowTest::placedOverMainWindowThenWhereLeft() {
@@ -156,15 +153,9 @@ void ToolWindowTest::handlerErrorIsShownAndTheWindowGoesOn_data() {
     QTest::addColumn<std::exception_ptr>("error");
     QTest::addColumn<QString>("shown");
 
-    const Factory add = [](Windows& w) {
-        return std::make_unique<TForm2>(w.state, w.main, w.dialogs);
-    };
     const Setup fillAll = [](TToolWindow& window) {
         FillFields(window, {u"ВАЗ"_qs, u"Синий"_qs, u"А2"_qs, u"50"_qs, u"2011"_qs, u"Петров"_qs,
                             u"Пётр"_qs, u"Ул"_qs});
-    };
-    const Factory edit = [](Windows& w) {
-        return std::make_unique<TForm3>(w.state, w.main, w.dialogs);
     };
     const Setup lookUpAndChange = [](TToolWindow& window) {
         auto* number = Child<QLineEdit>(window, u"Edit9"_qs);
@@ -175,15 +166,9 @@ void ToolWindowTest::handlerErrorIsShownAndTheWindowGoesOn_data() {
         auto* colour = Child<QLineEdit>(window, u"Edit2"_qs);
         colour->setText(colour->text() == u"Чёрный"_qs ? u"Серый"_qs : u"Чёрный"_qs);
     };
-    const Factory search = [](Windows& w) {
-        return std::make_unique<TForm4>(w.state, w.main, w.dialogs);
-    };
     const Setup checkModel = [](TToolWindow& window) {
         FillFields(window, {u"ваз"_qs});
         Child<QAbstractButton>(window, u"CheckBox1"_qs)->setChecked(true);
-    };
-    const Factory sort = [](Windows& w) {
-        return std::make_unique<TForm5>(w.state, w.main, w.dialogs);
     };
     const Setup chooseSurname = [](TToolWindow& window) {
         QTest::mouseClick(Child<QAbstractButton>(window, u"RadioButton4"_qs), Qt::LeftButton);
@@ -195,10 +180,10 @@ void ToolWindowTest::handlerErrorIsShownAndTheWindowGoesOn_data() {
         Setup setup;
         QString failingCall;
     };
-    const Row rows[] = {{"Add", add, fillAll, u"ShowCount"_qs},
-                        {"Edit", edit, lookUpAndChange, u"showall"_qs},
-                        {"Search", search, checkModel, u"ShowRows"_qs},
-                        {"Sort", sort, chooseSurname, u"showall"_qs}};
+    const Row rows[] = {{"Add", Make<TForm2>(), fillAll, u"ShowCount"_qs},
+                        {"Edit", Make<TForm3>(), lookUpAndChange, u"showall"_qs},
+                        {"Search", Make<TForm4>(), checkModel, u"ShowRows"_qs},
+                        {"Sort", Make<TForm5>(), chooseSurname, u"showall"_qs}};
     for (const Row& row : rows) {
         QTest::addRow("%s, out of memory", row.window)
             << row.make << row.setup << row.failingCall << std::make_exception_ptr(std::bad_alloc())

@@ -52,6 +52,15 @@ protected:
     // Sets Edit1, Edit2, ... to the values, in order.
     void Fill(const QStringList& values) { FillFields(*form_, values); }
 
+    // The texts of Edit1 to Edit<last>.
+    QStringList Texts(int last) const {
+        QStringList texts;
+        for (int i = 1; i <= last; ++i) {
+            texts << Field(i)->text();
+        }
+        return texts;
+    }
+
     // The two ways out of the window without its work, as rows of the column "byButton":
     // Button2, which bears the given caption, and the title-bar close button.
     static void CloseRows(const char* button2) {
