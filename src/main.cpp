@@ -19,7 +19,7 @@ int main(int argc, char* argv[]) {
     TForm2 Form2(state, Form1, dialogs);
     TForm3 Form3(state, Form1, dialogs);
     TForm4 Form4(state, Form1, dialogs);
-    TForm5 Form5(state, Form1);
+    TForm5 Form5(state, Form1, dialogs);
     Form1.SetToolWindows(&Form2, &Form3, &Form4, &Form5);
     Form1.ShowCentred();
     return QApplication::exec();

@@ -17,7 +17,7 @@ TForm2::TForm2(TAppState& state, TMainLink& main, TDialogs& dialogs)
                      .button2Left = 121,
                      .button1Caption = QStringLiteral("Добавить")}) {
     setObjectName(QStringLiteral("Form2"));
-    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    ConnectHandler(Button1, &QPushButton::clicked, &TForm2::Button1Click);
 }
 
 void TForm2::Button1Click() {

@@ -1,20 +1,11 @@
 #include "ui/CurtableModel.h"
 
-#include <array>
+#include <stdexcept>
 #include <utility>
 
 #include "registry/AutoArray.h"
 #include "ui/Cp1251.h"
-
-namespace {
-
-const std::array<QString, TCurtableModel::ColumnCount> kTitles{
-    QStringLiteral("№"),       QStringLiteral("Модель"), QStringLiteral("Цвет"),
-    QStringLiteral("Номер"),   QStringLiteral("Регион"), QStringLiteral("Дата т.о."),
-    QStringLiteral("Фамилия"), QStringLiteral("Имя"),    QStringLiteral("Адрес"),
-};
-
-}  // namespace
+#include "ui/FieldCaption.h"
 
 TCurtableModel::TCurtableModel(const std::unique_ptr<Torvel>& registry, QObject* parent)
     : QAbstractTableModel(parent), registry_(registry) {}
@@ -36,7 +27,7 @@ QVariant TCurtableModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     if (index.row() == 0) {
-        return kTitles[static_cast<std::size_t>(index.column())];
+        return Title(index.column());
     }
     const std::int32_t entry = EntryOfRow(index.row());
     if (!registry_ || !registry_->IsIndex(entry)) {
@@ -82,6 +73,10 @@ std::int32_t TCurtableModel::EntryOfRow(int row) const {
     return allEntries_ ? row - 1 : entries_[static_cast<std::size_t>(row - 1)];
 }
 
+// The entry's values follow the record number in field order.
 QString TCurtableModel::Title(int column) {
-    return kTitles.at(static_cast<std::size_t>(column));
+    if (column < Number || column >= ColumnCount) {
+        throw std::out_of_range("no such column");
+    }
+    return column == Number ? QStringLiteral("№") : FieldCaption(static_cast<TField>(column - 1));
 }

@@ -6,7 +6,6 @@
 #include <QPushButton>
 
 #include "registry/AutoArray.h"
-#include "ui/CommandBoundary.h"
 #include "ui/Controls.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldEdit.h"
@@ -48,7 +47,7 @@ TForm3::TForm3(TAppState& state, TMainLink& main, TDialogs& dialogs)
     Edit9->setAccessibleName(QStringLiteral("Номер записи"));
 
     OrderTabs(Edit9);
-    connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
+    ConnectHandler(Button1, &QPushButton::clicked, &TForm3::Button1Click);
 }
 
 bool TForm3::eventFilter(QObject* watched, QEvent* event) {
@@ -73,7 +72,7 @@ void TForm3::RunPendingExit() {
 }
 
 void TForm3::EditExit() {
-    RunCommand(Dialogs(), [this] { LookUp(); });
+    RunHandler([this] { LookUp(); });
 }
 
 void TForm3::LookUp() {

@@ -11,6 +11,7 @@
 #include "ui/Controls.h"
 #include "ui/Cp1251.h"
 #include "ui/Dialogs.h"
+#include "ui/FieldCaption.h"
 #include "ui/FieldEdit.h"
 #include "ui/ValueCheck.h"
 
@@ -43,13 +44,11 @@ TFieldEdit* MakeField(QGroupBox* group, int number, int top) {
 
 TRecordWindow::TRecordWindow(TAppState& state, TMainLink& main, TDialogs& dialogs,
                              const TRecordLayout& layout)
-    : TToolWindow(main, layout.caption, layout.clientSize), state_(state), dialogs_(dialogs) {
+    : TToolWindow(main, dialogs, layout.caption, layout.clientSize), state_(state) {
     AddAutoBox = MakeGroup(this, QStringLiteral("AddAutoBox"), QStringLiteral("Автомобиль"),
                            {8, layout.autoTop, kGroupWidth, 137});
     AddOwnerBox = MakeGroup(this, QStringLiteral("AddOwnerBox"), QStringLiteral("Владелец"),
                             {8, layout.ownerTop, kGroupWidth, 90});
-    ButtonBox =
-        MakeGroup(this, QStringLiteral("ButtonBox"), {}, {8, layout.buttonBoxTop, kGroupWidth, 32});
 
     Label1 = MakeLabel(AddAutoBox, 1, 19);
     Label2 = MakeLabel(AddAutoBox, 2, 19 + kRowStep);
@@ -69,11 +68,12 @@ TRecordWindow::TRecordWindow(TAppState& state, TMainLink& main, TDialogs& dialog
     Edit7 = MakeField(AddOwnerBox, 7, 16 + kRowStep);
     Edit8 = MakeField(AddOwnerBox, 8, 16 + 2 * kRowStep);
 
-    Button1 = MakeButton(ButtonBox, QStringLiteral("Button1"), layout.button1Caption,
-                         {3, 3, layout.buttonWidth, 25});
-    Button2 = MakeButton(ButtonBox, QStringLiteral("Button2"), QStringLiteral("Закрыть"),
-                         {layout.button2Left, 3, layout.buttonWidth, 25});
-    Button1->setEnabled(false);
+    MakeButtonBox({.place = {8, layout.buttonBoxTop, kGroupWidth, 32},
+                   .buttonWidth = layout.buttonWidth,
+                   .button1Left = 3,
+                   .button2Left = layout.button2Left,
+                   .button1Caption = layout.button1Caption,
+                   .button2Caption = QStringLiteral("Закрыть")});
 
     // Each label names its field for a screen reader.
     const std::array<QLabel*, kFieldCount> labels{Label1, Label2, Label3, Label4,
@@ -84,10 +84,9 @@ TRecordWindow::TRecordWindow(TAppState& state, TMainLink& main, TDialogs& dialog
     }
 
     for (TFieldEdit* edit : Fields()) {
-        connect(edit, &QLineEdit::textChanged, this, &TRecordWindow::editchange);
+        ConnectHandler(edit, &QLineEdit::textChanged, &TRecordWindow::editchange);
     }
     OrderTabs(nullptr);
-    connect(Button2, &QPushButton::clicked, this, &TRecordWindow::Button2Click);
 }
 
 void TRecordWindow::editchange() {
@@ -95,10 +94,6 @@ void TRecordWindow::editchange() {
     const bool allFilled = std::all_of(fields.begin(), fields.end(),
                                        [](const TFieldEdit* e) { return !e->text().isEmpty(); });
     Button1->setEnabled(allFilled && MayWrite());
-}
-
-void TRecordWindow::Button2Click() {
-    close();
 }
 
 void TRecordWindow::OrderTabs(QWidget* first) {
@@ -112,9 +107,7 @@ void TRecordWindow::OrderTabs(QWidget* first) {
     }
     order.push_back(Button1);
     order.push_back(Button2);
-    for (std::size_t i = 1; i < order.size(); ++i) {
-        setTabOrder(order[i - 1], order[i]);
-    }
+    SetTabChain(order);
 }
 
 std::optional<std::array<std::string, kFieldCount>> TRecordWindow::TypedValues() {
@@ -124,7 +117,7 @@ std::optional<std::array<std::string, kFieldCount>> TRecordWindow::TypedValues()
                    [](const TFieldEdit* e) { return e->text(); });
     TCheckedValues checked = CheckValues(typed);
     if (!checked.refusal.isEmpty()) {
-        dialogs_.Notify(TBoxKind::Plain, checked.refusal);
+        Dialogs().Notify(TBoxKind::Plain, checked.refusal);
         return std::nullopt;
     }
     return std::move(checked.bytes);

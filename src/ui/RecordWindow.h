@@ -10,8 +10,6 @@
 
 class QGroupBox;
 class QLabel;
-class QPushButton;
-class TDialogs;
 class TFieldEdit;
 class Torvel;
 struct TAppState;
@@ -38,8 +36,6 @@ public:
     // allows a write.
     void editchange();
 
-    void Button2Click();
-
 protected:
     TRecordWindow(TAppState& state, TMainLink& main, TDialogs& dialogs,
                   const TRecordLayout& layout);
@@ -59,11 +55,9 @@ protected:
     void ClearFields();
 
     Torvel& Base();
-    TDialogs& Dialogs() { return dialogs_; }
 
     QGroupBox* AddAutoBox;
     QGroupBox* AddOwnerBox;
-    QGroupBox* ButtonBox;
     QLabel* Label1;
     QLabel* Label2;
     QLabel* Label3;
@@ -80,13 +74,10 @@ protected:
     TFieldEdit* Edit6;
     TFieldEdit* Edit7;
     TFieldEdit* Edit8;
-    QPushButton* Button1;
-    QPushButton* Button2;
 
 private:
     std::array<TFieldEdit*, kFieldCount> Fields() const;
 
     TAppState& state_;
-    TDialogs& dialogs_;
     QWidget* firstControl_ = nullptr;
 };

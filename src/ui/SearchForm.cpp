@@ -14,8 +14,8 @@
 #include "ui/Controls.h"
 #include "ui/Cp1251.h"
 #include "ui/Dialogs.h"
+#include "ui/FieldCaption.h"
 #include "ui/MainLink.h"
-#include "ui/ValueCheck.h"
 
 namespace {
 
@@ -42,13 +42,12 @@ QLineEdit* MakeField(QGroupBox* group, int number, int top) {
 }  // namespace
 
 TForm4::TForm4(TAppState& state, TMainLink& main, TDialogs& dialogs)
-    : TToolWindow(main, QStringLiteral("Поиск"), {241, 281}), state_(state), dialogs_(dialogs) {
+    : TToolWindow(main, dialogs, QStringLiteral("Поиск"), {241, 281}), state_(state) {
     setObjectName(QStringLiteral("Form4"));
     AddAutoBox = MakeGroup(this, QStringLiteral("AddAutoBox"), QStringLiteral("Автомобиль"),
                            {8, 8, kGroupWidth, 137});
     AddOwnerBox = MakeGroup(this, QStringLiteral("AddOwnerBox"), QStringLiteral("Владелец"),
                             {8, 151, kGroupWidth, 90});
-    ButtonBox = MakeGroup(this, QStringLiteral("ButtonBox"), {}, {8, 247, kGroupWidth, 32});
 
     CheckBox1 = MakeBox(AddAutoBox, 1, 18);
     CheckBox2 = MakeBox(AddAutoBox, 2, 40);
@@ -68,11 +67,12 @@ TForm4::TForm4(TAppState& state, TMainLink& main, TDialogs& dialogs)
     Edit7 = MakeField(AddOwnerBox, 7, 38);
     Edit8 = MakeField(AddOwnerBox, 8, 60);
 
-    Button1 =
-        MakeButton(ButtonBox, QStringLiteral("Button1"), QStringLiteral("Поиск"), {23, 3, 70, 25});
-    Button2 = MakeButton(ButtonBox, QStringLiteral("Button2"), QStringLiteral("Закрыть"),
-                         {126, 3, 70, 25});
-    Button1->setEnabled(false);
+    MakeButtonBox({.place = {8, 247, kGroupWidth, 32},
+                   .buttonWidth = 70,
+                   .button1Left = 23,
+                   .button2Left = 126,
+                   .button1Caption = QStringLiteral("Поиск"),
+                   .button2Caption = QStringLiteral("Закрыть")});
 
     // A field has no label of its own; the box beside it names it for a screen reader.
     const auto boxes = Boxes();
@@ -82,18 +82,14 @@ TForm4::TForm4(TAppState& state, TMainLink& main, TDialogs& dialogs)
     }
 
     // The button group stands between the two groups of criteria in the tab order.
-    const std::array<QWidget*, 18> tabOrder{
-        Edit1,     Edit2,   Edit3,   Edit4, Edit5, CheckBox1, CheckBox2, CheckBox3, CheckBox4,
-        CheckBox5, Button1, Button2, Edit6, Edit7, Edit8,     CheckBox6, CheckBox7, CheckBox8};
-    for (std::size_t i = 1; i < tabOrder.size(); ++i) {
-        setTabOrder(tabOrder[i - 1], tabOrder[i]);
-    }
+    SetTabChain({Edit1, Edit2, Edit3, Edit4, Edit5, CheckBox1, CheckBox2, CheckBox3, CheckBox4,
+                 CheckBox5, Button1, Button2, Edit6, Edit7, Edit8, CheckBox6, CheckBox7,
+                 CheckBox8});
 
     for (QCheckBox* box : Boxes()) {
-        connect(box, &QCheckBox::toggled, this, &TForm4::ChechChange);
+        ConnectHandler(box, &QCheckBox::toggled, &TForm4::ChechChange);
     }
-    connect(Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm4::Button2Click);
+    ConnectHandler(Button1, &QPushButton::clicked, &TForm4::Button1Click);
 }
 
 void TForm4::OpenTool() {
@@ -138,12 +134,8 @@ void TForm4::Button1Click() {
     const bool nothing = found.empty();
     Main().ShowRows(std::move(found));
     if (nothing) {
-        dialogs_.Notify(TBoxKind::Plain, QStringLiteral("Ничего не найдено!"));
+        Dialogs().Notify(TBoxKind::Plain, QStringLiteral("Ничего не найдено!"));
     }
-    close();
-}
-
-void TForm4::Button2Click() {
     close();
 }
 

@@ -8,8 +8,6 @@
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
-class QPushButton;
-class TDialogs;
 struct TAppState;
 
 // The Search window: lists in the main table every entry that has all the values whose
@@ -26,7 +24,6 @@ public:
     // Button1 is enabled while at least one box is checked.
     void ChechChange();
     void Button1Click();
-    void Button2Click();
 
 protected:
     void FormClose() override;
@@ -37,11 +34,9 @@ private:
     std::array<QLineEdit*, kFieldCount> Fields() const;
 
     TAppState& state_;
-    TDialogs& dialogs_;
 
     QGroupBox* AddAutoBox;
     QGroupBox* AddOwnerBox;
-    QGroupBox* ButtonBox;
     QCheckBox* CheckBox1;
     QCheckBox* CheckBox2;
     QCheckBox* CheckBox3;
@@ -58,6 +53,4 @@ private:
     QLineEdit* Edit6;
     QLineEdit* Edit7;
     QLineEdit* Edit8;
-    QPushButton* Button1;
-    QPushButton* Button2;
 };

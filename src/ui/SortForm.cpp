@@ -35,8 +35,8 @@ QRadioButton* MakeOption(QWidget* window, int number, const QString& caption, QR
 
 }  // namespace
 
-TForm5::TForm5(TAppState& state, TMainLink& main)
-    : TToolWindow(main, QStringLiteral("Сортировка"), {204, 157}), state_(state) {
+TForm5::TForm5(TAppState& state, TMainLink& main, TDialogs& dialogs)
+    : TToolWindow(main, dialogs, QStringLiteral("Сортировка"), {204, 157}), state_(state) {
     setObjectName(QStringLiteral("Form5"));
     RadioGroup1 = MakeGroup(this, QStringLiteral("RadioGroup1"), QStringLiteral("Сортировать по"),
                             {5, 8, 193, 113});
@@ -51,12 +51,12 @@ TForm5::TForm5(TAppState& state, TMainLink& main)
         options_->addButton(option);
     }
 
-    ButtonBox = MakeGroup(this, QStringLiteral("ButtonBox"), {}, {5, 123, 193, 32});
-    Button1 = MakeButton(ButtonBox, QStringLiteral("Button1"), QStringLiteral("Сортировать"),
-                         {4, 3, 77, 25});
-    Button2 = MakeButton(ButtonBox, QStringLiteral("Button2"), QStringLiteral("Отмена"),
-                         {112, 3, 77, 25});
-    Button1->setEnabled(false);
+    MakeButtonBox({.place = {5, 123, 193, 32},
+                   .buttonWidth = 77,
+                   .button1Left = 4,
+                   .button2Left = 112,
+                   .button1Caption = QStringLiteral("Сортировать"),
+                   .button2Caption = QStringLiteral("Отмена")});
 
     // Tab passes the options while none is checked; the Up key leads from the buttons to
     // them, so that a sort can be chosen without a mouse.
@@ -65,15 +65,10 @@ TForm5::TForm5(TAppState& state, TMainLink& main)
         button->setAccessibleDescription(kOptionsHint);
     }
 
-    setTabOrder(RadioButton1, RadioButton2);
-    setTabOrder(RadioButton2, RadioButton3);
-    setTabOrder(RadioButton3, RadioButton4);
-    setTabOrder(RadioButton4, Button1);
-    setTabOrder(Button1, Button2);
+    SetTabChain({RadioButton1, RadioButton2, RadioButton3, RadioButton4, Button1, Button2});
 
-    connect(options_, &QButtonGroup::buttonToggled, this, &TForm5::RadioChoose);
-    connect(Button1, &QPushButton::clicked, this, &TForm5::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm5::Button2Click);
+    ConnectHandler(options_, &QButtonGroup::buttonToggled, &TForm5::RadioChoose);
+    ConnectHandler(Button1, &QPushButton::clicked, &TForm5::Button1Click);
 }
 
 void TForm5::RadioChoose() {
@@ -91,10 +86,6 @@ void TForm5::Button1Click() {
     state_.AutoBase->SortBy(key);
     Main().showall();
     Main().MarkChanged();
-    close();
-}
-
-void TForm5::Button2Click() {
     close();
 }
 

@@ -7,7 +7,6 @@
 
 class QButtonGroup;
 class QGroupBox;
-class QPushButton;
 class QRadioButton;
 struct TAppState;
 
@@ -16,12 +15,11 @@ class TForm5 : public TToolWindow {
     Q_OBJECT
 
 public:
-    TForm5(TAppState& state, TMainLink& main);
+    TForm5(TAppState& state, TMainLink& main, TDialogs& dialogs);
 
     // Button1 is enabled while an option is checked, so a sort always has its key.
     void RadioChoose();
     void Button1Click();
-    void Button2Click();
 
 protected:
     void FormClose() override;
@@ -41,7 +39,4 @@ private:
     QRadioButton* RadioButton3;
     QRadioButton* RadioButton4;
     QButtonGroup* options_;
-    QGroupBox* ButtonBox;
-    QPushButton* Button1;
-    QPushButton* Button2;
 };

@@ -3,17 +3,23 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QGroupBox>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
 
+#include "ui/CommandBoundary.h"
+#include "ui/Controls.h"
 #include "ui/MainLink.h"
 
-TToolWindow::TToolWindow(TMainLink& main, const QString& caption, QSize clientSize)
+TToolWindow::TToolWindow(TMainLink& main, TDialogs& dialogs, const QString& caption,
+                         QSize clientSize)
     : QWidget(nullptr,
               Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      main_(main) {
+      main_(main),
+      dialogs_(dialogs) {
     setWindowTitle(caption);
     setFixedSize(clientSize);
 
@@ -53,10 +59,38 @@ void TToolWindow::OpenTool() {
     activateWindow();
 }
 
+void TToolWindow::Button2Click() {
+    close();
+}
+
+// The main window comes back even when resetting the controls fails: it must not stay
+// disabled with no tool window open.
 void TToolWindow::closeEvent(QCloseEvent* event) {
-    FormClose();
+    RunHandler([this] { FormClose(); });
     main_.SetMainEnabled(true);
     event->accept();
+}
+
+bool TToolWindow::RunHandler(const std::function<void()>& handler) {
+    return RunCommand(dialogs_, handler);
+}
+
+void TToolWindow::MakeButtonBox(const TButtonBoxLayout& layout) {
+    constexpr int kButtonTop = 3;
+    constexpr int kButtonHeight = 25;
+    ButtonBox = MakeGroup(this, QStringLiteral("ButtonBox"), {}, layout.place);
+    Button1 = MakeButton(ButtonBox, QStringLiteral("Button1"), layout.button1Caption,
+                         {layout.button1Left, kButtonTop, layout.buttonWidth, kButtonHeight});
+    Button2 = MakeButton(ButtonBox, QStringLiteral("Button2"), layout.button2Caption,
+                         {layout.button2Left, kButtonTop, layout.buttonWidth, kButtonHeight});
+    Button1->setEnabled(false);
+    ConnectHandler(Button2, &QPushButton::clicked, &TToolWindow::Button2Click);
+}
+
+void TToolWindow::SetTabChain(const std::vector<QWidget*>& chain) {
+    for (std::size_t i = 1; i < chain.size(); ++i) {
+        setTabOrder(chain[i - 1], chain[i]);
+    }
 }
 
 void TToolWindow::PlaceOverMainWindow() {

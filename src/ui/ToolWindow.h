@@ -1,9 +1,26 @@
 #pragma once
 
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
+#include <functional>
+#include <type_traits>
+#include <vector>
 
+class QGroupBox;
+class QPushButton;
+class TDialogs;
 class TMainLink;
+
+// Where a tool window puts its button group "ButtonBox" and the two buttons in it.
+struct TButtonBoxLayout {
+    QRect place;  // of the group
+    int buttonWidth;
+    int button1Left;
+    int button2Left;
+    QString button1Caption;
+    QString button2Caption;
+};
 
 // Base of the Add, Edit, Search and Sort windows: a fixed-size tool window that lives
 // hidden for the whole run, opens without blocking and enables the main window again
@@ -11,17 +28,23 @@ class TMainLink;
 //
 // It has no parent widget on purpose: disabling the main window would disable its child
 // windows too. It stays above the main window through its transient parent instead.
+//
+// Every handler of a tool window runs through the command boundary: an error that ends it
+// is shown in the default error box, and the window and the program go on.
 class TToolWindow : public QWidget {
     Q_OBJECT
 
 public:
-    TToolWindow(TMainLink& main, const QString& caption, QSize clientSize);
+    TToolWindow(TMainLink& main, TDialogs& dialogs, const QString& caption, QSize clientSize);
     ~TToolWindow() override;
 
     // Shows the window: centred over the main window the first time, afterwards where the
     // user left it. The focus goes back to the control that had it when the window closed,
     // or to the first tab stop when there was none or it is disabled now.
     virtual void OpenTool();
+
+    // Closes the window, exactly as its title-bar close button does.
+    void Button2Click();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -31,16 +54,42 @@ protected:
     virtual void FormClose() = 0;
 
     TMainLink& Main() { return main_; }
+    TDialogs& Dialogs() { return dialogs_; }
+
+    // Runs the handler through the command boundary; false when an error ended it.
+    bool RunHandler(const std::function<void()>& handler);
+
+    // Connects the signal to one of the window's own handlers through the command boundary.
+    template <typename Sender, typename Signal, typename Window>
+    void ConnectHandler(const Sender* sender, Signal signal, void (Window::*handler)()) {
+        static_assert(std::is_base_of_v<TToolWindow, Window>);
+        auto* window = static_cast<Window*>(this);
+        connect(sender, signal, this, [this, window, handler] {
+            RunHandler([window, handler] { (window->*handler)(); });
+        });
+    }
+
+    // Builds the button group: Button1, disabled until the window allows its work, and
+    // Button2, which closes the window.
+    void MakeButtonBox(const TButtonBoxLayout& layout);
+
+    // The tab order of the window's controls, from the first to the last.
+    void SetTabChain(const std::vector<QWidget*>& chain);
 
     // The control that takes the focus when the window opens with none to return to: the
     // first tab stop that can take it, unless the window knows better.
     virtual QWidget* FirstControl();
+
+    QGroupBox* ButtonBox = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
 
 private:
     void PlaceOverMainWindow();
     void FollowFocus(QWidget* old, QWidget* now);
 
     TMainLink& main_;
+    TDialogs& dialogs_;
     bool placed_ = false;
     QPointer<QWidget> lastFocus_;
     QMetaObject::Connection focusWatch_;

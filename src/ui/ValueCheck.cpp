@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "ui/Cp1251.h"
+#include "ui/FieldCaption.h"
 
 namespace {
 
@@ -52,15 +53,6 @@ QString Refusal(TField field, const QString& typed, const std::optional<std::str
 }
 
 }  // namespace
-
-QString FieldCaption(TField field) {
-    static const std::array<QString, kFieldCount> captions{
-        QStringLiteral("Модель"), QStringLiteral("Цвет"),      QStringLiteral("Номер"),
-        QStringLiteral("Регион"), QStringLiteral("Дата т.о."), QStringLiteral("Фамилия"),
-        QStringLiteral("Имя"),    QStringLiteral("Адрес"),
-    };
-    return captions[static_cast<std::size_t>(field)];
-}
 
 TCheckedValues CheckValues(const std::array<QString, kFieldCount>& typed) {
     TCheckedValues checked;

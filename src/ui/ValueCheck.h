@@ -6,9 +6,6 @@
 
 #include "registry/Auto.h"
 
-// The captions of the eight values, in field order, as the windows label them.
-QString FieldCaption(TField field);
-
 // The eight values typed into the Add or Edit window, checked before they reach the
 // register.
 struct TCheckedValues {

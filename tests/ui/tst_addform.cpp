@@ -4,20 +4,18 @@
 #include <QtTest>
 #include <memory>
 
-#include "support/FakeDialogs.h"
-#include "support/FakeMainLink.h"
-#include "support/ToolTesting.h"
+#include "support/RegisterText.h"
+#include "support/ToolFixture.h"
 #include "ui/AddForm.h"
-#include "ui/AppState.h"
 #include "ui/ProgramFont.h"
 
-class AddFormTest : public QObject {
+class AddFormTest : public QObject, ToolWindowFixture<TForm2> {
     Q_OBJECT
 
 private slots:
     void initTestCase() { UseProgramFont(); }
     void init();
-    void cleanup();
+    void cleanup() { TearDown(); }
 
     void buttonNeedsAllEightFields();
     void addAppendsNormalisedEntryAndClosesQuietly();
@@ -28,51 +26,13 @@ private slots:
     void fieldsStopAtTheirMaximumLength_data();
     void fieldsStopAtTheirMaximumLength();
     void focusStartsInFirstFieldAndReturnsOnReopening();
-
-private:
-    QLineEdit* Field(int number) const;
-    QPushButton* Button(int number) const;
-    void Fill(const std::array<QString, 8>& values);
-    void Open();
-
-    TAppState state_;
-    FakeMainLink main_;
-    FakeDialogs dialogs_;
-    std::unique_ptr<TForm2> form_;
 };
 
 void AddFormTest::init() {
-    state_.AutoBase = MakeRegister({
+    Build(MakeRegister({
         {u"ГАЗ-24"_qs, u"Белый"_qs, u"А001АА"_qs, u"77"_qs, u"2005"_qs, u"Петров"_qs, u"Пётр"_qs,
          u"Ул. Мира 1"_qs},
-    });
-    form_ = std::make_unique<TForm2>(state_, main_, dialogs_);
-    main_.Clear();
-    dialogs_.Clear();
-}
-
-void AddFormTest::cleanup() {
-    form_.reset();
-    QVERIFY(QApplication::topLevelWidgets().size() <= 1);  // only the fake main window
-}
-
-QLineEdit* AddFormTest::Field(int number) const {
-    return form_->findChild<QLineEdit*>(QStringLiteral("Edit%1").arg(number));
-}
-
-QPushButton* AddFormTest::Button(int number) const {
-    return form_->findChild<QPushButton*>(QStringLiteral("Button%1").arg(number));
-}
-
-void AddFormTest::Fill(const std::array<QString, 8>& values) {
-    for (int i = 0; i < 8; ++i) {
-        Field(i + 1)->setText(values[i]);
-    }
-}
-
-void AddFormTest::Open() {
-    form_->OpenTool();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    }));
 }
 
 void AddFormTest::buttonNeedsAllEightFields() {
@@ -105,9 +65,7 @@ void AddFormTest::addAppendsNormalisedEntryAndClosesQuietly() {
                                          u"SetMainEnabled(true)"_qs}));
     QVERIFY(dialogs_.Boxes().empty());
     QVERIFY(!form_->isVisible());
-    for (int i = 1; i <= 8; ++i) {
-        QVERIFY(Field(i)->text().isEmpty());
-    }
+    QCOMPARE(Texts(8), QStringList(8, QString()));
     QVERIFY(!Button(1)->isEnabled());
 }
 
@@ -148,9 +106,7 @@ void AddFormTest::refusedValueStoresNothingAndKeepsTheWindow() {
 }
 
 void AddFormTest::closingLeavesEverythingAsItWas_data() {
-    QTest::addColumn<bool>("byButton");
-    QTest::newRow("Закрыть") << true;
-    QTest::newRow("title-bar close") << false;
+    CloseRows("Закрыть");
 }
 
 void AddFormTest::closingLeavesEverythingAsItWas() {
@@ -158,20 +114,14 @@ void AddFormTest::closingLeavesEverythingAsItWas() {
     const QString before = EntryText(*state_.AutoBase, 0);
     Open();
     Fill({u"ВАЗ"_qs, u"Синий"_qs, u"А1"_qs, u"50"_qs, {}, u"Иванов"_qs, {}, u"Ул"_qs});
-    if (byButton) {
-        QTest::mouseClick(Button(2), Qt::LeftButton);
-    } else {
-        form_->close();
-    }
+    CloseBy(byButton);
     QVERIFY(!form_->isVisible());
     QCOMPARE(state_.AutoBase->Count(), 1);
     QCOMPARE(EntryText(*state_.AutoBase, 0), before);
     QCOMPARE(main_.Calls(), QStringList{u"SetMainEnabled(true)"_qs});
 
     Open();
-    for (int i = 1; i <= 8; ++i) {
-        QVERIFY(Field(i)->text().isEmpty());
-    }
+    QCOMPARE(Texts(8), QStringList(8, QString()));
     QVERIFY(!Button(1)->isEnabled());
 }
 

@@ -5,26 +5,9 @@
 #include <memory>
 
 #include "registry/AutoArray.h"
+#include "support/RegisterText.h"
 #include "ui/Cp1251.h"
 #include "ui/CurtableModel.h"
-
-namespace {
-
-std::string Cp1251(const QString& text) {
-    return ToCp1251(text).value();
-}
-
-void AddEntry(Torvel& registry, const QStringList& values) {
-    std::array<std::string, kFieldCount> bytes;
-    TValueViews views;
-    for (int i = 0; i < kFieldCount; ++i) {
-        bytes[i] = Cp1251(values.value(i));
-        views[i] = bytes[i];
-    }
-    registry.Add(views);
-}
-
-}  // namespace
 
 class TestCurtableModel : public QObject {
     Q_OBJECT
@@ -141,7 +124,7 @@ void TestCurtableModel::replacedRegistryIsReadAfresh() {
 void TestCurtableModel::millionEntriesAddNoRows() {
     auto big = std::make_unique<Torvel>();
     big->Reserve(1'000'000);
-    const std::string model = Cp1251(QStringLiteral("ВАЗ"));
+    const std::string model = W(QStringLiteral("ВАЗ"));
     for (int i = 0; i < 1'000'000; ++i) {
         big->Add(model, "", "", "", "", "", "", "");
     }

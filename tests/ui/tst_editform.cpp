@@ -7,10 +7,8 @@
 #include <QtTest>
 #include <memory>
 
-#include "support/FakeDialogs.h"
-#include "support/FakeMainLink.h"
-#include "support/ToolTesting.h"
-#include "ui/AppState.h"
+#include "support/RegisterText.h"
+#include "support/ToolFixture.h"
 #include "ui/EditForm.h"
 #include "ui/ProgramFont.h"
 
@@ -58,13 +56,13 @@ void AnswerNextBox() {
 
 }  // namespace
 
-class EditFormTest : public QObject {
+class EditFormTest : public QObject, ToolWindowFixture<TForm3> {
     Q_OBJECT
 
 private slots:
     void initTestCase() { UseProgramFont(); }
     void init();
-    void cleanup();
+    void cleanup() { TearDown(); }
 
     void lookup_data();
     void lookup();
@@ -84,45 +82,15 @@ private slots:
     void closingLeavesTheEntryAndClearsTheFields();
 
 private:
-    QLineEdit* Field(int number) const;
-    QPushButton* Button(int number) const;
-    void Open();
     void LookUp(const QString& typed);
-
-    TAppState state_;
-    FakeMainLink main_;
-    FakeDialogs dialogs_;
-    std::unique_ptr<TForm3> form_;
 };
 
 void EditFormTest::init() {
-    state_.AutoBase = std::make_unique<Torvel>();
+    auto base = std::make_unique<Torvel>();
     for (int n = 1; n <= 10; ++n) {
-        const auto e = Entry(n);
-        state_.AutoBase->Add(W(e[0]), W(e[1]), W(e[2]), W(e[3]), W(e[4]), W(e[5]), W(e[6]),
-                             W(e[7]));
+        AddEntry(*base, Entry(n));
     }
-    form_ = std::make_unique<TForm3>(state_, main_, dialogs_);
-    main_.Clear();
-    dialogs_.Clear();
-}
-
-void EditFormTest::cleanup() {
-    form_.reset();
-    QVERIFY(QApplication::topLevelWidgets().size() <= 1);
-}
-
-QLineEdit* EditFormTest::Field(int number) const {
-    return form_->findChild<QLineEdit*>(QStringLiteral("Edit%1").arg(number));
-}
-
-QPushButton* EditFormTest::Button(int number) const {
-    return form_->findChild<QPushButton*>(QStringLiteral("Button%1").arg(number));
-}
-
-void EditFormTest::Open() {
-    form_->OpenTool();
-    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    Build(std::move(base));
 }
 
 // Types the number into Edit9 and moves the focus on to Edit1, which looks it up.
@@ -167,17 +135,12 @@ void EditFormTest::lookup() {
     form_->EditIndex = 5;
     const QStringList before{u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs,
                              u"e"_qs, u"f"_qs, u"g"_qs, u"h"_qs};
-    for (int i = 1; i <= 8; ++i) {
-        Field(i)->setText(before[i - 1]);
-    }
+    Fill(before);
 
     LookUp(typed);
 
     QCOMPARE(form_->EditIndex, editIndex);
-    QStringList shown;
-    for (int i = 1; i <= 8; ++i) {
-        shown << Field(i)->text();
-    }
+    const QStringList shown = Texts(8);
     if (entry > 0) {
         QVERIFY(dialogs_.Boxes().empty());
         QCOMPARE(shown.join(u'|'), EntryLine(entry));
@@ -281,9 +244,7 @@ void EditFormTest::changeWritesTheLookedUpEntry() {
     QCOMPARE(dialogs_.Texts(), QStringList{u"Запись изменена"_qs});
     QCOMPARE(dialogs_.Boxes().front().kind, TBoxKind::Plain);
     QVERIFY(!form_->isVisible());
-    for (int i = 1; i <= 9; ++i) {
-        QVERIFY(Field(i)->text().isEmpty());
-    }
+    QCOMPARE(Texts(9), QStringList(9, QString()));
 }
 
 void EditFormTest::changeWithUnchangedValuesStillMarksTheDataChanged() {
@@ -313,9 +274,7 @@ void EditFormTest::leavingTheNumberAgainReloadsTheEntry() {
 
 void EditFormTest::changeNeedsALookupOfThisOpening() {
     Open();
-    for (int i = 1; i <= 8; ++i) {
-        Field(i)->setText(u"x"_qs);
-    }
+    Fill(QStringList(8, u"x"_qs));
     QVERIFY(!Button(1)->isEnabled());
 
     LookUp(u"2"_qs);
@@ -323,9 +282,7 @@ void EditFormTest::changeNeedsALookupOfThisOpening() {
     QCOMPARE(form_->EditIndex, 1);  // kept across closings
 
     Open();
-    for (int i = 1; i <= 8; ++i) {
-        Field(i)->setText(u"y"_qs);
-    }
+    Fill(QStringList(8, u"y"_qs));
     QVERIFY(!Button(1)->isEnabled());
     form_->Button1Click();
     QCOMPARE(EntryText(*state_.AutoBase, 1), EntryLine(2));
@@ -411,9 +368,7 @@ void EditFormTest::closingLeavesTheEntryAndClearsTheFields() {
     QVERIFY(dialogs_.Boxes().empty());
 
     Open();
-    for (int i = 1; i <= 9; ++i) {
-        QVERIFY(Field(i)->text().isEmpty());
-    }
+    QCOMPARE(Texts(9), QStringList(9, QString()));
     QVERIFY(!Button(1)->isEnabled());
     QCOMPARE(QApplication::focusWidget(), Button(2));  // it had the focus on closing
 }

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "support/ProgramWindows.h"
+#include "support/RegisterText.h"
 #include "support/ToolTesting.h"
 #include "ui/CurtableModel.h"
 #include "ui/ProgramFont.h"
@@ -127,9 +128,7 @@ void KeyboardTest::Prepare(QWidget* window, Setup setup) {
             }
             break;
         case Setup::FillAddFields:
-            for (int i = 1; i <= 8; ++i) {
-                Child<QLineEdit>(window, u"Edit%1"_qs.arg(i))->setText(u"1"_qs);
-            }
+            FillFields(*window, QStringList(8, u"1"_qs));
             break;
         case Setup::LookUpFirstEntry:
             Type(Child<QLineEdit>(window, u"Edit9"_qs), u"1"_qs);

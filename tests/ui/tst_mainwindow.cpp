@@ -21,6 +21,7 @@
 #include "files/RegisterLock.h"
 #include "registry/AutoArray.h"
 #include "support/FakeDialogs.h"
+#include "support/RegisterText.h"
 #include "ui/AppState.h"
 #include "ui/CellDelegate.h"
 #include "ui/Cp1251.h"
@@ -43,11 +44,6 @@ const QString kAskBesideAnotherCopy = QStringLiteral(
 const QString kAskReplaceChanged = QStringLiteral(
     "Файл данных baza.txt изменён другой программой после загрузки.\n\nЗаменить его данными "
     "этой программы?");
-
-// Register text in the file's code page, written readably in the test.
-std::string Cp1251(const QString& text) {
-    return ToCp1251(text).value();
-}
 
 QString Entries(int count) {
     return QStringLiteral("Записей: %1").arg(count);
@@ -74,8 +70,8 @@ const QStringList kTenLines{
 // A stand-in for the Add, Edit, Search and Sort windows.
 class FakeToolWindow : public TToolWindow {
 public:
-    explicit FakeToolWindow(TMainLink& main)
-        : TToolWindow(main, QStringLiteral("Tool"), QSize(200, 100)) {}
+    FakeToolWindow(TMainLink& main, TDialogs& dialogs)
+        : TToolWindow(main, dialogs, QStringLiteral("Tool"), QSize(200, 100)) {}
     void OpenTool() override {
         ++opened;
         TToolWindow::OpenTool();
@@ -170,7 +166,7 @@ void TestMainWindow::WriteBase(const QStringList& lines) {
     QFile file(QStringLiteral("baza.txt"));
     QVERIFY(file.open(QIODevice::WriteOnly));
     for (const QString& line : lines) {
-        file.write(QByteArray::fromStdString(Cp1251(line) + "\r\n"));
+        file.write(QByteArray::fromStdString(W(line) + "\r\n"));
     }
 }
 
@@ -751,8 +747,8 @@ void TestMainWindow::saveWritesFilesAndDisablesItself() {
     QFile base(QStringLiteral("baza.txt"));
     QVERIFY(base.open(QIODevice::ReadOnly));
     const std::string expected =
-        Cp1251(QStringLiteral("ГАЗ-3110  Е789КМ 77 2007 Сидоров Алексей Ул. Тверская 8\r\n"
-                              "УАЗ-469 Хаки Н678ХА 40 2008 Ёлкин Пётр \r\n"));
+        W(QStringLiteral("ГАЗ-3110  Е789КМ 77 2007 Сидоров Алексей Ул. Тверская 8\r\n"
+                         "УАЗ-469 Хаки Н678ХА 40 2008 Ёлкин Пётр \r\n"));
     QCOMPARE(base.readAll(), QByteArray::fromStdString(expected));
     QCOMPARE(QFileInfo(QStringLiteral("typefile")).size(), 2 * 258);
 
@@ -876,7 +872,8 @@ void TestMainWindow::exitItemAsksTheSameQuestion() {
 // ---- keys and the inert main window
 
 void TestMainWindow::shortcutsOfDisabledActionsDoNothing() {
-    FakeToolWindow add(*form_), edit(*form_), search(*form_), sort(*form_);
+    FakeToolWindow add(*form_, dialogs_), edit(*form_, dialogs_), search(*form_, dialogs_),
+        sort(*form_, dialogs_);
     form_->SetToolWindows(&add, &edit, &search, &sort);
     WriteBase(kTenLines);
     ShowWindow();
@@ -898,7 +895,8 @@ void TestMainWindow::shortcutsOfDisabledActionsDoNothing() {
 }
 
 void TestMainWindow::toolWindowMakesMainWindowInert() {
-    FakeToolWindow add(*form_), edit(*form_), search(*form_), sort(*form_);
+    FakeToolWindow add(*form_, dialogs_), edit(*form_, dialogs_), search(*form_, dialogs_),
+        sort(*form_, dialogs_);
     form_->SetToolWindows(&add, &edit, &search, &sort);
     WriteBase(kTenLines);
     ShowWindow();

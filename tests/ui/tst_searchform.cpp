@@ -7,10 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "support/FakeDialogs.h"
-#include "support/FakeMainLink.h"
-#include "support/ToolTesting.h"
-#include "ui/AppState.h"
+#include "support/RegisterText.h"
+#include "support/ToolFixture.h"
 #include "ui/ProgramFont.h"
 #include "ui/SearchForm.h"
 
@@ -19,13 +17,13 @@ using Indices = std::vector<std::int32_t>;
 
 Q_DECLARE_METATYPE(Indices)
 
-class SearchFormTest : public QObject {
+class SearchFormTest : public QObject, ToolWindowFixture<TForm4> {
     Q_OBJECT
 
 private slots:
     void initTestCase() { UseProgramFont(); }
     void init();
-    void cleanup();
+    void cleanup() { TearDown(); }
 
     void buttonFollowsTheBoxesOnly();
     void search_data();
@@ -35,19 +33,13 @@ private slots:
     void closingTouchesNothing();
 
 private:
-    QLineEdit* Field(int number) const;
-    QCheckBox* Box(int number) const;
-    QPushButton* Button(int number) const;
-    void Open();
-
-    TAppState state_;
-    FakeMainLink main_;
-    FakeDialogs dialogs_;
-    std::unique_ptr<TForm4> form_;
+    QCheckBox* Box(int number) const {
+        return Child<QCheckBox>(QStringLiteral("CheckBox"), number);
+    }
 };
 
 void SearchFormTest::init() {
-    state_.AutoBase = MakeRegister({
+    Build(MakeRegister({
         {u"ВАЗ-2107"_qs, u"Красный"_qs, u"А123ВС"_qs, u"77"_qs, u"2008"_qs, u"Иванов"_qs,
          u"Иван"_qs, u"Ул. Ленина 5"_qs},
         {u"ford"_qs, u"Синий"_qs, u"В456ОР"_qs, u"50"_qs, u"2010"_qs, u"Петров"_qs, u"Пётр"_qs,
@@ -58,32 +50,7 @@ void SearchFormTest::init() {
          u"Ул. Садовая 2"_qs},
         {u"ВАЗ-2107"_qs, u"Белый"_qs, u"М222НО"_qs, u"77"_qs, u"2010"_qs, u"Иванов"_qs, u"Иван"_qs,
          u"Ул. Ленина 7"_qs},
-    });
-    form_ = std::make_unique<TForm4>(state_, main_, dialogs_);
-    main_.Clear();
-    dialogs_.Clear();
-}
-
-void SearchFormTest::cleanup() {
-    form_.reset();
-    QVERIFY(QApplication::topLevelWidgets().size() <= 1);
-}
-
-QLineEdit* SearchFormTest::Field(int number) const {
-    return form_->findChild<QLineEdit*>(QStringLiteral("Edit%1").arg(number));
-}
-
-QCheckBox* SearchFormTest::Box(int number) const {
-    return form_->findChild<QCheckBox*>(QStringLiteral("CheckBox%1").arg(number));
-}
-
-QPushButton* SearchFormTest::Button(int number) const {
-    return form_->findChild<QPushButton*>(QStringLiteral("Button%1").arg(number));
-}
-
-void SearchFormTest::Open() {
-    form_->OpenTool();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    }));
 }
 
 void SearchFormTest::buttonFollowsTheBoxesOnly() {
@@ -145,12 +112,7 @@ void SearchFormTest::search() {
         Field(box)->setText(text);
         Box(box)->setChecked(true);
     }
-    std::string before;
-    for (std::int32_t i = 0; i < state_.AutoBase->Count(); ++i) {
-        std::string row;
-        state_.AutoBase->RowText(i, row);
-        before += row;
-    }
+    const std::string before = RegisterRows(*state_.AutoBase);
 
     QTest::mouseClick(Button(1), Qt::LeftButton);
 
@@ -162,13 +124,7 @@ void SearchFormTest::search() {
         QCOMPARE(dialogs_.Boxes().front().kind, TBoxKind::Plain);
     }
     QVERIFY(!form_->isVisible());
-    std::string after;
-    for (std::int32_t i = 0; i < state_.AutoBase->Count(); ++i) {
-        std::string row;
-        state_.AutoBase->RowText(i, row);
-        after += row;
-    }
-    QCOMPARE(after, before);
+    QCOMPARE(RegisterRows(*state_.AutoBase), before);
 }
 
 void SearchFormTest::reopeningStartsEmpty() {
@@ -182,17 +138,15 @@ void SearchFormTest::reopeningStartsEmpty() {
     QCOMPARE(Field(6)->text(), u"Иванов"_qs);  // kept until the next opening
 
     Open();
+    QCOMPARE(Texts(8), QStringList(8, QString()));
     for (int i = 1; i <= 8; ++i) {
-        QVERIFY(Field(i)->text().isEmpty());
         QVERIFY(!Box(i)->isChecked());
     }
     QVERIFY(!Button(1)->isEnabled());
 }
 
 void SearchFormTest::closingTouchesNothing_data() {
-    QTest::addColumn<bool>("byButton");
-    QTest::newRow("Закрыть") << true;
-    QTest::newRow("title-bar close") << false;
+    CloseRows("Закрыть");
 }
 
 void SearchFormTest::closingTouchesNothing() {
@@ -200,11 +154,7 @@ void SearchFormTest::closingTouchesNothing() {
     Open();
     Field(1)->setText(u"ваз-2107"_qs);
     Box(1)->setChecked(true);
-    if (byButton) {
-        QTest::mouseClick(Button(2), Qt::LeftButton);
-    } else {
-        form_->close();
-    }
+    CloseBy(byButton);
     QVERIFY(!form_->isVisible());
     QCOMPARE(main_.Calls(), QStringList{u"SetMainEnabled(true)"_qs});
     QVERIFY(dialogs_.Boxes().empty());

@@ -5,21 +5,19 @@
 #include <QtTest>
 #include <memory>
 
-#include "support/FakeDialogs.h"
-#include "support/FakeMainLink.h"
-#include "support/ToolTesting.h"
-#include "ui/AppState.h"
+#include "support/RegisterText.h"
+#include "support/ToolFixture.h"
 #include "ui/Cp1251.h"
 #include "ui/ProgramFont.h"
 #include "ui/SortForm.h"
 
-class SortFormTest : public QObject {
+class SortFormTest : public QObject, ToolWindowFixture<TForm5> {
     Q_OBJECT
 
 private slots:
     void initTestCase() { UseProgramFont(); }
     void init();
-    void cleanup();
+    void cleanup() { TearDown(); }
 
     void sortNeedsACheckedOption();
     void sortByKey_data();
@@ -31,45 +29,21 @@ private slots:
     void cancelLeavesTheRegisterAsItWas();
 
 private:
-    QRadioButton* Option(int number) const;
-    QPushButton* Button(int number) const;
-    void Open();
+    QRadioButton* Option(int number) const {
+        return Child<QRadioButton>(QStringLiteral("RadioButton"), number);
+    }
     void SortBy(int option);
     QString Numbers() const;  // the registration numbers in registry order
-
-    TAppState state_;
-    FakeMainLink main_;
-    std::unique_ptr<TForm5> form_;
 };
 
 void SortFormTest::init() {
-    state_.AutoBase = MakeRegister({
+    Build(MakeRegister({
         {u"ВАЗ"_qs, {}, u"В002ВВ"_qs, {}, u"2010"_qs, u"Петров"_qs, {}, {}},
         {u"FORD"_qs, {}, u"А001АА"_qs, {}, u"2008"_qs, u"Иванов"_qs, {}, {}},
         {u"ВАЗ"_qs, {}, u"А003АА"_qs, {}, u"2012"_qs, u"Иванов"_qs, {}, {}},
         {u"AUDI"_qs, {}, u"С004СС"_qs, {}, u"2008"_qs, u"Сидоров"_qs, {}, {}},
         {u"ЗИЛ"_qs, {}, u"В001ВВ"_qs, {}, u"2010"_qs, u"Петров"_qs, {}, {}},
-    });
-    form_ = std::make_unique<TForm5>(state_, main_);
-    main_.Clear();
-}
-
-void SortFormTest::cleanup() {
-    form_.reset();
-    QVERIFY(QApplication::topLevelWidgets().size() <= 1);
-}
-
-QRadioButton* SortFormTest::Option(int number) const {
-    return form_->findChild<QRadioButton*>(QStringLiteral("RadioButton%1").arg(number));
-}
-
-QPushButton* SortFormTest::Button(int number) const {
-    return form_->findChild<QPushButton*>(QStringLiteral("Button%1").arg(number));
-}
-
-void SortFormTest::Open() {
-    form_->OpenTool();
-    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    }));
 }
 
 void SortFormTest::SortBy(int option) {
@@ -150,7 +124,7 @@ void SortFormTest::sortOfAShortRegisterStillMarksTheDataChanged() {
     QFETCH(int, entries);
     state_.AutoBase = std::make_unique<Torvel>();
     for (int i = 0; i < entries; ++i) {
-        state_.AutoBase->Add(W(u"ВАЗ"_qs), {}, W(u"А1"_qs), {}, {}, {}, {}, {});
+        AddEntry(*state_.AutoBase, {u"ВАЗ"_qs, {}, u"А1"_qs, {}, {}, {}, {}, {}});
     }
     SortBy(1);
     QCOMPARE(state_.AutoBase->Count(), entries);
@@ -159,20 +133,14 @@ void SortFormTest::sortOfAShortRegisterStillMarksTheDataChanged() {
 }
 
 void SortFormTest::cancelLeavesTheRegisterAsItWas_data() {
-    QTest::addColumn<bool>("byButton");
-    QTest::newRow("Отмена") << true;
-    QTest::newRow("title-bar close") << false;
+    CloseRows("Отмена");
 }
 
 void SortFormTest::cancelLeavesTheRegisterAsItWas() {
     QFETCH(bool, byButton);
     Open();
     QTest::mouseClick(Option(2), Qt::LeftButton);
-    if (byButton) {
-        QTest::mouseClick(Button(2), Qt::LeftButton);
-    } else {
-        form_->close();
-    }
+    CloseBy(byButton);
     QVERIFY(!form_->isVisible());
     QCOMPARE(Numbers(), u"В002ВВ А001АА А003АА С004СС В001ВВ"_qs);
     QCOMPARE(main_.Calls(), QStringList{u"SetMainEnabled(true)"_qs});

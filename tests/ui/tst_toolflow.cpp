@@ -11,6 +11,7 @@
 #include "files/Files.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeMainLink.h"
+#include "support/RegisterText.h"
 #include "support/ToolTesting.h"
 #include "ui/AddForm.h"
 #include "ui/AppState.h"
@@ -34,12 +35,6 @@ QByteArray FileBytes(const QString& name) {
 template <typename T>
 T* Child(QWidget& window, const QString& name) {
     return window.findChild<T*>(name);
-}
-
-void FillFields(QWidget& window, const QStringList& values) {
-    for (int i = 0; i < values.size(); ++i) {
-        Child<QLineEdit>(window, u"Edit%1"_qs.arg(i + 1))->setText(values[i]);
-    }
 }
 
 }  // namespace
@@ -96,7 +91,7 @@ void ToolFlowTest::openAddEditSearchSortSaveReopen() {
     QTest::mouseClick(Child<QPushButton>(search, u"Button1"_qs), Qt::LeftButton);
     QCOMPARE(main.Rows(), std::vector<std::int32_t>{0});
 
-    TForm5 sort(state, main);
+    TForm5 sort(state, main, dialogs);
     sort.OpenTool();
     QTest::mouseClick(Child<QRadioButton>(sort, u"RadioButton4"_qs), Qt::LeftButton);
     QTest::mouseClick(Child<QPushButton>(sort, u"Button1"_qs), Qt::LeftButton);

@@ -1,14 +1,19 @@
 // What the four tool windows share: placement over the main window, staying usable while
-// the main window is disabled, tab order and where the focus goes on opening.
+// the main window is disabled, errors of their handlers, tab order and where the focus
+// goes on opening.
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <new>
 
+#include "files/InOutError.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeMainLink.h"
+#include "support/RegisterText.h"
 #include "support/ToolTesting.h"
 #include "ui/AddForm.h"
 #include "ui/AppState.h"
@@ -27,9 +32,24 @@ struct Windows {
 
 using Factory = std::function<std::unique_ptr<TToolWindow>(Windows&)>;
 
+template <typename Window>
+Factory Make() {
+    return [](Windows& w) { return std::make_unique<Window>(w.state, w.main, w.dialogs); };
+}
+
+// Brings the open window to where Button1 does its work.
+using Setup = std::function<void(TToolWindow&)>;
+
+template <typename T>
+T* Child(TToolWindow& window, const QString& name) {
+    return window.findChild<T*>(name);
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Factory)
+Q_DECLARE_METATYPE(Setup)
+Q_DECLARE_METATYPE(std::exception_ptr)
 
 class ToolWindowTest : public QObject {
     Q_OBJECT
@@ -43,6 +63,8 @@ private slots:
     void placedOverMainWindowThenWhereLeft();
     void staysUsableWhileMainWindowIsDisabled_data() { WindowRows(); }
     void staysUsableWhileMainWindowIsDisabled();
+    void handlerErrorIsShownAndTheWindowGoesOn_data();
+    void handlerErrorIsShownAndTheWindowGoesOn();
     void tabOrderOfAddWindow();
     void tabOrderOfEditWindow();
     void tabOrderOfSearchWindow();
@@ -72,18 +94,10 @@ void ToolWindowTest::cleanup() {
 void ToolWindowTest::WindowRows() {
     QTest::addColumn<Factory>("make");
     QTest::addColumn<QSize>("size");
-    QTest::newRow("Add") << Factory([](Windows& w) {
-        return std::make_unique<TForm2>(w.state, w.main, w.dialogs);
-    }) << QSize(218, 281);
-    QTest::newRow("Edit") << Factory([](Windows& w) {
-        return std::make_unique<TForm3>(w.state, w.main, w.dialogs);
-    }) << QSize(217, 302);
-    QTest::newRow("Search") << Factory([](Windows& w) {
-        return std::make_unique<TForm4>(w.state, w.main, w.dialogs);
-    }) << QSize(241, 281);
-    QTest::newRow("Sort") << Factory([](Windows& w) {
-        return std::make_unique<TForm5>(w.state, w.main);
-    }) << QSize(204, 157);
+    QTest::newRow("Add") << Make<TForm2>() << QSize(218, 281);
+    QTest::newRow("Edit") << Make<TForm3>() << QSize(217, 302);
+    QTest::newRow("Search") << Make<TForm4>() << QSize(241, 281);
+    QTest::newRow("Sort") << Make<TForm5>() << QSize(204, 157);
 }
 
 void ToolWindowTest::placedOverMainWindowThenWhereLeft() {
@@ -129,6 +143,96 @@ void ToolWindowTest::staysUsableWhileMainWindowIsDisabled() {
     QTest::mouseClick(close, Qt::LeftButton);
     QVERIFY(!window->isVisible());
     QCOMPARE(env_->main.Calls(), QStringList{u"SetMainEnabled(true)"_qs});
+    QVERIFY(env_->main.MainWindow()->isEnabled());
+}
+
+void ToolWindowTest::handlerErrorIsShownAndTheWindowGoesOn_data() {
+    QTest::addColumn<Factory>("make");
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QString>("failingCall");  // the first thing Button1 asks of the main window
+    QTest::addColumn<std::exception_ptr>("error");
+    QTest::addColumn<QString>("shown");
+
+    const Setup fillAll = [](TToolWindow& window) {
+        FillFields(window, {u"ВАЗ"_qs, u"Синий"_qs, u"А2"_qs, u"50"_qs, u"2011"_qs, u"Петров"_qs,
+                            u"Пётр"_qs, u"Ул"_qs});
+    };
+    const Setup lookUpAndChange = [](TToolWindow& window) {
+        auto* number = Child<QLineEdit>(window, u"Edit9"_qs);
+        number->setFocus(Qt::MouseFocusReason);
+        number->setText(u"1"_qs);
+        QTest::keyClick(number, Qt::Key_Tab);
+        QTRY_COMPARE(Child<QLineEdit>(window, u"Edit1"_qs)->text(), u"ВАЗ"_qs);
+        auto* colour = Child<QLineEdit>(window, u"Edit2"_qs);
+        colour->setText(colour->text() == u"Чёрный"_qs ? u"Серый"_qs : u"Чёрный"_qs);
+    };
+    const Setup checkModel = [](TToolWindow& window) {
+        FillFields(window, {u"ваз"_qs});
+        Child<QAbstractButton>(window, u"CheckBox1"_qs)->setChecked(true);
+    };
+    const Setup chooseSurname = [](TToolWindow& window) {
+        QTest::mouseClick(Child<QAbstractButton>(window, u"RadioButton4"_qs), Qt::LeftButton);
+    };
+
+    struct Row {
+        const char* window;
+        Factory make;
+        Setup setup;
+        QString failingCall;
+    };
+    const Row rows[] = {{"Add", Make<TForm2>(), fillAll, u"ShowCount"_qs},
+                        {"Edit", Make<TForm3>(), lookUpAndChange, u"showall"_qs},
+                        {"Search", Make<TForm4>(), checkModel, u"ShowRows"_qs},
+                        {"Sort", Make<TForm5>(), chooseSurname, u"showall"_qs}};
+    for (const Row& row : rows) {
+        QTest::addRow("%s, out of memory", row.window)
+            << row.make << row.setup << row.failingCall << std::make_exception_ptr(std::bad_alloc())
+            << u"std::bad_alloc."_qs;
+        QTest::addRow("%s, I/O error", row.window)
+            << row.make << row.setup << row.failingCall
+            << std::make_exception_ptr(EInOutError::Unlisted(28)) << u"I/O error 28."_qs;
+    }
+}
+
+// Without the boundary the error would leave the handler for the event loop, which ends
+// the program with the register unsaved.
+void ToolWindowTest::handlerErrorIsShownAndTheWindowGoesOn() {
+    QFETCH(Factory, make);
+    QFETCH(Setup, setup);
+    QFETCH(QString, failingCall);
+    QFETCH(std::exception_ptr, error);
+    QFETCH(QString, shown);
+    auto window = make(*env_);
+    window->OpenTool();
+    env_->main.SetMainEnabled(false);
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    setup(*window);
+    env_->main.Clear();
+    env_->dialogs.Clear();
+
+    auto* button1 = Child<QPushButton>(*window, u"Button1"_qs);
+    QVERIFY(button1->isEnabled());
+    env_->main.FailNext(failingCall, error);
+    QTest::mouseClick(button1, Qt::LeftButton);
+
+    QCOMPARE(env_->dialogs.Boxes().size(), std::size_t{1});
+    QCOMPARE(env_->dialogs.Boxes().front().type, FakeDialogs::Type::Error);
+    QCOMPARE(env_->dialogs.Texts(), QStringList{shown});
+    QCOMPARE(env_->main.Calls(), QStringList{failingCall});
+    QVERIFY(window->isVisible());
+    QVERIFY(!env_->main.MainWindow()->isEnabled());  // still behind the open tool window
+
+    // The same work again, now without the error: the window does it and closes. The
+    // interrupted handler may have cleared what it had taken from the controls.
+    setup(*window);
+    env_->main.Clear();
+    env_->dialogs.Clear();
+    QVERIFY(button1->isEnabled());
+    QTest::mouseClick(button1, Qt::LeftButton);
+    QVERIFY(!window->isVisible());
+    QVERIFY(!env_->dialogs.Texts().contains(shown));
+    QCOMPARE(env_->main.Calls().first(), failingCall);
+    QCOMPARE(env_->main.Calls().last(), u"SetMainEnabled(true)"_qs);
     QVERIFY(env_->main.MainWindow()->isEnabled());
 }
 
@@ -184,7 +288,7 @@ void ToolWindowTest::tabOrderOfSearchWindow() {
 }
 
 void ToolWindowTest::tabOrderOfSortWindow() {
-    TForm5 window(env_->state, env_->main);
+    TForm5 window(env_->state, env_->main, env_->dialogs);
     QCOMPARE(TabRound(window), QStringList{u"Button2"_qs});  // no option checked yet
     window.close();
     const QStringList names = TabRound(window, [&window] {

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QtTest>
 
+#include "support/RegisterText.h"
 #include "support/ToolTesting.h"
 #include "ui/FieldEdit.h"
 #include "ui/ValueCheck.h"

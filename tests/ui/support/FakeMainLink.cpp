@@ -1,34 +1,49 @@
 #include "support/FakeMainLink.h"
 
+#include <utility>
+
 FakeMainLink::FakeMainLink() {
     main_.setWindowTitle(QStringLiteral("main"));
     main_.setGeometry(200, 150, 648, 376);
 }
 
 void FakeMainLink::showall() {
-    calls_ << QStringLiteral("showall");
+    Record(QStringLiteral("showall"));
 }
 
 void FakeMainLink::ShowRows(std::vector<std::int32_t> indices) {
-    calls_ << QStringLiteral("ShowRows");
+    Record(QStringLiteral("ShowRows"));
     rows_ = std::move(indices);
 }
 
 void FakeMainLink::ShowCount() {
-    calls_ << QStringLiteral("ShowCount");
+    Record(QStringLiteral("ShowCount"));
 }
 
 void FakeMainLink::MarkChanged() {
-    calls_ << QStringLiteral("MarkChanged");
+    Record(QStringLiteral("MarkChanged"));
 }
 
 void FakeMainLink::SetMainEnabled(bool enabled) {
+    Record(enabled ? QStringLiteral("SetMainEnabled(true)")
+                   : QStringLiteral("SetMainEnabled(false)"));
     main_.setEnabled(enabled);
-    calls_ << (enabled ? QStringLiteral("SetMainEnabled(true)")
-                       : QStringLiteral("SetMainEnabled(false)"));
 }
 
 void FakeMainLink::Clear() {
     calls_.clear();
     rows_.clear();
+}
+
+void FakeMainLink::FailNext(const QString& call, std::exception_ptr error) {
+    failingCall_ = call;
+    failure_ = std::move(error);
+}
+
+void FakeMainLink::Record(const QString& call) {
+    calls_ << call;
+    if (failure_ && call == failingCall_) {
+        failingCall_.clear();
+        std::rethrow_exception(std::exchange(failure_, nullptr));
+    }
 }

@@ -3,12 +3,14 @@
 #include <QStringList>
 #include <QWidget>
 #include <cstdint>
+#include <exception>
 #include <vector>
 
 #include "ui/MainLink.h"
 
 // Stands in for the main window: records what a tool window asked of it, in order, and
-// holds a plain widget as the window the tool windows are centred over.
+// holds a plain widget as the window the tool windows are centred over. One call can be
+// made to fail, as the main window fails when it runs out of memory.
 class FakeMainLink : public TMainLink {
 public:
     FakeMainLink();
@@ -25,8 +27,15 @@ public:
     const std::vector<std::int32_t>& Rows() const { return rows_; }
     void Clear();
 
+    // The next call of that name is recorded, then throws the error instead of acting.
+    void FailNext(const QString& call, std::exception_ptr error);
+
 private:
+    void Record(const QString& call);
+
     QWidget main_;
+    QString failingCall_;
+    std::exception_ptr failure_;
     QStringList calls_;
     std::vector<std::int32_t> rows_;
 };

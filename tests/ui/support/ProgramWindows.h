@@ -32,5 +32,5 @@ struct ProgramWindows {
     TForm2 Form2{state, Form1, dialogs};
     TForm3 Form3{state, Form1, dialogs};
     TForm4 Form4{state, Form1, dialogs};
-    TForm5 Form5{state, Form1};
+    TForm5 Form5{state, Form1, dialogs};
 };

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+#include "registry/Auto.h"
+
+// The captions of the eight values, in field order: the column titles of the main table
+// and the labels of the tool windows, and the name of a field in a refusal.
+QString FieldCaption(TField field);
