@@ -804,7 +804,7 @@ void TestMainWindow::saveAsksBeforeReplacingAFileChangedElsewhere() {
     dialogs_.QueueAnswer(TAnswer::Yes);
     form_->ActionSave->trigger();
     QCOMPARE(dialogs_.Texts(), QStringList({kAskReplaceChanged, kAskReplaceChanged}));
-    QVERIFY(BaseBytes().startsWith(QByteArray::fromStdString(Cp1251(QStringLiteral("ГАЗ-3110")))));
+    QVERIFY(BaseBytes().startsWith(QByteArray::fromStdString(W(QStringLiteral("ГАЗ-3110")))));
     QVERIFY(state_->Saved);
 
     // Its own save is what this copy knows now; a vanished file is simply written again.
