@@ -10,12 +10,25 @@
 
 #include "ui/MainLink.h"
 
+namespace {
+
+// A titled group carries its caption set into the top line of its etched frame, so the
+// frame runs half a line below the group's top and encloses the controls laid out below
+// it. An untitled group's frame runs along its edges.
+const QString kGroupFrames = QStringLiteral(
+    "QGroupBox { border: 2px groove palette(mid); margin-top: 1ex; }"
+    "QGroupBox[title=\"\"] { margin-top: 0px; }"
+    "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0px 2px; }");
+
+}  // namespace
+
 TToolWindow::TToolWindow(TMainLink& main, const QString& caption, QSize clientSize)
     : QWidget(nullptr,
               Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       main_(main) {
     setWindowTitle(caption);
     setFixedSize(clientSize);
+    setStyleSheet(kGroupFrames);
 
     // The sunken edge around the client area that the program's windows share.
     auto* edge = new QFrame(this);
