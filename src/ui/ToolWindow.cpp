@@ -14,10 +14,11 @@ namespace {
 
 // A titled group carries its caption set into the top line of its etched frame, so the
 // frame runs half a line below the group's top and encloses the controls laid out below
-// it. An untitled group's frame runs along its edges.
+// it. An untitled group's frame runs along its edges: its title is a null text, which the
+// [title] selector does not match.
 const QString kGroupFrames = QStringLiteral(
-    "QGroupBox { border: 2px groove palette(mid); margin-top: 1ex; }"
-    "QGroupBox[title=\"\"] { margin-top: 0px; }"
+    "QGroupBox { border: 2px groove palette(mid); }"
+    "QGroupBox[title] { margin-top: 1ex; }"
     "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0px 2px; }");
 
 }  // namespace
