@@ -1,14 +1,53 @@
 #include "ui/CellDelegate.h"
 
 #include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QStyle>
+
+namespace {
+
+constexpr char16_t kNumberSign = u'\u2116';
+constexpr int kSmallestTitlePixels = 8;
+
+// Tahoma draws the number sign at small sizes no wider than a bare "N" with a tick, which
+// reads as N'; such a sign comes from a family that draws it whole.
+QFont WithLegibleNumberSign(QFont font, const QString& title) {
+    const QFontMetrics metrics(font);
+    if (title.contains(kNumberSign) &&
+        metrics.horizontalAdvance(kNumberSign) <= metrics.horizontalAdvance(u'N')) {
+        font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+    }
+    return font;
+}
+
+// Which of the three colour sets a cell is drawn in: a disabled table greys its text like
+// every other control of a disabled window.
+QPalette::ColorGroup ColorGroupOf(const QStyleOptionViewItem& option) {
+    if (!option.state.testFlag(QStyle::State_Enabled)) {
+        return QPalette::Disabled;
+    }
+    return option.state.testFlag(QStyle::State_Active) ? QPalette::Active : QPalette::Inactive;
+}
+
+}  // namespace
+
+QFont TCellDelegate::TitleFont(const QFont& cellFont, const QString& title, int cellWidth) {
+    QFont font = WithLegibleNumberSign(cellFont, title);
+    int pixels = QFontInfo(font).pixelSize();
+    while (pixels > kSmallestTitlePixels &&
+           QFontMetrics(font).horizontalAdvance(title) + 2 * kTextIndent > cellWidth) {
+        font.setPixelSize(--pixels);
+    }
+    return font;
+}
 
 void TCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const {
     const bool selected = option.state.testFlag(QStyle::State_Selected);
-    const QPalette::ColorGroup group =
-        option.state.testFlag(QStyle::State_Active) ? QPalette::Active : QPalette::Inactive;
+    const QPalette::ColorGroup group = ColorGroupOf(option);
+    const QString text = index.data(Qt::DisplayRole).toString();
     painter->save();
     painter->setClipRect(option.rect);
     if (selected) {
@@ -16,10 +55,10 @@ void TCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     }
     painter->setPen(
         option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-    painter->setFont(option.font);
+    painter->setFont(index.row() == 0 ? TitleFont(option.font, text, option.rect.width())
+                                      : option.font);
     painter->drawText(option.rect.adjusted(kTextIndent, 0, 0, 0),
-                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      index.data(Qt::DisplayRole).toString());
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
     if (option.state.testFlag(QStyle::State_HasFocus)) {
         DrawFocus(painter, option, group);
     }

@@ -28,6 +28,7 @@
 #include "ui/MenuIconStyle.h"
 #include "ui/ProgressBox.h"
 #include "ui/RecordNumber.h"
+#include "ui/StatusPanels.h"
 #include "ui/ToolWindow.h"
 
 namespace {
@@ -35,7 +36,8 @@ namespace {
 constexpr QSize kClientSize{648, 376};
 constexpr QRect kDocumentArea{0, 0, 648, 356};
 constexpr QRect kButtonPanelRect{4, 4, 266, 34};
-constexpr QRect kCurtableRect{0, 42, 648, 319};
+// The table ends where the status bar begins, so that its horizontal scroll bar shows whole.
+constexpr QRect kCurtableRect{0, 42, 648, 314};
 constexpr int kStatusBarHeight = 20;
 constexpr int kButtonSize = 30;
 constexpr int kButtonPictureSize = 24;
@@ -275,22 +277,16 @@ void TForm1::CreateStatusBar() {
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setSizeGripEnabled(false);
     StatusBar1->setFixedHeight(kStatusBarHeight);
-    StatusBar1->setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"));
-    for (int panel = 0; panel < 4; ++panel) {
-        auto* label = new QLabel(StatusBar1);
-        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        label->setObjectName(QStringLiteral("Panel%1").arg(panel));
-        label->setAccessibleDescription(kPanelRoles[static_cast<std::size_t>(panel)]);
+    auto* row = new TStatusPanels(StatusBar1, {kPanelWidths.begin(), kPanelWidths.end()});
+    for (std::size_t panel = 0; panel < row->Count(); ++panel) {
+        QLabel* label = row->Panel(panel);
+        label->setAccessibleDescription(kPanelRoles[panel]);
         if (panel == 2) {  // never written, so its text gives it no name
             label->setAccessibleName(kEmptyPanelName);
-        }
-        if (panel < 3) {
-            label->setFixedWidth(kPanelWidths[static_cast<std::size_t>(panel)]);
         }
         label->setAlignment(Qt::AlignVCenter | (panel == 2   ? Qt::AlignRight
                                                 : panel == 3 ? Qt::AlignHCenter
                                                              : Qt::AlignLeft));
-        StatusBar1->addWidget(label, panel == 3 ? 1 : 0);
         panels_.push_back(label);
     }
     setStatusBar(StatusBar1);

@@ -1,16 +1,22 @@
 #include "ui/RealDialogs.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 #include "ui/AppTitle.h"
 
 namespace {
 
 constexpr int kInputMaxLength = 255;
+
+// Beside the caption a title bar holds the window's icon and its buttons.
+constexpr int kTitleBarRoom = 128;
 
 QString CaptionOf(TBoxKind kind) {
     switch (kind) {
@@ -46,11 +52,36 @@ void SetText(QMessageBox& box, const QString& text) {
     box.setText(shown);
 }
 
+// A box sizes itself to its text and buttons; one with a short text would be too narrow
+// for its caption, which the window manager then cuts down to an ellipsis or drops.
+void KeepCaptionWhole(QDialog& box) {
+    auto* room = new QSpacerItem(TRealDialogs::CaptionWidth(box.windowTitle()), 0,
+                                 QSizePolicy::Minimum, QSizePolicy::Fixed);
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        grid->addItem(room, grid->rowCount(), 0, 1, grid->columnCount());
+    } else {
+        box.layout()->addItem(room);
+    }
+}
+
+// Message boxes show their buttons without pictures; the input box's buttons, which some
+// styles give pictures, look the same.
+void DropButtonPictures(QDialog& box) {
+    for (QAbstractButton* button : box.findChildren<QAbstractButton*>()) {
+        button->setIcon(QIcon());
+    }
+}
+
+int ShowBox(QDialog& box) {
+    KeepCaptionWhole(box);
+    return box.exec();
+}
+
 void ShowNotice(const QString& caption, QMessageBox::Icon sign, const QString& text) {
     QMessageBox box(sign, caption, QString(), QMessageBox::NoButton, QApplication::activeWindow());
     SetText(box, text);
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    box.exec();
+    ShowBox(box);
 }
 
 }  // namespace
@@ -62,7 +93,7 @@ TAnswer TRealDialogs::Ask(TBoxKind kind, const QString& text) {
     QPushButton* yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
     box.setDefaultButton(yes);
-    box.exec();
+    ShowBox(box);
     if (box.clickedButton() == yes) {
         return TAnswer::Yes;
     }
@@ -87,8 +118,15 @@ QString TRealDialogs::InputBox(const QString& caption, const QString& prompt) {
     if (auto* field = box.findChild<QLineEdit*>()) {
         field->setMaxLength(kInputMaxLength);
     }
-    if (box.exec() != QDialog::Accepted) {
+    DropButtonPictures(box);
+    if (ShowBox(box) != QDialog::Accepted) {
         return {};
     }
     return box.textValue();
+}
+
+int TRealDialogs::CaptionWidth(const QString& caption) {
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);  // as window managers draw captions
+    return QFontMetrics(font).horizontalAdvance(caption) + kTitleBarRoom;
 }

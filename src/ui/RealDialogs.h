@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include "ui/Dialogs.h"
 
 // The program's boxes as the user sees them: Qt's message and input boxes, modal over the
@@ -10,4 +12,7 @@ public:
     void Notify(TBoxKind kind, const QString& text) override;
     void ShowError(const QString& text) override;
     QString InputBox(const QString& caption, const QString& prompt) override;
+
+    // The least width of a box whose title bar shows the caption whole.
+    static int CaptionWidth(const QString& caption);
 };

@@ -128,6 +128,12 @@ void TRecordWindow::ShowEntry(std::int32_t index) {
     for (int i = 0; i < kFieldCount; ++i) {
         fields[i]->ShowValue(FromCp1251(Base().View(index, static_cast<TField>(i))));
     }
+    // The focus may already be in a field that was empty when it came; typing there must
+    // replace the value shown now, as when Tab enters a filled field.
+    const auto focused = std::find(fields.begin(), fields.end(), focusWidget());
+    if (focused != fields.end()) {
+        (*focused)->selectAll();
+    }
 }
 
 void TRecordWindow::ClearFields() {

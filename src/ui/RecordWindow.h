@@ -51,6 +51,7 @@ protected:
 
     QWidget* FirstControl() override { return firstControl_; }
 
+    // Fills the eight fields from the entry; the field with the focus has its text selected.
     void ShowEntry(std::int32_t index);
     void ClearFields();
 

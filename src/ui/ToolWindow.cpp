@@ -14,6 +14,19 @@
 #include "ui/Controls.h"
 #include "ui/MainLink.h"
 
+namespace {
+
+// A titled group carries its caption set into the top line of its etched frame, so the
+// frame runs half a line below the group's top and encloses the controls laid out below
+// it. An untitled group's frame runs along its edges: its title is a null text, which the
+// [title] selector does not match.
+const QString kGroupFrames = QStringLiteral(
+    "QGroupBox { border: 2px groove palette(mid); }"
+    "QGroupBox[title] { margin-top: 1ex; }"
+    "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0px 2px; }");
+
+}  // namespace
+
 TToolWindow::TToolWindow(TMainLink& main, TDialogs& dialogs, const QString& caption,
                          QSize clientSize)
     : QWidget(nullptr,
@@ -22,6 +35,7 @@ TToolWindow::TToolWindow(TMainLink& main, TDialogs& dialogs, const QString& capt
       dialogs_(dialogs) {
     setWindowTitle(caption);
     setFixedSize(clientSize);
+    setStyleSheet(kGroupFrames);
 
     // The sunken edge around the client area that the program's windows share.
     auto* edge = new QFrame(this);

@@ -67,6 +67,8 @@ private slots:
     void lookup_data();
     void lookup();
     void lookupRunsWhenTheFocusLeavesTheNumber();
+    void typingAfterALookupReplacesTheValue_data();
+    void typingAfterALookupReplacesTheValue();
     void failedLookupKeepsTheFocusInTheNumber();
     void failedLookupWithARealBox();
     void emptyRegisterRefusesEveryNumberAndStillCloses();
@@ -170,6 +172,34 @@ void EditFormTest::lookupRunsWhenTheFocusLeavesTheNumber() {
     QTRY_COMPARE(Field(6)->text(), u"Иванов2"_qs);
     QCOMPARE(form_->EditIndex, 1);
     QVERIFY(dialogs_.Boxes().empty());
+}
+
+void EditFormTest::typingAfterALookupReplacesTheValue_data() {
+    QTest::addColumn<int>("field");
+    QTest::addColumn<bool>("byTab");
+    QTest::newRow("Tab into Edit1") << 1 << true;
+    QTest::newRow("click into Edit7") << 7 << false;
+}
+
+// The field the focus went to was empty when it came; the value the lookup puts there
+// is selected whole, so what the user types replaces it.
+void EditFormTest::typingAfterALookupReplacesTheValue() {
+    QFETCH(int, field);
+    QFETCH(bool, byTab);
+    Open();
+    Type(Field(9), u"3"_qs);
+    if (byTab) {
+        QTest::keyClick(Field(9), Qt::Key_Tab);
+    } else {
+        QTest::mouseClick(Field(field), Qt::LeftButton);
+    }
+    QCOMPARE(QApplication::focusWidget(), Field(field));
+    QTRY_COMPARE(Field(6)->text(), u"Иванов3"_qs);
+    QCOMPARE(Field(field)->selectedText(), Field(field)->text());
+
+    Type(Field(field), u"газ-24"_qs);
+    QCOMPARE(Field(field)->text(), u"газ-24"_qs);
+    QVERIFY(Button(1)->isEnabled());
 }
 
 void EditFormTest::failedLookupKeepsTheFocusInTheNumber() {

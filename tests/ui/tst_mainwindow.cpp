@@ -276,7 +276,7 @@ void TestMainWindow::layoutMatchesTheWindowTables() {
         QCOMPARE(actions[i]->shortcut(), keys[i]);
     }
 
-    QCOMPARE(form_->Curtable->geometry(), QRect(0, 42, 648, 319));
+    QCOMPARE(form_->Curtable->geometry(), QRect(0, 42, 648, 314));  // ends at the status bar
     const int widths[] = {21, 64, 58, 45, 37, 50, 94, 81, 186};
     for (int column = 0; column < 9; ++column) {
         QCOMPARE(form_->Curtable->columnWidth(column), widths[column]);

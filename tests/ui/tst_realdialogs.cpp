@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
@@ -69,6 +71,19 @@ SeenBox AnswerMessageBox(const QString& buttonText, const std::function<void()>&
     return seen;
 }
 
+// A style that gives the buttons of standard button rows pictures, as some desktops do.
+class PicturedButtonsStyle : public QProxyStyle {
+public:
+    PicturedButtonsStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons) {
+            return 1;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
 }  // namespace
 
 class TestRealDialogs : public QObject {
@@ -85,6 +100,9 @@ private slots:
     void inputBoxCancelled();
     void mainWindowShowsConversionErrorInDefaultBox();
     void textsAreShownAsTyped();
+    void everyBoxShowsItsCaptionWhole_data();
+    void everyBoxShowsItsCaptionWhole();
+    void boxButtonsCarryNoPictures();
 
 private:
     TRealDialogs dialogs_;
@@ -264,6 +282,73 @@ void TestRealDialogs::textsAreShownAsTyped() {
     AnswerWhenShown<QMessageBox>(readAndClose);
     dialogs_.Ask(TBoxKind::Plain, question);
     QCOMPARE(shown, (QStringList{error, error, question}));
+}
+
+void TestRealDialogs::everyBoxShowsItsCaptionWhole_data() {
+    QTest::addColumn<int>("which");  // 0..2 a notice of that kind, 3 the default error box,
+                                     // 4 a question, 5 the input box
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("plain notice") << 0 << ApplicationTitle();
+    QTest::newRow("error notice") << 1 << QStringLiteral("Error");
+    QTest::newRow("warning notice") << 2 << QStringLiteral("Warning");
+    QTest::newRow("default error box") << 3 << ApplicationTitle();
+    QTest::newRow("question") << 4 << ApplicationTitle();
+    QTest::newRow("input box") << 5 << QStringLiteral("Удалить запись");
+}
+
+// The shortest texts make the narrowest boxes; each is still wide enough for its caption.
+void TestRealDialogs::everyBoxShowsItsCaptionWhole() {
+    QFETCH(int, which);
+    QFETCH(QString, caption);
+    QString seenCaption;
+    int width = 0;
+    AnswerWhenShown<QDialog>([&](QDialog* box) {
+        seenCaption = box->windowTitle();
+        width = box->width();
+        box->reject();
+    });
+    const TBoxKind kinds[] = {TBoxKind::Plain, TBoxKind::Error, TBoxKind::Warning};
+    const QString text = QStringLiteral("Да.");
+    if (which < 3) {
+        dialogs_.Notify(kinds[which], text);
+    } else if (which == 3) {
+        dialogs_.ShowError(text);
+    } else if (which == 4) {
+        dialogs_.Ask(TBoxKind::Plain, text);
+    } else {
+        dialogs_.InputBox(caption, text);
+    }
+    QCOMPARE(seenCaption, caption);
+    QVERIFY(TRealDialogs::CaptionWidth(caption) >
+            QFontMetrics(QApplication::font()).horizontalAdvance(caption));
+    QVERIFY2(
+        width >= TRealDialogs::CaptionWidth(caption),
+        qPrintable(QStringLiteral("%1 < %2").arg(width).arg(TRealDialogs::CaptionWidth(caption))));
+}
+
+// Under a style that puts pictures on standard buttons the input box's OK and Cancel still
+// look like the message boxes' buttons: text only.
+void TestRealDialogs::boxButtonsCarryNoPictures() {
+    const QString styleBefore = QApplication::style()->name();
+    QApplication::setStyle(new PicturedButtonsStyle);
+    QStringList pictured;
+    int buttons = 0;
+    const auto look = [&](QDialog* box) {
+        for (QAbstractButton* button : box->findChildren<QAbstractButton*>()) {
+            ++buttons;
+            if (!button->icon().isNull()) {
+                pictured << button->text();
+            }
+        }
+        box->reject();
+    };
+    AnswerWhenShown<QDialog>(look);
+    dialogs_.InputBox(QStringLiteral("Вывод записи"), QStringLiteral("Введите номер записи"));
+    AnswerWhenShown<QDialog>(look);
+    dialogs_.Ask(TBoxKind::Plain, QStringLiteral("Вопрос?"));
+    QApplication::setStyle(QStyleFactory::create(styleBefore));
+    QCOMPARE(buttons, 4);
+    QCOMPARE(pictured, QStringList());
 }
 
 QTEST_MAIN(TestRealDialogs)
