@@ -23,6 +23,12 @@ ssize_t TSysCalls::Write(int fd, const void* buffer, std::size_t size) {
 int TSysCalls::Fsync(int fd) {
     return ::fsync(fd);
 }
+int TSysCalls::Fdatasync(int fd) {
+    return ::fdatasync(fd);
+}
+int TSysCalls::Ftruncate(int fd, off_t length) {
+    return ::ftruncate(fd, length);
+}
 int TSysCalls::Close(int fd) {
     return ::close(fd);
 }
