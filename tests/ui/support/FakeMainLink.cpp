@@ -18,6 +18,14 @@ void FakeMainLink::ShowCount() {
     calls_ << QStringLiteral("ShowCount");
 }
 
+bool FakeMainLink::RecordChange(const TChange& change) {
+    if (refuseChanges_) {
+        return false;
+    }
+    changes_.push_back(change);
+    return true;
+}
+
 void FakeMainLink::MarkChanged() {
     calls_ << QStringLiteral("MarkChanged");
 }
@@ -31,4 +39,5 @@ void FakeMainLink::SetMainEnabled(bool enabled) {
 void FakeMainLink::Clear() {
     calls_.clear();
     rows_.clear();
+    changes_.clear();
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "files/Change.h"
 #include "ui/MainLink.h"
 
 // Stands in for the main window: records what a tool window asked of it, in order, and
@@ -16,6 +17,7 @@ public:
     void showall() override;
     void ShowRows(std::vector<std::int32_t> indices) override;
     void ShowCount() override;
+    bool RecordChange(const TChange& change) override;
     void MarkChanged() override;
     void SetMainEnabled(bool enabled) override;
     QWidget* MainWindow() override { return &main_; }
@@ -25,8 +27,15 @@ public:
     const std::vector<std::int32_t>& Rows() const { return rows_; }
     void Clear();
 
+    // The changes given to the journal, in order; refused ones are not kept.
+    const std::vector<TChange>& Changes() const { return changes_; }
+    // Makes the journal refuse every change, as a full disk would.
+    void RefuseChanges(bool refuse) { refuseChanges_ = refuse; }
+
 private:
     QWidget main_;
     QStringList calls_;
     std::vector<std::int32_t> rows_;
+    std::vector<TChange> changes_;
+    bool refuseChanges_ = false;
 };
