@@ -40,4 +40,5 @@ void FakeMainLink::Clear() {
     calls_.clear();
     rows_.clear();
     changes_.clear();
+    refuseChanges_ = false;
 }

@@ -29,7 +29,7 @@ public:
 
     // The changes given to the journal, in order; refused ones are not kept.
     const std::vector<TChange>& Changes() const { return changes_; }
-    // Makes the journal refuse every change, as a full disk would.
+    // Makes the journal refuse every change, as a full disk would; until Clear.
     void RefuseChanges(bool refuse) { refuseChanges_ = refuse; }
 
 private:
