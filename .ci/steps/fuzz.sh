@@ -12,7 +12,7 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithD
     -DORVEL_FUZZ=ON -DORVEL_BUILD_UI=OFF -DORVEL_BUILD_TESTS=OFF -DORVEL_BUILD_BENCH=OFF
 cmake --build "$build" -j2
 
-for target in base_text type_record; do
+for target in base_text type_record journal; do
     fuzzer="$build/fuzz/fuzz_$target"
     corpus="fuzz/corpus/$target"
     scratch=$(mktemp -d)

@@ -46,6 +46,12 @@ void TFd::Fsync() {
     }
 }
 
+void TFd::Fdatasync() {
+    if (Sys().Fdatasync(fd_) != 0) {
+        ThrowOsError(path_);
+    }
+}
+
 void TFd::Close() {
     const int fd = fd_;
     fd_ = -1;

@@ -31,6 +31,8 @@ public:
     int Get() const { return fd_; }
     const std::string& Path() const { return path_; }
     void Fsync();
+    // Flushes the data and the size, not the other metadata: enough to read it back.
+    void Fdatasync();
     void Close();
 
 private:

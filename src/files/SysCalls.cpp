@@ -23,6 +23,12 @@ ssize_t TSysCalls::Write(int fd, const void* buffer, std::size_t size) {
 int TSysCalls::Fsync(int fd) {
     return ::fsync(fd);
 }
+int TSysCalls::Fdatasync(int fd) {
+    return ::fdatasync(fd);
+}
+int TSysCalls::Ftruncate(int fd, off_t length) {
+    return ::ftruncate(fd, length);
+}
 int TSysCalls::Close(int fd) {
     return ::close(fd);
 }
@@ -43,9 +49,6 @@ int TSysCalls::Fchmod(int fd, mode_t mode) {
 }
 int TSysCalls::Fchown(int fd, uid_t owner, gid_t group) {
     return ::fchown(fd, owner, group);
-}
-int TSysCalls::Ftruncate(int fd, off_t size) {
-    return ::ftruncate(fd, size);
 }
 int TSysCalls::Unlink(const char* path) {
     return ::unlink(path);

@@ -14,6 +14,8 @@ public:
     virtual ssize_t Read(int fd, void* buffer, std::size_t size);
     virtual ssize_t Write(int fd, const void* buffer, std::size_t size);
     virtual int Fsync(int fd);
+    virtual int Fdatasync(int fd);
+    virtual int Ftruncate(int fd, off_t length);
     virtual int Close(int fd);
     virtual int Fstat(int fd, struct stat* info);
     virtual int Lstat(const char* path, struct stat* info);
@@ -21,7 +23,6 @@ public:
     virtual int Access(const char* path, int mode);
     virtual int Fchmod(int fd, mode_t mode);
     virtual int Fchown(int fd, uid_t owner, gid_t group);
-    virtual int Ftruncate(int fd, off_t size);
     virtual int Unlink(const char* path);
     virtual int Rename(const char* from, const char* to);
     // Swaps two names atomically (renameat2 with RENAME_EXCHANGE).

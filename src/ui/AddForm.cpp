@@ -1,8 +1,9 @@
 #include "ui/AddForm.h"
 
 #include <QPushButton>
-#include <algorithm>
+#include <utility>
 
+#include "files/Change.h"
 #include "registry/AutoArray.h"
 #include "ui/MainLink.h"
 
@@ -25,9 +26,11 @@ void TForm2::Button1Click() {
     if (!values) {
         return;
     }
-    TValueViews views;
-    std::copy(values->begin(), values->end(), views.begin());
-    Base().Add(views);
+    const TChange change = TChange::Add(std::move(*values));
+    if (!Main().RecordChange(change)) {
+        return;
+    }
+    ApplyChange(Base(), change);
     Main().ShowCount();
     Main().showall();
     ClearFields();

@@ -4,7 +4,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <utility>
 
+#include "files/Change.h"
 #include "registry/AutoArray.h"
 #include "ui/Controls.h"
 #include "ui/Dialogs.h"
@@ -119,9 +121,11 @@ void TForm3::Button1Click() {
     if (!values) {
         return;
     }
-    for (int i = 0; i < kFieldCount; ++i) {
-        Base().Set(EditIndex, static_cast<TField>(i), (*values)[i]);
+    const TChange change = TChange::Edit(EditIndex, std::move(*values));
+    if (!Main().RecordChange(change)) {
+        return;
     }
+    ApplyChange(Base(), change);
     ClearFields();
     Edit9->clear();
     Main().showall();

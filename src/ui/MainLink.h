@@ -4,6 +4,7 @@
 #include <vector>
 
 class QWidget;
+struct TChange;
 
 // What the tool windows may do to the main window.
 class TMainLink {
@@ -18,6 +19,10 @@ public:
 
     // Panel 1: "Записей: " followed by the registry's count.
     virtual void ShowCount() = 0;
+
+    // Writes the change to the journal before the caller makes it. False when that failed:
+    // the error has been shown, and the change must not be made.
+    virtual bool RecordChange(const TChange& change) = 0;
 
     // Marks the data unsaved and enables the Save command.
     virtual void MarkChanged() = 0;

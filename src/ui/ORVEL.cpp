@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <array>
 
+#include "files/Change.h"
 #include "files/Files.h"
 #include "ui/AppState.h"
 #include "ui/CellDelegate.h"
@@ -25,6 +26,7 @@
 #include "ui/CommandBoundary.h"
 #include "ui/CurtableModel.h"
 #include "ui/Dialogs.h"
+#include "ui/JournalKeeper.h"
 #include "ui/MenuIconStyle.h"
 #include "ui/ProgressBox.h"
 #include "ui/RecordNumber.h"
@@ -102,7 +104,8 @@ TForm1::TForm1(TAppState& state, TDialogs& dialogs, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowCloseButtonHint),
       state_(state),
-      dialogs_(dialogs) {
+      dialogs_(dialogs),
+      journal_(std::make_unique<TJournalKeeper>(dialogs, *this, kBaseFileName)) {
     Q_INIT_RESOURCE(orvel);
     setWindowTitle(QStringLiteral("База данных ОРВЕЛ"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/orvel.svg")));
@@ -345,6 +348,7 @@ void TForm1::ActionOpenExecute() {
                             ActionSearch, ActionSort}) {
         action->setEnabled(true);
     }
+    journal_->Opened(state_.BaseFile.name, *state_.AutoBase);
 }
 
 void TForm1::LoadRegister() {
@@ -366,6 +370,7 @@ void TForm1::ActionSaveExecute() {
     }
     ActionSave->setEnabled(false);
     state_.Saved = true;
+    journal_->Saved(state_.BaseFile.name);
 }
 
 void TForm1::NExitClick() {
@@ -388,7 +393,9 @@ void TForm1::ActionDeleteExecute() {
             dialogs_.Notify(TBoxKind::Plain, NotFoundText());
         } else {
             if (dialogs_.Ask(TBoxKind::Plain, kAskDelete + typed + u'?') == TAnswer::Yes) {
-                state_.AutoBase->Delete(n);
+                const TChange change = TChange::Delete(n);
+                journal_->Record(change);
+                ApplyChange(*state_.AutoBase, change);
             }
             showall();
             MarkChanged();
@@ -436,6 +443,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    RunCommand(dialogs_, [this] { journal_->Leaving(); });
     for (TToolWindow* window : {addWindow_, editWindow_, searchWindow_, sortWindow_}) {
         if (window) {
             window->hide();
@@ -456,6 +464,10 @@ void TForm1::ShowRows(std::vector<std::int32_t> indices) {
 
 void TForm1::ShowCount() {
     panels_[1]->setText(kEntriesPrefix + QString::number(EntryCount()));
+}
+
+bool TForm1::RecordChange(const TChange& change) {
+    return RunCommand(dialogs_, [this, &change] { journal_->Record(change); });
 }
 
 void TForm1::MarkChanged() {

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "ui/MainLink.h"
@@ -21,6 +22,7 @@ struct TAppState;
 class TClock;
 class TCurtableModel;
 class TDialogs;
+class TJournalKeeper;
 class TMenuIconStyle;
 class TToolWindow;
 
@@ -45,6 +47,7 @@ public:
     void showall() override;
     void ShowRows(std::vector<std::int32_t> indices) override;
     void ShowCount() override;
+    bool RecordChange(const TChange& change) override;
     void MarkChanged() override;
     void SetMainEnabled(bool enabled) override;
     QWidget* MainWindow() override { return this; }
@@ -117,4 +120,5 @@ private:
     TToolWindow* editWindow_ = nullptr;
     TToolWindow* searchWindow_ = nullptr;
     TToolWindow* sortWindow_ = nullptr;
+    std::unique_ptr<TJournalKeeper> journal_;
 };

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "files/Change.h"
 #include "registry/AutoArray.h"
 #include "ui/AppState.h"
 #include "ui/Controls.h"
@@ -83,7 +84,11 @@ void TForm5::Button1Click() {
     if (key == 0) {
         return;
     }
-    state_.AutoBase->SortBy(key);
+    const TChange change = TChange::Sort(key);
+    if (!Main().RecordChange(change)) {
+        return;
+    }
+    ApplyChange(*state_.AutoBase, change);
     Main().showall();
     Main().MarkChanged();
     close();

@@ -19,6 +19,7 @@ private slots:
 
     void buttonNeedsAllEightFields();
     void addAppendsNormalisedEntryAndClosesQuietly();
+    void addTheJournalRefusesChangesNothing();
     void refusedValueStoresNothingAndKeepsTheWindow_data();
     void refusedValueStoresNothingAndKeepsTheWindow();
     void closingLeavesEverythingAsItWas_data();
@@ -63,10 +64,27 @@ void AddFormTest::addAppendsNormalisedEntryAndClosesQuietly() {
              u"ВАЗ-2107|Тёмно-синий|А123ВС|50|2011|Иванов|Иван|Ул. Ленина, Д. 5"_qs);
     QCOMPARE(main_.Calls(), (QStringList{u"ShowCount"_qs, u"showall"_qs, u"MarkChanged"_qs,
                                          u"SetMainEnabled(true)"_qs}));
+    // The journal gets the values as typed, which the replay normalises as Add did.
+    QCOMPARE(main_.Changes(),
+             std::vector{TChange::Add({W(u"ваз-2107"_qs), W(u"  тёмно-синий "_qs), W(u"а123вс"_qs),
+                                       "50", "2011", W(u"иВАНОВ"_qs), W(u"иван"_qs),
+                                       W(u"ул. ленина, д. 5"_qs)})});
     QVERIFY(dialogs_.Boxes().empty());
     QVERIFY(!form_->isVisible());
     QCOMPARE(Texts(8), QStringList(8, QString()));
     QVERIFY(!Button(1)->isEnabled());
+}
+
+void AddFormTest::addTheJournalRefusesChangesNothing() {
+    Open();
+    main_.RefuseChanges(true);
+    Fill({u"ВАЗ"_qs, u"Синий"_qs, u"А1"_qs, u"50"_qs, u"2011"_qs, u"Иванов"_qs, u"Иван"_qs,
+          u"Ул"_qs});
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    QCOMPARE(state_.AutoBase->Count(), 1);
+    QVERIFY(main_.Calls().isEmpty());
+    QVERIFY(form_->isVisible());
+    QCOMPARE(Field(1)->text(), u"ВАЗ"_qs);
 }
 
 void AddFormTest::refusedValueStoresNothingAndKeepsTheWindow_data() {

@@ -271,6 +271,12 @@ void EditFormTest::changeWritesTheLookedUpEntry() {
     QCOMPARE(state_.AutoBase->Count(), 10);
     QCOMPARE(main_.Calls(),
              (QStringList{u"showall"_qs, u"MarkChanged"_qs, u"SetMainEnabled(true)"_qs}));
+    // The journal gets the entry's index and the eight values as the fields held them.
+    QCOMPARE(main_.Changes().size(), std::size_t{1});
+    QCOMPARE(main_.Changes().front().kind, TChangeKind::Edit);
+    QCOMPARE(main_.Changes().front().number, 3);
+    QCOMPARE(main_.Changes().front().values[1], W(u"  ярко-красный "_qs));
+    QCOMPARE(main_.Changes().front().values[5], W(u"сидоров"_qs));
     QCOMPARE(dialogs_.Texts(), QStringList{u"Запись изменена"_qs});
     QCOMPARE(dialogs_.Boxes().front().kind, TBoxKind::Plain);
     QVERIFY(!form_->isVisible());

@@ -22,6 +22,7 @@ private slots:
     void sortNeedsACheckedOption();
     void sortByKey_data();
     void sortByKey();
+    void sortTheJournalRefusesChangesNothing();
     void equalKeysKeepTheOrderOfTheSortBefore();
     void sortOfAShortRegisterStillMarksTheDataChanged_data();
     void sortOfAShortRegisterStillMarksTheDataChanged();
@@ -104,7 +105,17 @@ void SortFormTest::sortByKey() {
     QCOMPARE(Numbers(), numbers);
     QCOMPARE(main_.Calls(),
              (QStringList{u"showall"_qs, u"MarkChanged"_qs, u"SetMainEnabled(true)"_qs}));
+    QCOMPARE(main_.Changes(), std::vector{TChange::Sort(option)});
     QVERIFY(!form_->isVisible());
+}
+
+void SortFormTest::sortTheJournalRefusesChangesNothing() {
+    const QString before = Numbers();
+    main_.RefuseChanges(true);
+    SortBy(2);
+    QCOMPARE(Numbers(), before);
+    QVERIFY(main_.Calls().isEmpty());
+    QVERIFY(form_->isVisible());
 }
 
 void SortFormTest::equalKeysKeepTheOrderOfTheSortBefore() {

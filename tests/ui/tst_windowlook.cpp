@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "support/RegisterText.h"
 #include "support/ProgramWindows.h"
 #include "support/ToolTesting.h"
 #include "ui/CellDelegate.h"

@@ -20,6 +20,14 @@ void FakeMainLink::ShowCount() {
     Record(QStringLiteral("ShowCount"));
 }
 
+bool FakeMainLink::RecordChange(const TChange& change) {
+    if (refuseChanges_) {
+        return false;
+    }
+    changes_.push_back(change);
+    return true;
+}
+
 void FakeMainLink::MarkChanged() {
     Record(QStringLiteral("MarkChanged"));
 }
@@ -33,6 +41,8 @@ void FakeMainLink::SetMainEnabled(bool enabled) {
 void FakeMainLink::Clear() {
     calls_.clear();
     rows_.clear();
+    changes_.clear();
+    refuseChanges_ = false;
 }
 
 void FakeMainLink::FailNext(const QString& call, std::exception_ptr error) {

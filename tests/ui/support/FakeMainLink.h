@@ -6,6 +6,7 @@
 #include <exception>
 #include <vector>
 
+#include "files/Change.h"
 #include "ui/MainLink.h"
 
 // Stands in for the main window: records what a tool window asked of it, in order, and
@@ -18,6 +19,7 @@ public:
     void showall() override;
     void ShowRows(std::vector<std::int32_t> indices) override;
     void ShowCount() override;
+    bool RecordChange(const TChange& change) override;
     void MarkChanged() override;
     void SetMainEnabled(bool enabled) override;
     QWidget* MainWindow() override { return &main_; }
@@ -30,6 +32,11 @@ public:
     // The next call of that name is recorded, then throws the error instead of acting.
     void FailNext(const QString& call, std::exception_ptr error);
 
+    // The changes given to the journal, in order; refused ones are not kept.
+    const std::vector<TChange>& Changes() const { return changes_; }
+    // Makes the journal refuse every change, as a full disk would; until Clear.
+    void RefuseChanges(bool refuse) { refuseChanges_ = refuse; }
+
 private:
     void Record(const QString& call);
 
@@ -38,4 +45,6 @@ private:
     std::exception_ptr failure_;
     QStringList calls_;
     std::vector<std::int32_t> rows_;
+    std::vector<TChange> changes_;
+    bool refuseChanges_ = false;
 };

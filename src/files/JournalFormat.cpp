@@ -1,0 +1,173 @@
+#include "files/JournalFormat.h"
+
+#include <array>
+
+namespace {
+
+constexpr std::size_t kRecordHead = 8;  // length and checksum
+constexpr std::size_t kHeaderChecked = kJournalHeaderSize - 4;
+
+constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        std::uint32_t crc = i;
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ ((crc & 1U) != 0 ? 0x82F63B78U : 0U);
+        }
+        table[i] = crc;
+    }
+    return table;
+}
+
+constexpr std::array<std::uint32_t, 256> kCrcTable = MakeCrcTable();
+
+template <typename T>
+void Put(std::string& out, T value) {
+    auto bits = static_cast<std::uint64_t>(value);
+    for (std::size_t i = 0; i < sizeof(T); ++i) {
+        out += static_cast<char>(bits & 0xFFU);
+        bits >>= 8;
+    }
+}
+
+// Takes numbers and texts off the front of the bytes; any read past the end fails the
+// reader for good.
+class TByteReader {
+public:
+    explicit TByteReader(std::string_view bytes) : bytes_(bytes) {}
+
+    template <typename T>
+    T Take() {
+        if (!Have(sizeof(T))) {
+            return T{};
+        }
+        std::uint64_t bits = 0;
+        for (std::size_t i = 0; i < sizeof(T); ++i) {
+            bits |= std::uint64_t{static_cast<unsigned char>(bytes_[i])} << (8 * i);
+        }
+        bytes_.remove_prefix(sizeof(T));
+        return static_cast<T>(bits);
+    }
+
+    std::string_view TakeBytes(std::size_t size) {
+        if (!Have(size)) {
+            return {};
+        }
+        const std::string_view taken = bytes_.substr(0, size);
+        bytes_.remove_prefix(size);
+        return taken;
+    }
+
+    bool Ok() const { return ok_; }
+    bool AtEnd() const { return ok_ && bytes_.empty(); }
+
+private:
+    bool Have(std::size_t size) {
+        ok_ = ok_ && bytes_.size() >= size;
+        return ok_;
+    }
+
+    std::string_view bytes_;
+    bool ok_ = true;
+};
+
+std::uint32_t RecordCrc(std::string_view payload, std::uint64_t ordinal) {
+    std::string position;
+    Put(position, ordinal);
+    return Crc32c(payload, Crc32c(position));
+}
+
+bool HasValues(TChangeKind kind) {
+    return kind == TChangeKind::Add || kind == TChangeKind::Edit;
+}
+
+std::optional<TChange> DecodePayload(std::string_view payload) {
+    TByteReader in(payload);
+    const auto kind = static_cast<TChangeKind>(in.Take<std::uint8_t>());
+    if (kind < TChangeKind::Add || kind > TChangeKind::Sort) {
+        return std::nullopt;
+    }
+    TChange change{.kind = kind, .number = in.Take<std::int32_t>(), .values = {}};
+    if (HasValues(kind)) {
+        for (std::string& value : change.values) {
+            value = in.TakeBytes(in.Take<std::uint32_t>());
+        }
+    }
+    if (!in.AtEnd()) {
+        return std::nullopt;
+    }
+    return change;
+}
+
+}  // namespace
+
+std::uint32_t Crc32c(std::string_view bytes, std::uint32_t crc) {
+    crc = ~crc;
+    for (const char c : bytes) {
+        crc = (crc >> 8) ^ kCrcTable[(crc ^ static_cast<unsigned char>(c)) & 0xFFU];
+    }
+    return ~crc;
+}
+
+std::string EncodeJournalHeader(const TBaseIdentity& base) {
+    std::string out(kJournalMagic);
+    Put(out, base.size);
+    Put(out, base.modifiedSeconds);
+    Put(out, base.modifiedNanoseconds);
+    Put(out, base.hash);
+    Put(out, Crc32c(out));
+    return out;
+}
+
+std::string EncodeJournalRecord(const TChange& change, std::uint64_t ordinal) {
+    std::string payload;
+    Put(payload, static_cast<std::uint8_t>(change.kind));
+    Put(payload, change.number);
+    if (HasValues(change.kind)) {
+        for (const std::string& value : change.values) {
+            Put(payload, static_cast<std::uint32_t>(value.size()));
+            payload += value;
+        }
+    }
+    std::string out;
+    out.reserve(kRecordHead + payload.size());
+    Put(out, static_cast<std::uint32_t>(payload.size()));
+    Put(out, RecordCrc(payload, ordinal));
+    out += payload;
+    return out;
+}
+
+std::optional<TJournalContents> ParseJournal(std::string_view bytes) {
+    TByteReader header(bytes.substr(0, kJournalHeaderSize));
+    if (header.TakeBytes(kJournalMagic.size()) != kJournalMagic) {
+        return std::nullopt;
+    }
+    TJournalContents contents;
+    contents.base.size = header.Take<std::uint64_t>();
+    contents.base.modifiedSeconds = header.Take<std::int64_t>();
+    contents.base.modifiedNanoseconds = header.Take<std::uint32_t>();
+    contents.base.hash = header.Take<std::uint64_t>();
+    const auto crc = header.Take<std::uint32_t>();
+    if (!header.AtEnd() || crc != Crc32c(bytes.substr(0, kHeaderChecked))) {
+        return std::nullopt;
+    }
+
+    std::size_t at = kJournalHeaderSize;
+    for (std::uint64_t ordinal = 0;; ++ordinal) {
+        TByteReader record(bytes.substr(at));
+        const auto length = record.Take<std::uint32_t>();
+        const auto recordCrc = record.Take<std::uint32_t>();
+        const std::string_view payload = record.TakeBytes(length);
+        if (!record.Ok() || recordCrc != RecordCrc(payload, ordinal)) {
+            break;
+        }
+        std::optional<TChange> change = DecodePayload(payload);
+        if (!change) {
+            break;
+        }
+        contents.changes.push_back(std::move(*change));
+        at += kRecordHead + length;
+    }
+    contents.validBytes = at;
+    return contents;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/BaseIdentity.h"
+#include "files/Change.h"
+
+// The journal's bytes. A header names the "baza.txt" the changes apply to; the records
+// follow, one per change, each its payload's length, a checksum and the payload. All
+// numbers are little-endian.
+//
+//   header  "ORVELJ1\n", size u64, modified seconds i64, nanoseconds u32, hash u64, crc u32
+//   record  length u32, crc u32, payload: kind u8, number i32, [eight times: length u32, bytes]
+//
+// A record's checksum (CRC-32C) covers its ordinal in the journal as well as its payload, so
+// bytes left over from an earlier record in the same place never pass for a later one.
+inline constexpr std::string_view kJournalMagic{"ORVELJ1\n"};
+inline constexpr std::size_t kJournalHeaderSize = 40;
+
+std::string EncodeJournalHeader(const TBaseIdentity& base);
+std::string EncodeJournalRecord(const TChange& change, std::uint64_t ordinal);
+
+struct TJournalContents {
+    TBaseIdentity base;
+    std::vector<TChange> changes;
+    // The header and the whole records; what follows is torn or corrupt and is ignored.
+    std::size_t validBytes = 0;
+};
+
+// Reads the header and the changes up to the first record that is torn, fails its checksum
+// or does not decode. Nothing when the header is missing or not a journal's.
+std::optional<TJournalContents> ParseJournal(std::string_view bytes);
+
+// CRC-32C (Castagnoli) of the bytes, continuing from `crc`.
+std::uint32_t Crc32c(std::string_view bytes, std::uint32_t crc = 0);

@@ -1,0 +1,429 @@
+// The change journal as the user meets it: a session killed in the middle comes back at the
+// next Open, a journal of another "baza.txt" is set aside, and the journal follows Open,
+// Save and leaving the program.
+#include <signal.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "files/BaseIdentity.h"
+#include "files/Change.h"
+#include "files/Journal.h"
+#include "support/ProgramWindows.h"
+#include "ui/JournalKeeper.h"
+#include "ui/ProgramFont.h"
+
+namespace {
+
+const QString kAskLoad = QStringLiteral("Загрузить данные из файла \"baza.txt\"?");
+const QString kAskReload = QStringLiteral("Файл данных уже импортирован!\n\n\rПерезагрузить?");
+const QString kFileAdded = QStringLiteral("Файл добавлен.");
+const QString kJournal = QStringLiteral(".baza.txt.journal");
+const char* const kSessionArgument = "--session-until-killed";
+
+QByteArray Fixture(const char* name) {
+    QFile file(QStringLiteral(ORVEL_FIXTURES "/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("missing fixture");
+}
+
+QByteArray FileBytes(const QString& name) {
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("missing file");
+}
+
+QString AskRestore(int records, const QDateTime& when) {
+    return QStringLiteral(
+               "Найдены несохранённые изменения (записей в журнале: %1) от %2.\n\n"
+               "Восстановить их?")
+        .arg(records)
+        .arg(when.toString(u"dd.MM.yyyy HH:mm"));
+}
+
+template <typename T>
+T* Child(QWidget& window, const QString& name) {
+    return window.findChild<T*>(name);
+}
+
+void FillFields(QWidget& window, const QStringList& values) {
+    for (int i = 0; i < values.size(); ++i) {
+        Child<QLineEdit>(window, u"Edit%1"_qs.arg(i + 1))->setText(values[i]);
+    }
+}
+
+void Open(ProgramWindows& program) {
+    if (program.state.Loaded) {
+        program.dialogs.QueueAnswer(TAnswer::Yes);
+    }
+    program.dialogs.QueueAnswer(TAnswer::Yes);
+    program.Form1.ActionOpen->trigger();
+}
+
+// Open, Add, Edit, Delete and Sort through the windows, as a user gives them.
+bool RunCommands(ProgramWindows& program) {
+    Open(program);
+
+    program.Form1.ActionAdd->trigger();
+    FillFields(program.Form2, {u"зил-130"_qs, u"зелёный"_qs, u"м222но"_qs, u"78"_qs, u"2011"_qs,
+                               u"абрамов"_qs, u"олег"_qs, u"ул. садовая, 2"_qs});
+    QTest::mouseClick(Child<QPushButton>(program.Form2, u"Button1"_qs), Qt::LeftButton);
+
+    program.Form1.ActionEdit->trigger();
+    if (!QTest::qWaitForWindowActive(&program.Form3)) {
+        return false;
+    }
+    auto* number = Child<QLineEdit>(program.Form3, u"Edit9"_qs);
+    number->setText(u"2"_qs);
+    QTest::keyClick(number, Qt::Key_Tab);
+    auto* model = Child<QLineEdit>(program.Form3, u"Edit1"_qs);
+    if (!QTest::qWaitFor([model] { return model->text() == u"FORD"_qs; })) {
+        return false;
+    }
+    Child<QLineEdit>(program.Form3, u"Edit2"_qs)->setText(u"чёрный"_qs);
+    Child<QLineEdit>(program.Form3, u"Edit7"_qs)->setText(u"павел"_qs);
+    QTest::mouseClick(Child<QPushButton>(program.Form3, u"Button1"_qs), Qt::LeftButton);
+
+    program.dialogs.QueueInput(u"1"_qs);
+    program.dialogs.QueueAnswer(TAnswer::Yes);
+    program.Form1.ActionDelete->trigger();
+
+    program.Form1.ActionSort->trigger();
+    QTest::mouseClick(Child<QRadioButton>(program.Form5, u"RadioButton4"_qs), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(program.Form5, u"Button1"_qs), Qt::LeftButton);
+    return program.state.AutoBase && program.state.AutoBase->Count() == 3 && !program.state.Saved &&
+           program.dialogs.Unexpected() == 0 && program.dialogs.AllAnswersUsed();
+}
+
+// The program in a child process: the commands, then "ready", then nothing until killed.
+int RunSessionUntilKilled(int argc, char** argv) {
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    UseProgramFont();
+    ProgramWindows program;
+    program.Form1.ShowCentred();
+    if (!RunCommands(program)) {
+        return 2;
+    }
+    QFile out;
+    if (!out.open(stdout, QIODevice::WriteOnly) || out.write("ready\n") != 6 || !out.flush()) {
+        return 3;
+    }
+    return QApplication::exec();  // until SIGKILL
+}
+
+}  // namespace
+
+class TestJournal : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { UseProgramFont(); }
+    void init();
+    void cleanup();
+
+    void killedSessionComesBackOnYes_data();
+    void killedSessionComesBackOnYes();
+    void killedSessionAnsweredNoLeavesTheFileAsItWas();
+    void journalOfAnotherBaseIsSetAsideAndReportedOnce();
+    void unusableJournalIsSetAside();
+    void journalWithoutChangesGoesWithoutAWord();
+    void reloadDropsTheJournalOfThisRun();
+    void saveEmptiesTheJournalAndAFailedSaveKeepsIt();
+    void leaving_data();
+    void leaving();
+    void changeTheJournalCannotTakeIsRefused();
+
+private:
+    void KillSessionAt(const QString& folder);
+    // A journal as a crashed run leaves it: the given changes for "baza.txt" as it is now.
+    void LeaveJournal(const std::vector<TChange>& changes);
+
+    QString startDir_;
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<ProgramWindows> program_;
+};
+
+void TestJournal::init() {
+    startDir_ = QDir::currentPath();
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    QVERIFY(QDir::setCurrent(dir_->path()));
+    QFile base(u"baza.txt"_qs);
+    QVERIFY(base.open(QIODevice::WriteOnly));
+    base.write(Fixture("flow_baza.txt"));
+    base.close();
+    program_ = std::make_unique<ProgramWindows>();
+}
+
+void TestJournal::cleanup() {
+    program_.reset();
+    QVERIFY(QDir::setCurrent(startDir_));
+    dir_.reset();
+}
+
+void TestJournal::KillSessionAt(const QString& folder) {
+    QProcess session;
+    session.setWorkingDirectory(folder);
+    session.setProgram(QCoreApplication::applicationFilePath());
+    session.setArguments({QString::fromLatin1(kSessionArgument)});
+    session.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    session.start();
+    QVERIFY(session.waitForStarted());
+    QByteArray said;
+    while (!said.contains("ready\n") && session.state() == QProcess::Running) {
+        session.waitForReadyRead(1000);
+        said += session.readAllStandardOutput();
+    }
+    QCOMPARE(said, QByteArray("ready\n"));
+    QCOMPARE(::kill(static_cast<pid_t>(session.processId()), SIGKILL), 0);
+    QVERIFY(session.waitForFinished());
+    QCOMPARE(session.exitStatus(), QProcess::CrashExit);
+}
+
+void TestJournal::LeaveJournal(const std::vector<TChange>& changes) {
+    TJournal journal(JournalName("baza.txt"));
+    journal.Begin(TakeBaseIdentity("baza.txt"));
+    for (const TChange& change : changes) {
+        journal.Append(change);
+    }
+}
+
+void TestJournal::killedSessionComesBackOnYes_data() {
+    QTest::addColumn<int>("answer");
+    QTest::newRow("nominal: Yes") << static_cast<int>(TAnswer::Yes);
+    QTest::newRow("robustness: closed without an answer keeps the changes")
+        << static_cast<int>(TAnswer::None);
+}
+
+void TestJournal::killedSessionComesBackOnYes() {
+    QFETCH(int, answer);
+    KillSessionAt(dir_->path());
+    QCOMPARE(FileBytes(u"baza.txt"_qs), Fixture("flow_baza.txt"));
+    const QDateTime changed = QFileInfo(kJournal).lastModified();
+
+    program_->dialogs.QueueAnswer(TAnswer::Yes);
+    program_->dialogs.QueueAnswer(static_cast<TAnswer>(answer));
+    program_->Form1.ActionOpen->trigger();
+    QCOMPARE(program_->dialogs.Texts(),
+             (QStringList{kAskLoad, kFileAdded, AskRestore(4, changed)}));
+    QCOMPARE(program_->dialogs.Boxes().back().kind, TBoxKind::Plain);
+    QVERIFY(program_->dialogs.AllAnswersUsed());
+    QCOMPARE(program_->Form1.PanelText(1), u"Записей: 3"_qs);
+    QVERIFY(program_->Form1.ActionSave->isEnabled());
+    QVERIFY(!program_->state.Saved);
+
+    program_->Form1.ActionSave->trigger();
+    QCOMPARE(FileBytes(u"baza.txt"_qs), Fixture("journal_saved_baza.txt"));
+    QVERIFY(!QFileInfo::exists(kJournal));
+    QCOMPARE(program_->dialogs.Unexpected(), 0);
+}
+
+void TestJournal::killedSessionAnsweredNoLeavesTheFileAsItWas() {
+    KillSessionAt(dir_->path());
+    const QDateTime changed = QFileInfo(kJournal).lastModified();
+
+    program_->dialogs.QueueAnswer(TAnswer::Yes);
+    program_->dialogs.QueueAnswer(TAnswer::No);
+    program_->Form1.ActionOpen->trigger();
+    QCOMPARE(program_->dialogs.Texts(),
+             (QStringList{kAskLoad, kFileAdded, AskRestore(4, changed)}));
+    QVERIFY(!QFileInfo::exists(kJournal));
+    QCOMPARE(program_->Form1.PanelText(1), u"Записей: 3"_qs);
+    QVERIFY(!program_->Form1.ActionSave->isEnabled());
+    QVERIFY(program_->state.Saved);
+    QCOMPARE(FileBytes(u"baza.txt"_qs), Fixture("flow_baza.txt"));
+
+    // Nothing comes back at the next Open either.
+    program_->dialogs.Clear();
+    Open(*program_);
+    QCOMPARE(program_->dialogs.Texts(), (QStringList{kAskReload, kAskLoad, kFileAdded}));
+}
+
+void TestJournal::journalOfAnotherBaseIsSetAsideAndReportedOnce() {
+    LeaveJournal({TChange::Delete(1)});
+    const QByteArray journal = FileBytes(kJournal);
+    const QDateTime changed = QFileInfo(kJournal).lastModified();
+    QFile base(u"baza.txt"_qs);
+    QVERIFY(base.open(QIODevice::Append));
+    base.write("LADA X Y 1 2 A B C\r\n");  // changed by hand meanwhile
+    base.close();
+    const QByteArray before = FileBytes(u"baza.txt"_qs);
+
+    Open(*program_);
+    const QString aside = kJournal + changed.toString(u".yyyyMMdd-HHmmss");
+    QCOMPARE(program_->dialogs.Texts(),
+             (QStringList{kAskLoad, kFileAdded,
+                          QStringLiteral("Найден журнал несохранённых изменений от %1, но файл "
+                                         "\"baza.txt\" с тех пор изменён или заменён, и "
+                                         "применить журнал нельзя.\n\nЖурнал сохранён в файле "
+                                         "\"%2\".")
+                              .arg(changed.toString(u"dd.MM.yyyy HH:mm"), aside)}));
+    QCOMPARE(program_->dialogs.Boxes().back().type, FakeDialogs::Type::Notify);
+    QCOMPARE(program_->dialogs.Boxes().back().kind, TBoxKind::Plain);
+    QCOMPARE(FileBytes(aside), journal);
+    QVERIFY(!QFileInfo::exists(kJournal));
+    QCOMPARE(program_->state.AutoBase->Count(), 4);  // nothing applied
+    QVERIFY(program_->state.Saved);
+    QCOMPARE(FileBytes(u"baza.txt"_qs), before);
+
+    program_->dialogs.Clear();
+    Open(*program_);
+    QCOMPARE(program_->dialogs.Texts(), (QStringList{kAskReload, kAskLoad, kFileAdded}));
+}
+
+void TestJournal::unusableJournalIsSetAside() {
+    QVERIFY(QDir().mkdir(kJournal));
+    Open(*program_);
+    QCOMPARE(program_->dialogs.Texts().size(), 3);
+    QVERIFY(program_->dialogs.Texts().back().startsWith(
+        u"Журнал несохранённых изменений \".baza.txt.journal\" повреждён или недоступен"_qs));
+    QVERIFY(!QFileInfo::exists(kJournal));
+    QCOMPARE(program_->state.AutoBase->Count(), 3);
+    QVERIFY(program_->Form1.ActionShowAll->isEnabled());
+
+    // The journal of this run takes its place at the first change.
+    program_->dialogs.QueueInput(u"1"_qs);
+    program_->dialogs.QueueAnswer(TAnswer::Yes);
+    program_->Form1.ActionDelete->trigger();
+    const TFoundJournal found = FindJournal(kJournal.toStdString());
+    QCOMPARE(found.contents.changes, std::vector<TChange>{TChange::Delete(1)});
+}
+
+void TestJournal::journalWithoutChangesGoesWithoutAWord() {
+    for (const bool empty : {true, false}) {
+        if (empty) {
+            QFile file(kJournal);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else {
+            TJournal journal(JournalName("baza.txt"));
+            journal.Begin(TBaseIdentity{
+                .size = 1, .modifiedSeconds = 2, .modifiedNanoseconds = 3, .hash = 4});
+            QVERIFY_THROWS_NO_EXCEPTION(journal.Append(TChange::Sort(1)));
+            QFile file(kJournal);
+            QVERIFY(file.resize(40));  // its one change torn: only the header is left
+        }
+        program_->dialogs.Clear();
+        Open(*program_);
+        QCOMPARE(program_->dialogs.Texts().back(), kFileAdded);
+        QVERIFY(!QFileInfo::exists(kJournal));
+    }
+}
+
+void TestJournal::reloadDropsTheJournalOfThisRun() {
+    Open(*program_);
+    program_->dialogs.QueueInput(u"1"_qs);
+    program_->dialogs.QueueAnswer(TAnswer::Yes);
+    program_->Form1.ActionDelete->trigger();
+    QVERIFY(QFileInfo::exists(kJournal));
+
+    program_->dialogs.Clear();
+    Open(*program_);
+    QCOMPARE(program_->dialogs.Texts(), (QStringList{kAskReload, kAskLoad, kFileAdded}));
+    QCOMPARE(program_->state.AutoBase->Count(), 3);
+    QVERIFY(!QFileInfo::exists(kJournal));
+}
+
+void TestJournal::saveEmptiesTheJournalAndAFailedSaveKeepsIt() {
+    Open(*program_);
+    program_->dialogs.QueueInput(u"1"_qs);
+    program_->dialogs.QueueAnswer(TAnswer::Yes);
+    program_->Form1.ActionDelete->trigger();
+    const QByteArray journal = FileBytes(kJournal);
+
+    QVERIFY(QFile::remove(u"typefile"_qs));
+    QVERIFY(QDir().mkdir(u"typefile"_qs));
+    program_->dialogs.Clear();
+    program_->Form1.ActionSave->trigger();
+    QCOMPARE(program_->dialogs.Boxes().size(), std::size_t{1});
+    QCOMPARE(program_->dialogs.Boxes().back().type, FakeDialogs::Type::Error);
+    QCOMPARE(FileBytes(kJournal), journal);
+
+    QVERIFY(QDir().rmdir(u"typefile"_qs));
+    program_->Form1.ActionSave->trigger();
+    QVERIFY(!QFileInfo::exists(kJournal));
+
+    // The next change starts a journal for the file as saved.
+    program_->dialogs.QueueInput(u"1"_qs);
+    program_->dialogs.QueueAnswer(TAnswer::Yes);
+    program_->Form1.ActionDelete->trigger();
+    const TFoundJournal found = FindJournal(kJournal.toStdString());
+    QVERIFY(found.contents.base == TakeBaseIdentity("baza.txt"));
+    QCOMPARE(found.contents.changes, std::vector<TChange>{TChange::Delete(1)});
+}
+
+void TestJournal::leaving_data() {
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("journalStays");
+    QTest::newRow("nominal: unsaved, Yes gives them up") << true << int(TAnswer::Yes) << false;
+    QTest::newRow("nominal: unsaved, No stays") << true << int(TAnswer::No) << true;
+    QTest::newRow("nominal: nothing unsaved") << false << -1 << false;
+}
+
+void TestJournal::leaving() {
+    QFETCH(bool, changed);
+    QFETCH(int, answer);
+    QFETCH(bool, journalStays);
+    program_->Form1.ShowCentred();
+    Open(*program_);
+    if (changed) {
+        program_->dialogs.QueueInput(u"1"_qs);
+        program_->dialogs.QueueAnswer(TAnswer::Yes);
+        program_->Form1.ActionDelete->trigger();
+    }
+    if (answer >= 0) {
+        program_->dialogs.QueueAnswer(static_cast<TAnswer>(answer));
+    }
+    QCOMPARE(program_->Form1.close(), !journalStays);
+    QCOMPARE(QFileInfo::exists(kJournal), journalStays);
+    QVERIFY(program_->dialogs.AllAnswersUsed());
+}
+
+void TestJournal::changeTheJournalCannotTakeIsRefused() {
+    Open(*program_);
+    QVERIFY(QDir().mkdir(kJournal + u".new"_qs));  // the journal cannot be made
+    program_->dialogs.Clear();
+    program_->dialogs.QueueInput(u"1"_qs);
+    program_->dialogs.QueueAnswer(TAnswer::Yes);
+    program_->Form1.ActionDelete->trigger();
+    QCOMPARE(program_->dialogs.Boxes().back().type, FakeDialogs::Type::Error);
+    QCOMPARE(program_->state.AutoBase->Count(), 3);
+    QVERIFY(!program_->Form1.ActionSave->isEnabled());
+
+    program_->Form1.ActionAdd->trigger();
+    FillFields(program_->Form2,
+               {u"a"_qs, u"b"_qs, u"c"_qs, u"1"_qs, u"2"_qs, u"d"_qs, u"e"_qs, u"f"_qs});
+    program_->dialogs.Clear();
+    QTest::mouseClick(Child<QPushButton>(program_->Form2, u"Button1"_qs), Qt::LeftButton);
+    QCOMPARE(program_->dialogs.Boxes().size(), std::size_t{1});
+    QCOMPARE(program_->dialogs.Boxes().back().type, FakeDialogs::Type::Error);
+    QCOMPARE(program_->state.AutoBase->Count(), 3);
+    QVERIFY(program_->Form2.isVisible());  // the typed values stay for another try
+    QVERIFY(program_->state.Saved);
+
+    QVERIFY(QDir().rmdir(kJournal + u".new"_qs));
+    QTest::mouseClick(Child<QPushButton>(program_->Form2, u"Button1"_qs), Qt::LeftButton);
+    QCOMPARE(program_->state.AutoBase->Count(), 4);
+    QCOMPARE(FindJournal(kJournal.toStdString()).contents.changes.size(), std::size_t{1});
+}
+
+int main(int argc, char** argv) {
+    if (argc > 1 && qstrcmp(argv[1], kSessionArgument) == 0) {
+        return RunSessionUntilKilled(argc, argv);
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestJournal test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_journal.moc"
