@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPoint>
+#include <QPointer>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -103,6 +105,8 @@ private:
 
     void RunGuarded(const std::function<void()>& handler);
     void OpenToolWindow(TToolWindow* window);
+    void KeepFocus();
+    void ReturnFocus();
     void LoadRegister();
     std::int32_t EntryCount() const;
     QString NotFoundText() const;
@@ -117,4 +121,8 @@ private:
     TToolWindow* editWindow_ = nullptr;
     TToolWindow* searchWindow_ = nullptr;
     TToolWindow* sortWindow_ = nullptr;
+    // Where the focus was when a tool window opened: the control, and the table's current
+    // cell as column and row.
+    QPointer<QWidget> focusBeforeTool_;
+    QPoint cellBeforeTool_;
 };

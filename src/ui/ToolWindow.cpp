@@ -1,5 +1,6 @@
 #include "ui/ToolWindow.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
@@ -8,12 +9,36 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "ui/EnterPressesButton.h"
 #include "ui/MainLink.h"
+
+namespace {
+
+// A plain widget is a "filler" to a screen reader, so it would not announce the window as
+// it opens. A tool window is a dialog to it, named by its caption.
+QAccessibleInterface* ToolWindowAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String(TToolWindow::staticMetaObject.className())) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Dialog);
+    }
+    return nullptr;
+}
+
+void ExposeToolWindowsAsDialogs() {
+    static const bool installed = [] {
+        QAccessible::installFactory(&ToolWindowAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+}  // namespace
 
 TToolWindow::TToolWindow(TMainLink& main, const QString& caption, QSize clientSize)
     : QWidget(nullptr,
               Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       main_(main) {
+    // Before the caption is set: setting it may already ask for this window's interface.
+    ExposeToolWindowsAsDialogs();
     setWindowTitle(caption);
     setFixedSize(clientSize);
 
@@ -24,6 +49,7 @@ TToolWindow::TToolWindow(TMainLink& main, const QString& caption, QSize clientSi
     edge->setAttribute(Qt::WA_TransparentForMouseEvents);
     edge->lower();
 
+    TEnterPressesButton::InstallOn(this);
     focusWatch_ = connect(qApp, &QApplication::focusChanged, this, &TToolWindow::FollowFocus);
 }
 
