@@ -37,7 +37,7 @@ trap stop_all EXIT
 
 # Waits up to the given seconds for a file that a helper writes once it is ready.
 wait_for() {
-    local file=$1 what=$2 seconds=$3
+    local file=$1 what=$2 seconds=$3 tenths
     for ((tenths = 0; tenths < seconds * 10; tenths++)); do
         [ -s "$file" ] && return 0
         sleep 0.1
@@ -54,19 +54,20 @@ export XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache
 echo "-- Xvfb, session bus, accessibility bus"
 start Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log"
 wait_for "$work/display" "Xvfb" 10
-export DISPLAY=:$(head -n1 "$work/display")
+DISPLAY=:$(head -n1 "$work/display")
+export DISPLAY
 
 start dbus-daemon --session --nofork --print-address=3 3>"$work/bus" 2>"$work/dbus.log"
 wait_for "$work/bus" "the session bus" 10
-export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
+DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
+export DBUS_SESSION_BUS_ADDRESS
 
 start /usr/libexec/at-spi-bus-launcher --launch-immediately 2>"$work/atspi.log"
 
 echo "-- the program, with the sample register"
-cd "$work/register"
-QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb start "$program" >"$work/orvel.log" 2>&1
+start env -C "$work/register" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb \
+    "$program" >"$work/orvel.log" 2>&1
 orvel_pid=${groups[-1]}
-cd - >/dev/null
 
 echo "-- the table's column headers as AT-SPI reads them"
 status=0

@@ -60,6 +60,11 @@ Headers HeaderNames(QTableView* table) {
     return found;
 }
 
+std::array<QString, 8> EntryOfModel(const QString& model) {
+    return {model,      u"Белый"_qs,  u"А123ВС"_qs, u"77"_qs,
+            u"2008"_qs, u"Иванов"_qs, u"Иван"_qs,   u"Ул. Мира 1"_qs};
+}
+
 // Writes down the text of every menu item it draws, as the eye sees it.
 class SeenMenuItems : public QProxyStyle {
 public:
@@ -287,14 +292,8 @@ void AccessibilityTest::menuShowsTheKeyShiftFirst() {
 // by the record numbers of column 0, which a search shows with gaps.
 void AccessibilityTest::tableHeadersCarryTitlesAndRecordNumbers() {
     TForm1& main = windows_->Form1;
-    windows_->state.AutoBase = MakeRegister({
-        {u"ВАЗ-2107"_qs, u"Белый"_qs, u"А123ВС"_qs, u"77"_qs, u"2008"_qs, u"Иванов"_qs, u"Иван"_qs,
-         u"Ул. Ленина 5"_qs},
-        {u"ГАЗ-3110"_qs, u"Черный"_qs, u"Е789КМ"_qs, u"77"_qs, u"2007"_qs, u"Сидоров"_qs,
-         u"Алексей"_qs, u"Ул. Тверская 8"_qs},
-        {u"FORD"_qs, u"Серый"_qs, u"В456ОР"_qs, u"50"_qs, u"2010"_qs, u"Петров"_qs, u"Сергей"_qs,
-         u"Ул. Мира 1"_qs},
-    });
+    windows_->state.AutoBase = MakeRegister(
+        {EntryOfModel(u"ВАЗ-2107"_qs), EntryOfModel(u"ГАЗ-3110"_qs), EntryOfModel(u"FORD"_qs)});
     QStringList titles;
     for (int column = 0; column < TCurtableModel::ColumnCount; ++column) {
         titles << TCurtableModel::Title(column);

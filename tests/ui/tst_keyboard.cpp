@@ -84,6 +84,7 @@ private:
     }
     void Prepare(QWidget* window, Setup setup);
     QWidget* Open(const QString& window);
+    QWidget* OpenWithFocusOn(const QString& window, Setup setup, const QString& control);
 
     std::unique_ptr<ProgramWindows> windows_;
 };
@@ -121,6 +122,21 @@ QWidget* KeyboardTest::Open(const QString& window) {
     }
     QWidget* opened = windows_->Window(window);
     return QTest::qWaitForWindowActive(opened) ? opened : nullptr;
+}
+
+// Opens the window, prepares it and puts the focus on the control, which it returns.
+QWidget* KeyboardTest::OpenWithFocusOn(const QString& window, Setup setup, const QString& control) {
+    QWidget* opened = Open(window);
+    if (!opened) {
+        return nullptr;
+    }
+    Prepare(opened, setup);
+    QWidget* focused = Child<QWidget>(opened, control);
+    if (focused) {
+        focused->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();  // the Edit window looks the number up on leaving it
+    }
+    return focused;
 }
 
 void KeyboardTest::Prepare(QWidget* window, Setup setup) {
@@ -349,14 +365,10 @@ void KeyboardTest::enterPressesTheFocusedButton() {
     QFETCH(QString, button);
     QFETCH(bool, keypad);
     QFETCH(QString, box);
-    QWidget* opened = Open(window);
-    QVERIFY(opened);
-    Prepare(opened, setup);
-    auto* pressed = Child<QAbstractButton>(opened, button);
+    auto* pressed = qobject_cast<QAbstractButton*>(OpenWithFocusOn(window, setup, button));
     QVERIFY(pressed && pressed->isEnabled());
-    pressed->setFocus(Qt::TabFocusReason);
-    QCoreApplication::processEvents();  // the Edit window looks the number up on leaving it
     QTRY_COMPARE(FocusName(), button);
+    QWidget* opened = pressed->window();
     QSignalSpy clicks(pressed, &QAbstractButton::clicked);
     windows_->dialogs.Clear();
 
@@ -390,13 +402,10 @@ void KeyboardTest::enterElsewherePressesNothing() {
     QFETCH(QString, window);
     QFETCH(Setup, setup);
     QFETCH(QString, control);
-    QWidget* opened = Open(window);
-    QVERIFY(opened);
-    Prepare(opened, setup);
-    QWidget* focused = Child<QWidget>(opened, control);
+    QWidget* focused = OpenWithFocusOn(window, setup, control);
     QVERIFY(focused);
-    focused->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(FocusName(), control);
+    QWidget* opened = focused->window();
     if (control == u"Edit9"_qs) {
         Type(focused, u"1"_qs);
     }
