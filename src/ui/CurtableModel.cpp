@@ -39,6 +39,21 @@ QVariant TCurtableModel::data(const QModelIndex& index, int role) const {
     return FromCp1251(registry_->View(entry, static_cast<TField>(index.column() - 1)));
 }
 
+QVariant TCurtableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) {
+        return {};
+    }
+    if (orientation == Qt::Horizontal) {
+        return section >= 0 && section < ColumnCount ? Title(section) : QVariant();
+    }
+    // The title row has no number; a row not shown has no header at all.
+    if (section == 0) {
+        return QString();
+    }
+    const std::int32_t entry = EntryOfRow(section);
+    return entry >= 0 ? QVariant(QString::number(entry + 1)) : QVariant();
+}
+
 Qt::ItemFlags TCurtableModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) {
         return Qt::NoItemFlags;

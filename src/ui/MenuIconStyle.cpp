@@ -1,9 +1,45 @@
 #include "ui/MenuIconStyle.h"
 
+#include <QKeySequence>
+#include <QStyleOptionMenuItem>
+
+namespace {
+
+// How the toolkit and the program write Ctrl and Shift held together.
+const QString kToolkitOrder = QStringLiteral("Ctrl+Shift+");
+const QString kProgramOrder = QStringLiteral("Shift+Ctrl+");
+
+QString InProgramOrder(QString key) {
+    if (key.startsWith(kToolkitOrder)) {
+        key.replace(0, kToolkitOrder.size(), kProgramOrder);
+    }
+    return key;
+}
+
+}  // namespace
+
+QString TMenuIconStyle::KeyText(const QKeySequence& key) {
+    return InProgramOrder(key.toString(QKeySequence::NativeText));
+}
+
 int TMenuIconStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
                                 const QWidget* widget) const {
     if (metric == PM_SmallIconSize) {
         return kPictureSize;
     }
     return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+void TMenuIconStyle::drawControl(ControlElement element, const QStyleOption* option,
+                                 QPainter* painter, const QWidget* widget) const {
+    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    const qsizetype tab = item ? item->text.indexOf(u'\t') : -1;
+    if (element != CE_MenuItem || tab < 0) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    // The menu writes the item as its caption, a tab and the key.
+    QStyleOptionMenuItem shown = *item;
+    shown.text = item->text.left(tab + 1) + InProgramOrder(item->text.mid(tab + 1));
+    QProxyStyle::drawControl(element, &shown, painter, widget);
 }

@@ -2,7 +2,10 @@
 
 #include <QProxyStyle>
 
-// Gives the menus of the main window their large item pictures.
+class QKeySequence;
+
+// Gives the menus of the main window their large item pictures, and shows the keys beside
+// the items in the program's own order of modifiers.
 class TMenuIconStyle : public QProxyStyle {
     Q_OBJECT
 
@@ -11,6 +14,15 @@ public:
 
     static constexpr int kPictureSize = 34;
 
+    // The key as the program shows it: Shift before Ctrl ("Shift+Ctrl+P"), where the
+    // toolkit writes Ctrl first.
+    static QString KeyText(const QKeySequence& key);
+
     int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                     const QWidget* widget = nullptr) const override;
+
+    // The item's caption stays the action's text alone, which is what a screen reader reads;
+    // only the key drawn beside it is put in the program's order.
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
 };

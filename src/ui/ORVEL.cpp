@@ -26,6 +26,7 @@
 #include "ui/CommandBoundary.h"
 #include "ui/CurtableModel.h"
 #include "ui/Dialogs.h"
+#include "ui/EnterPressesButton.h"
 #include "ui/JournalKeeper.h"
 #include "ui/MenuIconStyle.h"
 #include "ui/ProgressBox.h"
@@ -80,13 +81,6 @@ const std::array<QString, 4> kPanelRoles{QStringLiteral("Состояние фа
                                          QStringLiteral("Время")};
 const QString kEmptyPanelName = QStringLiteral("Пустая панель");
 
-// The key as the menu shows it beside the item.
-QString KeyText(const QAction* action) {
-    const qsizetype tab = action->text().indexOf(u'\t');
-    return tab >= 0 ? action->text().mid(tab + 1)
-                    : action->shortcut().toString(QKeySequence::NativeText);
-}
-
 QIcon Picture(const QString& name) {
     return QIcon(QStringLiteral(":/icons/%1.svg").arg(name));
 }
@@ -125,6 +119,7 @@ TForm1::TForm1(TAppState& state, TDialogs& dialogs, QWidget* parent)
     CreateStatusBar();
 
     setFixedSize(kClientSize.width(), MainMenu1->sizeHint().height() + kClientSize.height());
+    TEnterPressesButton::InstallOn(this);
     FormCreate();
 }
 
@@ -170,11 +165,10 @@ void TForm1::CreateActions() {
     ActionShow = CreateAction(QStringLiteral("Показать"), QStringLiteral("Вывести запись на экран"),
                               QKeySequence(Qt::CTRL | Qt::Key_P), QStringLiteral("show"),
                               &TForm1::ActionShowExecute);
-    // The menu shows this key as Shift+Ctrl+P rather than in Qt's order, Ctrl+Shift+P.
-    ActionShowAll = CreateAction(QStringLiteral("Показать все\tShift+Ctrl+P"),
-                                 QStringLiteral("Вывести все записи на экран"),
-                                 QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_P),
-                                 QStringLiteral("showall"), &TForm1::ActionShowAllExecute);
+    ActionShowAll =
+        CreateAction(QStringLiteral("Показать все"), QStringLiteral("Вывести все записи на экран"),
+                     QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_P), QStringLiteral("showall"),
+                     &TForm1::ActionShowAllExecute);
     ActionSearch =
         CreateAction(QStringLiteral("поиск"), QStringLiteral("Поиск"), QKeySequence(Qt::Key_F1),
                      QStringLiteral("search"), &TForm1::ActionSearchExecute);
@@ -237,7 +231,7 @@ void TForm1::CreateButtonPanel(QWidget* area) {
         button->setGeometry(kButtonLefts[i], kButtonTop, kButtonSize, kButtonSize);
         button->setFocusPolicy(Qt::StrongFocus);
         button->setAccessibleName(actions[i]->toolTip());
-        button->setAccessibleDescription(KeyText(actions[i]));
+        button->setAccessibleDescription(TMenuIconStyle::KeyText(actions[i]->shortcut()));
         if (previous) {
             setTabOrder(previous, button);
         }
@@ -477,6 +471,9 @@ void TForm1::MarkChanged() {
 
 void TForm1::SetMainEnabled(bool enabled) {
     setEnabled(enabled);
+    if (enabled) {
+        ReturnFocus();
+    }
 }
 
 QString TForm1::PanelText(int panel) const {
@@ -497,8 +494,34 @@ void TForm1::OpenToolWindow(TToolWindow* window) {
     if (!window) {
         return;
     }
+    KeepFocus();
     window->OpenTool();
     SetMainEnabled(false);
+}
+
+// Disabling the window takes the focus from its control; without this the user would come
+// back to the first toolbar button and lose their place.
+void TForm1::KeepFocus() {
+    focusBeforeTool_ = focusWidget();
+    const QModelIndex cell = Curtable->currentIndex();
+    cellBeforeTool_ = {cell.column(), cell.row()};
+}
+
+// The table gets its current cell back too, while it still has that row: a refresh after
+// Add, Edit or Sort forgets it.
+void TForm1::ReturnFocus() {
+    QWidget* control = focusBeforeTool_;
+    focusBeforeTool_.clear();
+    if (!control || !control->isEnabled() || !control->isVisibleTo(this)) {
+        return;
+    }
+    if (control == Curtable && !Curtable->currentIndex().isValid()) {
+        const QModelIndex cell = model_->index(cellBeforeTool_.y(), cellBeforeTool_.x());
+        if (cell.isValid()) {
+            Curtable->setCurrentIndex(cell);
+        }
+    }
+    control->setFocus(Qt::OtherFocusReason);
 }
 
 std::int32_t TForm1::EntryCount() const {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPoint>
+#include <QPointer>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -106,6 +108,8 @@ private:
 
     void RunGuarded(const std::function<void()>& handler);
     void OpenToolWindow(TToolWindow* window);
+    void KeepFocus();
+    void ReturnFocus();
     void LoadRegister();
     std::int32_t EntryCount() const;
     QString NotFoundText() const;
@@ -121,4 +125,8 @@ private:
     TToolWindow* searchWindow_ = nullptr;
     TToolWindow* sortWindow_ = nullptr;
     std::unique_ptr<TJournalKeeper> journal_;
+    // Where the focus was when a tool window opened: the control, and the table's current
+    // cell as column and row.
+    QPointer<QWidget> focusBeforeTool_;
+    QPoint cellBeforeTool_;
 };

@@ -21,6 +21,10 @@ namespace {
 
 constexpr int kGroupWidth = 225;
 
+const QString kFieldDescription =
+    QStringLiteral("Искомое значение; учитывается, когда отмечен флажок «%1»");
+const QString kBoxDescription = QStringLiteral("Искать по значению из поля «%1»");
+
 QCheckBox* MakeBox(QGroupBox* group, int number, int top) {
     // The region's box is the one caption that starts with a small letter.
     const auto field = static_cast<TField>(number - 1);
@@ -74,11 +78,14 @@ TForm4::TForm4(TAppState& state, TMainLink& main, TDialogs& dialogs)
                    .button1Caption = QStringLiteral("Поиск"),
                    .button2Caption = QStringLiteral("Закрыть")});
 
-    // A field has no label of its own; the box beside it names it for a screen reader.
+    // A field has no label of its own; the box beside it names it for a screen reader, and
+    // the descriptions tell the two apart and how they work together.
     const auto boxes = Boxes();
     const auto fields = Fields();
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         fields[i]->setAccessibleName(boxes[i]->text());
+        fields[i]->setAccessibleDescription(kFieldDescription.arg(boxes[i]->text()));
+        boxes[i]->setAccessibleDescription(kBoxDescription.arg(boxes[i]->text()));
     }
 
     // The button group stands between the two groups of criteria in the tab order.

@@ -50,6 +50,9 @@ TForm5::TForm5(TAppState& state, TMainLink& main, TDialogs& dialogs)
     options_ = new QButtonGroup(this);
     for (QRadioButton* option : Options()) {
         options_->addButton(option);
+        // The options lie over the group's frame but are not its children, so a screen
+        // reader would not tell which choice they belong to.
+        option->setAccessibleDescription(RadioGroup1->title());
     }
 
     MakeButtonBox({.place = {5, 123, 193, 32},

@@ -1,5 +1,6 @@
 #include "ui/ToolWindow.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
@@ -12,6 +13,7 @@
 
 #include "ui/CommandBoundary.h"
 #include "ui/Controls.h"
+#include "ui/EnterPressesButton.h"
 #include "ui/MainLink.h"
 
 namespace {
@@ -25,6 +27,23 @@ const QString kGroupFrames = QStringLiteral(
     "QGroupBox[title] { margin-top: 1ex; }"
     "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0px 2px; }");
 
+// A plain widget is a "filler" to a screen reader, so it would not announce the window as
+// it opens. A tool window is a dialog to it, named by its caption.
+QAccessibleInterface* ToolWindowAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String(TToolWindow::staticMetaObject.className())) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Dialog);
+    }
+    return nullptr;
+}
+
+void ExposeToolWindowsAsDialogs() {
+    static const bool installed = [] {
+        QAccessible::installFactory(&ToolWindowAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
 }  // namespace
 
 TToolWindow::TToolWindow(TMainLink& main, TDialogs& dialogs, const QString& caption,
@@ -33,6 +52,8 @@ TToolWindow::TToolWindow(TMainLink& main, TDialogs& dialogs, const QString& capt
               Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       main_(main),
       dialogs_(dialogs) {
+    // Before the caption is set: setting it may already ask for this window's interface.
+    ExposeToolWindowsAsDialogs();
     setWindowTitle(caption);
     setFixedSize(clientSize);
     setStyleSheet(kGroupFrames);
@@ -44,6 +65,7 @@ TToolWindow::TToolWindow(TMainLink& main, TDialogs& dialogs, const QString& capt
     edge->setAttribute(Qt::WA_TransparentForMouseEvents);
     edge->lower();
 
+    TEnterPressesButton::InstallOn(this);
     focusWatch_ = connect(qApp, &QApplication::focusChanged, this, &TToolWindow::FollowFocus);
 }
 

@@ -1,17 +1,27 @@
 // Every control a person can reach tells a screen reader what it is, as the accessibility
 // interface reports it.
 #include <QAccessible>
+#include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
+#include <QStyleOptionMenuItem>
+#include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
 
 #include "support/ProgramWindows.h"
+#include "support/RegisterText.h"
+#include "support/ToolTesting.h"
+#include "ui/CurtableModel.h"
+#include "ui/MenuIconStyle.h"
 #include "ui/ProgramFont.h"
 
 namespace {
@@ -29,6 +39,45 @@ QString AccessibleName(QObject* object) {
 struct Reachable {
     int count = 0;
     QStringList nameless;  // class and object name of each
+};
+
+// The names of the table's header cells as a screen reader finds them among its children.
+struct Headers {
+    QStringList columns;
+    QStringList rows;
+};
+
+Headers HeaderNames(QTableView* table) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(table);
+    Headers found;
+    for (int i = 0; i < face->childCount(); ++i) {
+        QAccessibleInterface* child = face->child(i);
+        if (child->role() == QAccessible::ColumnHeader) {
+            found.columns << child->text(QAccessible::Name);
+        } else if (child->role() == QAccessible::RowHeader) {
+            found.rows << child->text(QAccessible::Name);
+        }
+    }
+    return found;
+}
+
+std::array<QString, 8> EntryOfModel(const QString& model) {
+    return {model,      u"Белый"_qs,  u"А123ВС"_qs, u"77"_qs,
+            u"2008"_qs, u"Иванов"_qs, u"Иван"_qs,   u"Ул. Мира 1"_qs};
+}
+
+// Writes down the text of every menu item it draws, as the eye sees it.
+class SeenMenuItems : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+            element == CE_MenuItem && item) {
+            seen << item->text;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    mutable QStringList seen;
 };
 
 Reachable ReachableControls(QWidget* window) {
@@ -64,12 +113,21 @@ private slots:
     void statusPanelsHaveNamesAndRoles_data();
     void statusPanelsHaveNamesAndRoles();
     void menuItemsHaveNames();
+    void menuShowsTheKeyShiftFirst();
+    void tableHeadersCarryTitlesAndRecordNumbers();
+    void toolWindowsAreDialogsNamedByCaption_data();
+    void toolWindowsAreDialogsNamedByCaption();
+    void sortOptionsTellTheirGroup();
+    void searchBoxAndFieldTellTheyWorkTogether();
 
 private:
     std::unique_ptr<ProgramWindows> windows_;
 };
 
 void AccessibilityTest::initTestCase() {
+    // As with a screen reader running: the widgets report their changes, so that the
+    // interfaces follow them.
+    QAccessible::setActive(true);
     UseProgramFont();
     windows_ = std::make_unique<ProgramWindows>();
     windows_->Form1.ShowCentred();
@@ -189,11 +247,13 @@ void AccessibilityTest::statusPanelsHaveNamesAndRoles() {
     QCOMPARE(AccessibleText(label, QAccessible::Description), description);
 }
 
+// An item is named by its caption alone, without the key; the key is its shortcut.
 void AccessibilityTest::menuItemsHaveNames() {
     QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(windows_->Form1.MainMenu1);
     QVERIFY(bar);
     QStringList menus;
-    QStringList nameless;
+    QStringList names;
+    QStringList keys;
     for (int m = 0; m < bar->childCount(); ++m) {
         menus << bar->child(m)->text(QAccessible::Name);
         QMenu* menu = windows_->Form1.MainMenu1->actions().at(m)->menu();
@@ -201,14 +261,141 @@ void AccessibilityTest::menuItemsHaveNames() {
         QAccessibleInterface* items = QAccessible::queryAccessibleInterface(menu);
         QCOMPARE(items->childCount(), menu->actions().size());
         for (int i = 0; i < items->childCount(); ++i) {
-            if (items->child(i)->text(QAccessible::Name).isEmpty()) {
-                nameless << menus.last() + u'/' + QString::number(i);
-            }
+            QCOMPARE(items->child(i)->role(), QAccessible::MenuItem);
+            names << items->child(i)->text(QAccessible::Name);
+            keys << items->child(i)->text(QAccessible::Accelerator);
         }
     }
     QCOMPARE(menus, (QStringList{u"Файл"_qs, u"Учет"_qs, u"Выполнить"_qs}));
-    QVERIFY2(nameless.isEmpty(),
-             qPrintable(u"Menu items without a name: "_qs + nameless.join(u", "_qs)));
+    QCOMPARE(names, (QStringList{u"Открыть"_qs, u"Сохранить"_qs, u"Выход"_qs, u"Добавить"_qs,
+                                 u"Изменить"_qs, u"Удалить"_qs, u"Показать"_qs, u"Показать все"_qs,
+                                 u"поиск"_qs, u"Сортировка"_qs}));
+    QCOMPARE(keys,
+             (QStringList{u"Ctrl+O"_qs, u"Ctrl+S"_qs, QString(), u"Ctrl+A"_qs, u"Ctrl+E"_qs,
+                          u"Ctrl+D"_qs, u"Ctrl+P"_qs, u"Ctrl+Shift+P"_qs, u"F1"_qs, u"F2"_qs}));
+}
+
+// The name leaves the key out, yet the eye still sees it beside the caption, Shift first.
+void AccessibilityTest::menuShowsTheKeyShiftFirst() {
+    TForm1& main = windows_->Form1;
+    auto* seen = new SeenMenuItems;
+    TMenuIconStyle style(seen);  // takes the recorder
+    QMenu menu;
+    menu.setStyle(&style);
+    menu.addActions({main.ActionShow, main.ActionShowAll, main.ActionSearch});
+    menu.resize(menu.sizeHint());
+    menu.grab();  // paints every item
+    QCOMPARE(seen->seen, (QStringList{u"Показать\tCtrl+P"_qs, u"Показать все\tShift+Ctrl+P"_qs,
+                                      u"поиск\tF1"_qs}));
+}
+
+// The headers stay hidden; a screen reader names the columns by their titles and the rows
+// by the record numbers of column 0, which a search shows with gaps.
+void AccessibilityTest::tableHeadersCarryTitlesAndRecordNumbers() {
+    TForm1& main = windows_->Form1;
+    windows_->state.AutoBase = MakeRegister(
+        {EntryOfModel(u"ВАЗ-2107"_qs), EntryOfModel(u"ГАЗ-3110"_qs), EntryOfModel(u"FORD"_qs)});
+    QStringList titles;
+    for (int column = 0; column < TCurtableModel::ColumnCount; ++column) {
+        titles << TCurtableModel::Title(column);
+    }
+    QCOMPARE(titles.first(), u"№"_qs);
+    QCOMPARE(titles.last(), u"Адрес"_qs);
+
+    main.ShowRows({0, 2});
+    Headers headers = HeaderNames(main.Curtable);
+    QCOMPARE(headers.columns, titles);
+    QCOMPARE(headers.rows, (QStringList{QString(), u"1"_qs, u"3"_qs}));
+
+    // The descriptions that the table gives for its columns and rows say the same.
+    QAccessibleTableInterface* table =
+        QAccessible::queryAccessibleInterface(main.Curtable)->tableInterface();
+    QVERIFY(table);
+    QStringList columnDescriptions;
+    for (int column = 0; column < table->columnCount(); ++column) {
+        columnDescriptions << table->columnDescription(column);
+    }
+    QCOMPARE(columnDescriptions, titles);
+    QCOMPARE(table->rowDescription(2), u"3"_qs);
+
+    // Row 0 is still an ordinary row that holds the titles.
+    QCOMPARE(table->rowCount(), 3);
+    QCOMPARE(table->cellAt(0, 1)->text(QAccessible::Name), u"Модель"_qs);
+    QCOMPARE(table->cellAt(2, 0)->text(QAccessible::Name), u"3"_qs);
+    QCOMPARE(table->cellAt(2, 1)->text(QAccessible::Name), u"FORD"_qs);
+    QVERIFY(main.Curtable->horizontalHeader()->isHidden());
+    QVERIFY(main.Curtable->verticalHeader()->isHidden());
+
+    // A refresh renames the rows.
+    main.showall();
+    headers = HeaderNames(main.Curtable);
+    QCOMPARE(headers.columns, titles);
+    QCOMPARE(headers.rows, (QStringList{QString(), u"1"_qs, u"2"_qs, u"3"_qs}));
+
+    main.ShowRows({});
+    QCOMPARE(HeaderNames(main.Curtable).rows, QStringList{QString()});
+}
+
+// A screen reader announces a dialog by its caption as it opens; a plain widget would be a
+// nameless filler to it.
+void AccessibilityTest::toolWindowsAreDialogsNamedByCaption_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("Add") << u"Form2"_qs << u"Добавить"_qs;
+    QTest::newRow("Edit") << u"Form3"_qs << u"Изменить"_qs;
+    QTest::newRow("Search") << u"Form4"_qs << u"Поиск"_qs;
+    QTest::newRow("Sort") << u"Form5"_qs << u"Сортировка"_qs;
+}
+
+void AccessibilityTest::toolWindowsAreDialogsNamedByCaption() {
+    QFETCH(QString, window);
+    QFETCH(QString, caption);
+    QWidget* tool = windows_->Window(window);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(tool);
+    QVERIFY(face);
+    QCOMPARE(face->role(), QAccessible::Dialog);
+    QCOMPARE(face->text(QAccessible::Name), caption);
+
+    // Its controls are still found inside it.
+    auto* close = tool->findChild<QPushButton*>(u"Button2"_qs);
+    QVERIFY(close);
+    QAccessibleInterface* up = QAccessible::queryAccessibleInterface(close);
+    while (up && up->object() != tool) {
+        up = up->parent();
+    }
+    QVERIFY(up);
+}
+
+void AccessibilityTest::sortOptionsTellTheirGroup() {
+    QWidget* sort = windows_->Window(u"Form5"_qs);
+    QStringList groups;
+    for (int i = 1; i <= 4; ++i) {
+        auto* option = sort->findChild<QRadioButton*>(u"RadioButton%1"_qs.arg(i));
+        QVERIFY(option);
+        groups << AccessibleText(option, QAccessible::Description);
+    }
+    QCOMPARE(groups, QStringList(4, u"Сортировать по"_qs));
+}
+
+// A box and its field share one name; each one's description tells what it does and names
+// the other.
+void AccessibilityTest::searchBoxAndFieldTellTheyWorkTogether() {
+    QWidget* search = windows_->Window(u"Form4"_qs);
+    const QStringList names{u"Модель"_qs,    u"Цвет"_qs,    u"Номер"_qs, u"регион"_qs,
+                            u"Дата т.о."_qs, u"Фамилия"_qs, u"Имя"_qs,   u"Адрес"_qs};
+    QStringList told;
+    QStringList expected;
+    for (int i = 1; i <= 8; ++i) {
+        auto* box = search->findChild<QCheckBox*>(u"CheckBox%1"_qs.arg(i));
+        auto* field = search->findChild<QLineEdit*>(u"Edit%1"_qs.arg(i));
+        QVERIFY(box && field);
+        const QString& name = names[i - 1];
+        told << AccessibleName(box) << AccessibleText(box, QAccessible::Description)
+             << AccessibleName(field) << AccessibleText(field, QAccessible::Description);
+        expected << name << u"Искать по значению из поля «%1»"_qs.arg(name) << name
+                 << u"Искомое значение; учитывается, когда отмечен флажок «%1»"_qs.arg(name);
+    }
+    QCOMPARE(told, expected);
 }
 
 QTEST_MAIN(AccessibilityTest)

@@ -1,5 +1,7 @@
 // Every window used without a mouse: Tab and Shift+Tab reach the controls in their order,
-// Alt leads into the menus, the Sort options can be chosen, and the focus can be seen.
+// Alt leads into the menus, the Sort options can be chosen, Enter presses the focused
+// button, the focus can be seen and comes back where it was when a tool window closes.
+#include <QAccessible>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
@@ -69,6 +71,12 @@ private slots:
     void focusIsVisibleFromTheStart_data();
     void focusIsVisibleFromTheStart();
     void currentCellOfTheTableIsVisible();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
+    void enterElsewherePressesNothing_data();
+    void enterElsewherePressesNothing();
+    void focusComesBackWhenAToolWindowCloses_data();
+    void focusComesBackWhenAToolWindowCloses();
 
 private:
     template <typename T>
@@ -77,6 +85,7 @@ private:
     }
     void Prepare(QWidget* window, Setup setup);
     QWidget* Open(const QString& window);
+    QWidget* OpenWithFocusOn(const QString& window, Setup setup, const QString& control);
 
     std::unique_ptr<ProgramWindows> windows_;
 };
@@ -114,6 +123,21 @@ QWidget* KeyboardTest::Open(const QString& window) {
     }
     QWidget* opened = windows_->Window(window);
     return QTest::qWaitForWindowActive(opened) ? opened : nullptr;
+}
+
+// Opens the window, prepares it and puts the focus on the control, which it returns.
+QWidget* KeyboardTest::OpenWithFocusOn(const QString& window, Setup setup, const QString& control) {
+    QWidget* opened = Open(window);
+    if (!opened) {
+        return nullptr;
+    }
+    Prepare(opened, setup);
+    QWidget* focused = Child<QWidget>(opened, control);
+    if (focused) {
+        focused->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();  // the Edit window looks the number up on leaving it
+    }
+    return focused;
 }
 
 void KeyboardTest::Prepare(QWidget* window, Setup setup) {
@@ -304,6 +328,171 @@ void KeyboardTest::currentCellOfTheTableIsVisible() {
     QCOMPARE(QApplication::focusWidget(), main.BitBtns.front());
     QCOMPARE(main.Curtable->currentIndex(), current);
     QVERIFY(main.Curtable->viewport()->grab(cell).toImage() != withFocus);
+}
+
+// Enter presses the button that has the focus, in the main window and in each tool window,
+// as the space bar does; the keypad's Enter does the same.
+void KeyboardTest::enterPressesTheFocusedButton_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("keypad");
+    QTest::addColumn<QString>("box");  // what the press shows, if anything
+    QTest::newRow("main window, Show all")
+        << u"Form1"_qs << Setup::AllButSave << u"BitBtn7"_qs << false << QString();
+    QTest::newRow("main window, Sort by keypad Enter")
+        << u"Form1"_qs << Setup::AllButSave << u"BitBtn9"_qs << true << QString();
+    QTest::newRow("Add, Добавить")
+        << u"Form2"_qs << Setup::FillAddFields << u"Button1"_qs << false << QString();
+    QTest::newRow("Add, Закрыть by keypad Enter")
+        << u"Form2"_qs << Setup::None << u"Button2"_qs << true << QString();
+    QTest::newRow("Edit, Закрыть")
+        << u"Form3"_qs << Setup::LookUpFirstEntry << u"Button2"_qs << false << QString();
+    QTest::newRow("Search, Поиск")
+        << u"Form4"_qs << Setup::CheckBox6 << u"Button1"_qs << false << u"Ничего не найдено!"_qs;
+    QTest::newRow("Search, Закрыть")
+        << u"Form4"_qs << Setup::None << u"Button2"_qs << false << QString();
+    QTest::newRow("Sort, Сортировать")
+        << u"Form5"_qs << Setup::CheckOption3 << u"Button1"_qs << false << QString();
+    QTest::newRow("Sort, Отмена") << u"Form5"_qs << Setup::None << u"Button2"_qs << false
+                                  << QString();
+}
+
+void KeyboardTest::enterPressesTheFocusedButton() {
+    QFETCH(QString, window);
+    QFETCH(Setup, setup);
+    QFETCH(QString, button);
+    QFETCH(bool, keypad);
+    QFETCH(QString, box);
+    auto* pressed = qobject_cast<QAbstractButton*>(OpenWithFocusOn(window, setup, button));
+    QVERIFY(pressed && pressed->isEnabled());
+    QTRY_COMPARE(FocusName(), button);
+    QWidget* opened = pressed->window();
+    QSignalSpy clicks(pressed, &QAbstractButton::clicked);
+    windows_->dialogs.Clear();
+
+    QTest::keyClick(pressed, keypad ? Qt::Key_Enter : Qt::Key_Return,
+                    keypad ? Qt::KeypadModifier : Qt::NoModifier);
+    QCOMPARE(clicks.size(), 1);
+    QCOMPARE(windows_->dialogs.Texts(), box.isEmpty() ? QStringList() : QStringList{box});
+    if (opened == &windows_->Form1) {
+        // A toolbar button runs its command: Sort opens its window.
+        QCOMPARE(windows_->Form5.isVisible(), button == u"BitBtn9"_qs);
+    } else {
+        QVERIFY(!opened->isVisible());  // each of these buttons ends by closing the window
+    }
+}
+
+// Enter is no default button: in a field, in a check box or in the table it presses none.
+void KeyboardTest::enterElsewherePressesNothing_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QString>("control");
+    QTest::newRow("Add, last field, Добавить enabled")
+        << u"Form2"_qs << Setup::FillAddFields << u"Edit8"_qs;
+    QTest::newRow("Edit, record number typed") << u"Form3"_qs << Setup::None << u"Edit9"_qs;
+    QTest::newRow("Search, a field, Поиск enabled")
+        << u"Form4"_qs << Setup::CheckBox6 << u"Edit6"_qs;
+    QTest::newRow("Search, a check box") << u"Form4"_qs << Setup::CheckBox6 << u"CheckBox6"_qs;
+    QTest::newRow("main window, the table") << u"Form1"_qs << Setup::AllButSave << u"Curtable"_qs;
+}
+
+void KeyboardTest::enterElsewherePressesNothing() {
+    QFETCH(QString, window);
+    QFETCH(Setup, setup);
+    QFETCH(QString, control);
+    QWidget* focused = OpenWithFocusOn(window, setup, control);
+    QVERIFY(focused);
+    QTRY_COMPARE(FocusName(), control);
+    QWidget* opened = focused->window();
+    if (control == u"Edit9"_qs) {
+        Type(focused, u"1"_qs);
+    }
+    std::vector<std::unique_ptr<QSignalSpy>> clicks;
+    for (QAbstractButton* button : opened->findChildren<QAbstractButton*>()) {
+        clicks.push_back(std::make_unique<QSignalSpy>(button, &QAbstractButton::clicked));
+    }
+    const bool checked = control == u"CheckBox6"_qs;
+
+    QTest::keyClick(focused, Qt::Key_Return);
+    QTest::keyClick(focused, Qt::Key_Enter, Qt::KeypadModifier);
+    QCoreApplication::processEvents();
+    for (const auto& spy : clicks) {
+        QCOMPARE(spy->size(), 0);
+    }
+    QVERIFY(opened->isVisible());
+    QCOMPARE(FocusName(), control);
+    QVERIFY(windows_->dialogs.Boxes().empty());
+    if (checked) {
+        QVERIFY(Child<QCheckBox>(opened, control)->isChecked());
+    }
+    if (control == u"Edit9"_qs) {  // nothing was looked up
+        QVERIFY(Child<QLineEdit>(opened, u"Edit1"_qs)->text().isEmpty());
+    }
+}
+
+// Closing a tool window, however it closes, gives the focus back to the control of the main
+// window that had it, and the table its current cell while it still has that row.
+void KeyboardTest::focusComesBackWhenAToolWindowCloses_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("control");  // of the main window
+    QTest::addColumn<Setup>("setup");      // of the tool window
+    QTest::addColumn<QString>("closer");   // the button that closes it; empty: its title bar
+    QTest::addColumn<int>("row");          // the table's current cell afterwards
+    QTest::newRow("Add closed, from the table")
+        << u"Form2"_qs << u"Curtable"_qs << Setup::None << u"Button2"_qs << 2;
+    QTest::newRow("Add after adding, from the table")
+        << u"Form2"_qs << u"Curtable"_qs << Setup::FillAddFields << u"Button1"_qs << 2;
+    QTest::newRow("Edit by its title bar, from the table")
+        << u"Form3"_qs << u"Curtable"_qs << Setup::None << QString() << 2;
+    QTest::newRow("Search closed, from its toolbar button")
+        << u"Form4"_qs << u"BitBtn8"_qs << Setup::None << u"Button2"_qs << 2;
+    QTest::newRow("Search finding nothing: the row is gone, the table starts at its top")
+        << u"Form4"_qs << u"Curtable"_qs << Setup::CheckBox6 << u"Button1"_qs << 0;
+    QTest::newRow("Sort after sorting, from the table")
+        << u"Form5"_qs << u"Curtable"_qs << Setup::CheckOption3 << u"Button1"_qs << 2;
+    QTest::newRow("Sort cancelled, from the Add button")
+        << u"Form5"_qs << u"BitBtn3"_qs << Setup::None << u"Button2"_qs << 2;
+}
+
+void KeyboardTest::focusComesBackWhenAToolWindowCloses() {
+    QFETCH(QString, window);
+    QFETCH(QString, control);
+    QFETCH(Setup, setup);
+    QFETCH(QString, closer);
+    QFETCH(int, row);
+    TForm1& main = windows_->Form1;
+    Prepare(&main, Setup::AllButSave);
+    QWidget* before = Child<QWidget>(&main, control);
+    main.Curtable->setCurrentIndex(main.TableModel().index(2, 3));
+    before->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(FocusName(), control);
+
+    QWidget* opened = Open(window);
+    QVERIFY(opened);
+    QVERIFY(!main.isEnabled());
+    Prepare(opened, setup);
+    if (closer.isEmpty()) {
+        opened->close();
+    } else {
+        Child<QAbstractButton>(opened, closer)->click();
+    }
+    QVERIFY(!opened->isVisible());
+    QVERIFY(main.isEnabled());
+
+    QTRY_COMPARE(FocusName(), control);
+    const QModelIndex cell = main.Curtable->currentIndex();
+    QCOMPARE(cell.row(), row);
+    QCOMPARE(cell.column(), row == 0 ? 0 : 3);
+    // A screen reader finds the same: the focused control, and in the table the cell.
+    QAccessibleInterface* focused = QAccessible::queryAccessibleInterface(before);
+    QVERIFY(focused->state().focused);
+    if (before == main.Curtable) {
+        QAccessibleInterface* current = focused->focusChild();
+        QVERIFY(current && current->tableCellInterface());
+        QCOMPARE(current->tableCellInterface()->rowIndex(), cell.row());
+        QCOMPARE(current->tableCellInterface()->columnIndex(), cell.column());
+    }
 }
 
 QTEST_MAIN(KeyboardTest)

@@ -303,12 +303,11 @@ void TestMainWindow::layoutMatchesTheWindowTables() {
             items << item->text();
         }
     }
-    QCOMPARE(items,
-             (QStringList{QStringLiteral("Открыть"), QStringLiteral("Сохранить"),
-                          QStringLiteral("Выход"), QStringLiteral("Добавить"),
-                          QStringLiteral("Изменить"), QStringLiteral("Удалить"),
-                          QStringLiteral("Показать"), QStringLiteral("Показать все\tShift+Ctrl+P"),
-                          QStringLiteral("поиск"), QStringLiteral("Сортировка")}));
+    QCOMPARE(items, (QStringList{QStringLiteral("Открыть"), QStringLiteral("Сохранить"),
+                                 QStringLiteral("Выход"), QStringLiteral("Добавить"),
+                                 QStringLiteral("Изменить"), QStringLiteral("Удалить"),
+                                 QStringLiteral("Показать"), QStringLiteral("Показать все"),
+                                 QStringLiteral("поиск"), QStringLiteral("Сортировка")}));
     QCOMPARE(form_->N1->style()->pixelMetric(QStyle::PM_SmallIconSize), 34);
 }
 
