@@ -16,8 +16,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "support/RegisterText.h"
 #include "support/ProgramWindows.h"
+#include "support/RegisterText.h"
 #include "support/ToolTesting.h"
 #include "ui/CellDelegate.h"
 #include "ui/CurtableModel.h"
