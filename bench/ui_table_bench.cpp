@@ -1,5 +1,6 @@
-// Showing a big register in the main table: the model reset behind Show all, and a jump to
-// the last row with the paint that follows, on the offscreen platform.
+// Showing a big register in the main table: the model reset behind Show all, a sort with the
+// refill that follows it, and a jump to the last row with the paint that follows, on the
+// offscreen platform.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -64,6 +65,26 @@ void BM_ShowAll(benchmark::State& bench) {
     bench.counters["rows"] = static_cast<double>(window.form.TableModel().rowCount());
 }
 BENCHMARK(BM_ShowAll)->Apply(Sizes);
+
+// The Sort window's button: the sort, then the table refilled and painted.
+void BM_SortByAndShowAll(benchmark::State& bench) {
+    Window window(bench.range(0));
+    const Torvel unsorted = *window.state.AutoBase;
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        *window.state.AutoBase = unsorted;
+        bench.ResumeTiming();
+        window.state.AutoBase->SortBy(static_cast<std::int32_t>(bench.range(1)));
+        window.form.showall();
+        window.form.Curtable->repaint();
+    }
+}
+BENCHMARK(BM_SortByAndShowAll)
+    ->ArgNames({"n", "key"})
+    ->Args({10'000, 4})
+    ->Args({1'000'000, 4})
+    ->Args({10'000'000, 4})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ScrollToLastRowAndPaint(benchmark::State& bench) {
     Window window(bench.range(0));

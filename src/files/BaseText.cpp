@@ -10,9 +10,17 @@ constexpr char kEndOfData = 26;
 
 }  // namespace
 
+void TBaseTextReader::Feed(std::string_view bytes) {
+    bytes_ = bytes;
+    offset_ = 0;
+}
+
 bool TBaseTextReader::Next(std::string_view& line) {
-    if (ended_ || offset_ == bytes_.size() || bytes_[offset_] == kEndOfData) {
-        ended_ = true;
+    if (stopped_ || offset_ == bytes_.size()) {
+        return false;
+    }
+    if (bytes_[offset_] == kEndOfData) {
+        stopped_ = true;
         return false;
     }
     std::string_view raw = bytes_.substr(offset_);
@@ -25,7 +33,7 @@ bool TBaseTextReader::Next(std::string_view& line) {
     }
     const std::size_t stop = raw.find(kEndOfData);
     if (stop != std::string_view::npos) {
-        ended_ = raw.find(kEndOfData, stop + 1) != std::string_view::npos;
+        stopped_ = raw.find(kEndOfData, stop + 1) != std::string_view::npos;
         raw = raw.substr(0, stop);
     }
     if (raw.find('\r') == std::string_view::npos) {

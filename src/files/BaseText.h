@@ -19,13 +19,20 @@ public:
     // next call.
     bool Next(std::string_view& line);
 
-    // How many bytes have been consumed so far.
+    // Goes on with the following bytes of the same file, once these are used up; the bytes
+    // given so far must have ended at a line break.
+    void Feed(std::string_view bytes);
+
+    // True once byte 26 has ended the data.
+    bool Stopped() const { return stopped_; }
+
+    // How many bytes of the ones given last have been consumed so far.
     std::size_t Offset() const { return offset_; }
 
 private:
     std::string_view bytes_;
     std::size_t offset_ = 0;
-    bool ended_ = false;
+    bool stopped_ = false;
     std::string scratch_;
 };
 

@@ -93,11 +93,9 @@ void TReplacement::CreateTemporary() {
     if (targetExists_ && Sys().Fchmod(file_->Get(), mode_) != 0) {
         ThrowOsError(temporary_.path);
     }
-    writer_ = std::make_unique<TFileWriter>(*file_);
 }
 
 void TReplacement::Finish() {
-    writer_->Flush();
     file_->Fsync();
     file_->Close();
 }

@@ -23,6 +23,9 @@ ssize_t TSysCalls::Write(int fd, const void* buffer, std::size_t size) {
 int TSysCalls::Fsync(int fd) {
     return ::fsync(fd);
 }
+int TSysCalls::StartWriteback(int fd) {
+    return ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
 int TSysCalls::Close(int fd) {
     return ::close(fd);
 }

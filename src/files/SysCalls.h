@@ -14,6 +14,8 @@ public:
     virtual ssize_t Read(int fd, void* buffer, std::size_t size);
     virtual ssize_t Write(int fd, const void* buffer, std::size_t size);
     virtual int Fsync(int fd);
+    // Starts writing the file's changed pages to the disk without waiting (sync_file_range).
+    virtual int StartWriteback(int fd);
     virtual int Close(int fd);
     virtual int Fstat(int fd, struct stat* info);
     virtual int Lstat(const char* path, struct stat* info);

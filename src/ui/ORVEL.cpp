@@ -323,8 +323,9 @@ void TForm1::ActionOpenExecute() {
         dialogs_.Notify(TBoxKind::Error, kFileNotFound);
         return;
     }
-    model_->ShowTitleOnly();
-    LoadRegister();
+    if (!LoadRegister()) {
+        return;  // stopped by the user: the register, the status bar and the table as they were
+    }
     panels_[0]->setText(kLoaded);
     ShowCount();
     dialogs_.Notify(TBoxKind::Plain, kFileAdded);
@@ -335,17 +336,36 @@ void TForm1::ActionOpenExecute() {
     }
 }
 
-void TForm1::LoadRegister() {
+// The table keeps showing the current register while the new one is read, and is cleared
+// when the Open ends, unless the user stopped it.
+bool TForm1::LoadRegister() {
+    std::unique_ptr<Torvel> loaded;
     TProgressBox progress(this, kLoading);
-    OpenTypeFile(state_.TypeFile);
-    ImportBaseFile(state_.BaseFile, state_.TypeFile, &progress);
-    LoadTypeFile(state_.TypeFile, state_.AutoBase, &progress);
+    bool done = false;
+    try {
+        done = progress.Run([this, &loaded](TProgress& report) {
+            OpenBaseFiles(state_.BaseFile, state_.TypeFile, loaded, &report);
+        });
+    } catch (...) {
+        model_->ShowTitleOnly();
+        throw;
+    }
+    if (done) {
+        model_->ShowTitleOnly();
+        state_.AutoBase = std::move(loaded);
+    }
+    return done;
 }
 
 void TForm1::ActionSaveExecute() {
     if (state_.AutoBase) {
         TProgressBox progress(this, kSaving);
-        SaveBaseFiles(state_.BaseFile, state_.TypeFile, *state_.AutoBase, &progress);
+        const bool done = progress.Run([this](TProgress& report) {
+            SaveBaseFiles(state_.BaseFile, state_.TypeFile, *state_.AutoBase, &report);
+        });
+        if (!done) {
+            return;  // stopped by the user: both files as they were, the data still unsaved
+        }
     }
     ActionSave->setEnabled(false);
     state_.Saved = true;

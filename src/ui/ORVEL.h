@@ -103,7 +103,7 @@ private:
 
     void RunGuarded(const std::function<void()>& handler);
     void OpenToolWindow(TToolWindow* window);
-    void LoadRegister();
+    bool LoadRegister();
     std::int32_t EntryCount() const;
     QString NotFoundText() const;
 

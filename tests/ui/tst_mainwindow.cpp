@@ -8,14 +8,21 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
+#include "files/SysCalls.h"
 #include "registry/AutoArray.h"
 #include "support/FakeDialogs.h"
 #include "ui/AppState.h"
@@ -79,6 +86,44 @@ protected:
     void FormClose() override { ++closed; }
 };
 
+// Holds the work of an Open or Save at its second read or write until the user has clicked
+// "Отмена" in the progress box, so that the click comes in the middle of the work.
+class CancelInTheMiddle : public TSysCalls {
+public:
+    explicit CancelInTheMiddle(QWidget* window) {
+        poll_.callOnTimeout([this, window] {
+            auto* box = window->findChild<QProgressDialog*>();
+            if (box != nullptr && box->isVisible() && !clicked_.load()) {
+                QTest::mouseClick(box->findChild<QPushButton*>(), Qt::LeftButton);
+                clicked_.store(true);
+            }
+        });
+        poll_.start(10);
+    }
+    ssize_t Read(int fd, void* buffer, std::size_t size) override {
+        Hold(reads_);
+        return TSysCalls::Read(fd, buffer, size);
+    }
+    ssize_t Write(int fd, const void* buffer, std::size_t size) override {
+        Hold(writes_);
+        return TSysCalls::Write(fd, buffer, size);
+    }
+    bool Clicked() const { return clicked_.load(); }
+
+private:
+    void Hold(std::atomic<int>& calls) {
+        if (calls.fetch_add(1) >= 1) {
+            while (!clicked_.load()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+    }
+    QTimer poll_;
+    std::atomic<bool> clicked_{false};
+    std::atomic<int> reads_{0};
+    std::atomic<int> writes_{0};
+};
+
 }  // namespace
 
 class TestMainWindow : public QObject {
@@ -99,6 +144,7 @@ private slots:
     void openLoadsTheFileAndWritesTheStatus();
     void reloadAfterUnsavedChangeDropsTheChange();
     void openFailureLeavesStateAsBefore();
+    void openStoppedByTheUserChangesNothing();
 
     void show_data();
     void show();
@@ -112,6 +158,7 @@ private slots:
 
     void saveWritesFilesAndDisablesItself();
     void saveFailureKeepsSaveEnabled();
+    void saveStoppedByTheUserLeavesTheFilesAndTheDataUnsaved();
 
     void closing_data();
     void closing();
@@ -453,6 +500,28 @@ void TestMainWindow::openFailureLeavesStateAsBefore() {
     QVERIFY(!state_->Saved);
 }
 
+void TestMainWindow::openStoppedByTheUserChangesNothing() {
+    WriteBase(kTenLines);
+    Open();
+    form_->showall();
+    WriteBase(kTenLines.mid(0, 2));
+    ShowWindow();
+    dialogs_.Clear();
+    {
+        CancelInTheMiddle calls(form_.get());
+        const TSysCallsOverride use(calls);
+        Open();
+        QVERIFY(calls.Clicked());
+    }
+    QCOMPARE(dialogs_.Texts(), (QStringList{kAskReload, kAskLoad}));
+    QCOMPARE(state_->AutoBase->Count(), 10);
+    QCOMPARE(form_->TableModel().rowCount(), 11);
+    QCOMPARE(Cell(10, 1), QStringLiteral("ВАЗ-2121"));
+    QCOMPARE(form_->PanelText(1), Entries(10));
+    QVERIFY(state_->Loaded);
+    QVERIFY(form_->findChild<QProgressDialog*>() == nullptr);
+}
+
 // ---- Show
 
 void TestMainWindow::show_data() {
@@ -709,6 +778,34 @@ void TestMainWindow::saveFailureKeepsSaveEnabled() {
     QVERIFY(!state_->Saved);
     QVERIFY(base.open(QIODevice::ReadOnly));
     QCOMPARE(base.readAll(), before);
+}
+
+void TestMainWindow::saveStoppedByTheUserLeavesTheFilesAndTheDataUnsaved() {
+    WriteBase(kTenLines);
+    Open();
+    dialogs_.QueueInput(QStringLiteral("1"));
+    dialogs_.QueueAnswer(TAnswer::Yes);
+    form_->ActionDelete->trigger();
+    QFile base(QStringLiteral("baza.txt"));
+    QVERIFY(base.open(QIODevice::ReadOnly));
+    const QByteArray before = base.readAll();
+    base.close();
+    ShowWindow();
+    dialogs_.Clear();
+    {
+        CancelInTheMiddle calls(form_.get());
+        const TSysCallsOverride use(calls);
+        form_->ActionSave->trigger();
+        QVERIFY(calls.Clicked());
+    }
+    QVERIFY(dialogs_.Boxes().empty());
+    QVERIFY(form_->ActionSave->isEnabled());
+    QVERIFY(!state_->Saved);
+    QVERIFY(base.open(QIODevice::ReadOnly));
+    QCOMPARE(base.readAll(), before);
+    QCOMPARE(QFileInfo(QStringLiteral("typefile")).size(), 10 * 258);
+    QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("baza.txt"), QStringLiteral("typefile")}));
 }
 
 // ---- closing
