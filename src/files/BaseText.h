@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/TypeRecord.h"
 #include "registry/Auto.h"
 
 // Reads "baza.txt" line by line from its bytes in memory. A line feed ends a line, with or
@@ -40,7 +41,7 @@ private:
 // next blank (empty when no blank is left), the address is all that remains.
 TValueViews SplitLine(std::string_view line);
 
-// The values as the import stores them in "typefile": model, colour and number upper-cased,
-// region and year as read, surname, first name and address through CapitalizeWords.
-// `storage` holds the changed texts the returned views point into.
-TValueViews ImportValues(const TValueViews& values, std::array<std::string, kFieldCount>& storage);
+// Stores the values into the record as the import does: model, colour and number upper-cased,
+// region and year as read, surname, first name and address through CapitalizeWords, each
+// then cut to its field's capacity. Only the bytes that the record keeps are changed.
+void StoreImportedValues(TAutoRecord& record, const TValueViews& values);

@@ -26,7 +26,7 @@ constexpr std::uint64_t kReportEvery = 1 << 16;
 class TLineConverter {
 public:
     std::string_view Record(std::string_view line) {
-        StoreValues(record_, ImportValues(SplitLine(line), imported_));
+        StoreImportedValues(record_, SplitLine(line));
         return {record_.data(), record_.size()};
     }
 
@@ -47,7 +47,6 @@ public:
 
 private:
     TAutoRecord record_{};
-    std::array<std::string, kFieldCount> imported_;
     std::string color_;
 };
 

@@ -34,10 +34,11 @@ bool IsCapitalized(TField field) {
 // One pass: a character after a blank (or the first) takes the capital, any other the small
 // letter.
 void CapitalizeInto(std::string_view kept, char* out) {
-    bool startsWord = true;
+    const unsigned char* table = casemap::kTables.upper.data();
     for (const char c : kept) {
-        *out++ = startsWord ? UpperChar(c) : LowerChar(c);
-        startsWord = c == ' ';
+        const auto byte = static_cast<unsigned char>(c);
+        *out++ = static_cast<char>(table[byte]);
+        table = byte == ' ' ? casemap::kTables.upper.data() : casemap::kTables.lower.data();
     }
 }
 

@@ -128,16 +128,23 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"tab_is_no_separator", "a\tb c", {"a\tb", "", "", "", "", "", "", "c"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Files, ImportNormalisesByFieldThenLeavesCutToTheRecord) {
+TEST(Files, ImportNormalisesByFieldThenCutsToTheRecord) {
     const std::array<std::string, kFieldCount> line{
         Cp("ваз-2107"), Cp("белый"),  Cp("а123вс"),  " 77",
         Cp("2008г"),    Cp("иВАНОВ"), Cp("  пётр "), Cp("ул. ЛЕНИНА, д. 5")};
     const std::array<std::string, kFieldCount> expected{
         Cp("ВАЗ-2107"), Cp("БЕЛЫЙ"),  Cp("А123ВС"), " 77",
         Cp("2008г"),    Cp("Иванов"), Cp("Пётр"),   Cp("Ул. Ленина, Д. 5")};
-    std::array<std::string, kFieldCount> storage;
-    const TValueViews imported = ImportValues(ToViews(line), storage);
-    EXPECT_EQ(imported, ToViews(expected));
+    TAutoRecord record{};
+    StoreImportedValues(record, ToViews(line));
+    EXPECT_EQ(RecordValues(record.data()), ToViews(expected));
+
+    // Changed first, cut afterwards: blanks that the cut leaves at the end stay.
+    const std::array<std::string, kFieldCount> longLine{
+        Repeat("ab", 15), "", "", "", "", Cp("  иВАН") + Repeat(Cp(" ПЁТР"), 12), "", "x"};
+    StoreImportedValues(record, ToViews(longLine));
+    EXPECT_EQ(RecordValues(record.data())[0], Repeat("AB", 10));
+    EXPECT_EQ(RecordValues(record.data())[5], Cp("Иван") + Repeat(Cp(" Пётр"), 7) + " ");
 }
 
 }  // namespace

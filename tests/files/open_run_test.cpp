@@ -84,11 +84,10 @@ std::string ManyLines(std::size_t bytes) {
 std::string RecordsOf(const std::string& text) {
     TBaseTextReader reader(text);
     TAutoRecord record{};
-    std::array<std::string, kFieldCount> storage;
     std::string records;
     std::string_view line;
     while (reader.Next(line)) {
-        StoreValues(record, ImportValues(SplitLine(line), storage));
+        StoreImportedValues(record, SplitLine(line));
         records.append(record.data(), record.size());
     }
     return records;
