@@ -12,8 +12,10 @@ constexpr std::size_t kBlocksInFlight = 2;
 
 }  // namespace
 
-TBlockWriter::TBlockWriter(bool startWriteback)
-    : startWriteback_(startWriteback), thread_([this] { WriteJobs(); }) {}
+TBlockWriter::TBlockWriter(bool startWriteback, TReader reader)
+    : startWriteback_(startWriteback),
+      reader_(std::move(reader)),
+      thread_([this] { WriteJobs(); }) {}
 
 TBlockWriter::~TBlockWriter() {
     {
@@ -87,6 +89,9 @@ void TBlockWriter::WriteJobs() {
 }
 
 void TBlockWriter::Write(const TJob& job) const {
+    if (reader_) {
+        reader_({job.bytes.get(), job.size});
+    }
     WriteAll(*job.file, {job.bytes.get(), job.size});
     if (startWriteback_) {
         StartWriteback(*job.file);
@@ -97,6 +102,10 @@ TBlockStream::TBlockStream(TBlockWriter& writer, const TFd& file)
     : writer_(writer), file_(file), block_(writer.FreeBlock()) {}
 
 void TBlockStream::Append(std::string_view bytes) {
+    if (bytes.size() > TBlockWriter::kBlockSize - used_ &&
+        bytes.size() <= TBlockWriter::kBlockSize) {
+        Flush();
+    }
     while (!bytes.empty()) {
         if (used_ == TBlockWriter::kBlockSize) {
             Flush();

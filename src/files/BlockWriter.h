@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -19,9 +20,13 @@ class TBlockWriter {
 public:
     static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
+    // Called on the writing thread with each block before it is written.
+    using TReader = std::function<void(std::string_view block)>;
+
     // `startWriteback` starts the disk's work on every block as soon as it is written, for
-    // files that will be flushed to the disk at the end anyway.
-    explicit TBlockWriter(bool startWriteback);
+    // files that will be flushed to the disk at the end anyway. `reader`, when given, sees
+    // every block first, in order, and takes work off the thread that fills them.
+    explicit TBlockWriter(bool startWriteback, TReader reader = {});
     // Stops at once; blocks not yet written are dropped.
     ~TBlockWriter();
     TBlockWriter(const TBlockWriter&) = delete;
@@ -61,6 +66,7 @@ private:
     void ThrowFailure() const;
 
     bool startWriteback_;
+    TReader reader_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<TJob> queue_;                     // handed over, not yet written
@@ -76,6 +82,7 @@ class TBlockStream {
 public:
     TBlockStream(TBlockWriter& writer, const TFd& file);
 
+    // A piece no longer than a block always lies within one block.
     void Append(std::string_view bytes);
     // Hands over what has been collected.
     void Flush();

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -30,23 +31,33 @@ public:
         return {record_.data(), record_.size()};
     }
 
-    // The entry a load builds from the record: each value taken as the record holds it and
-    // written through its property. The import normalised every value but the colour the way
-    // its property does, so only the colour needs its rule; the others only need what the
-    // cut to the record's capacity may have left at their end removed.
-    void AddEntry(Torvel& registry) {
-        TValueViews values = RecordValues(record_.data());
-        for (int i = 0; i < kFieldCount; ++i) {
-            values[i] = NormalFormOfPrefix(static_cast<TField>(i), values[i]);
+private:
+    TAutoRecord record_{};
+};
+
+// The entries a load builds from the records: each value taken as the record holds it and
+// written through its property. The import normalised every value but the colour the way its
+// property does, so only the colour needs its rule; the others only need what the cut to the
+// record's capacity may have left at their end removed.
+class TEntryMaker {
+public:
+    explicit TEntryMaker(Torvel& registry) : registry_(registry) {}
+
+    void AddEntries(std::string_view records) {
+        for (std::size_t at = 0; at + kRecordSize <= records.size(); at += kRecordSize) {
+            TValueViews values = RecordValues(records.data() + at);
+            for (int i = 0; i < kFieldCount; ++i) {
+                values[i] = NormalFormOfPrefix(static_cast<TField>(i), values[i]);
+            }
+            const auto color = static_cast<int>(TField::Color);
+            CapitalizeWordsInto(values[color], color_);
+            values[color] = color_;
+            registry_.AddNormal(values);
         }
-        const auto color = static_cast<int>(TField::Color);
-        CapitalizeWordsInto(values[color], color_);
-        values[color] = color_;
-        registry.AddNormal(values);
     }
 
 private:
-    TAutoRecord record_{};
+    Torvel& registry_;
     std::string color_;
 };
 
@@ -103,7 +114,15 @@ private:
 void ImportRecords(const TFd& base, std::size_t textBytes, const TFd& types, Torvel* registry,
                    TProgress* progress) {
     const std::uint64_t total = textBytes;
-    TBlockWriter writer(false);
+    // The writing thread turns the records into entries before it writes them: each block
+    // holds whole records only.
+    std::optional<TEntryMaker> entries;
+    TBlockWriter::TReader reader;
+    if (registry != nullptr) {
+        entries.emplace(*registry);
+        reader = [&entries](std::string_view block) { entries->AddEntries(block); };
+    }
+    TBlockWriter writer(false, std::move(reader));
     writer.Run([&] {
         TBlockStream records(writer, types);
         TBlockReader blocks(base);
@@ -116,9 +135,6 @@ void ImportRecords(const TFd& base, std::size_t textBytes, const TFd& types, Tor
             reader.Feed(block);
             while (reader.Next(line)) {
                 records.Append(converter.Record(line));
-                if (registry != nullptr) {
-                    converter.AddEntry(*registry);
-                }
                 if (++lines % kReportEvery == 0 && progress != nullptr) {
                     const std::uint64_t done = blocks.Consumed() + reader.Offset();
                     progress->Report(done, std::max<std::uint64_t>(done, total));

@@ -11,6 +11,7 @@
 
 #include "FilesTestSupport.h"
 #include "files/BaseText.h"
+#include "files/BlockWriter.h"
 #include "files/Files.h"
 #include "files/InOutError.h"
 #include "files/Progress.h"
@@ -190,7 +191,8 @@ TEST_F(TOpenRun, RecordsWrittenBeforeAFailedWriteStayInTheTypefile) {
         const TSysCallsOverride failing(calls);
         EXPECT_EQ(CodeOf([&] { Open(registry); }), 101);
     }
-    EXPECT_EQ(ReadBytes(kTypeFileName), RecordsOf(text).substr(0, 2 * kBlock));
+    const std::size_t blockBytes = TBlockWriter::kBlockSize / kRecordSize * kRecordSize;
+    EXPECT_EQ(ReadBytes(kTypeFileName), RecordsOf(text).substr(0, 2 * blockBytes));
 }
 
 TEST_F(TOpenRun, AStoppedOpenKeepsThePreviousRegistry) {
