@@ -18,7 +18,7 @@ class TFd;
 // later ones, and its error reaches the caller ahead of any error of the caller's own.
 class TBlockWriter {
 public:
-    static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+    static constexpr std::size_t kBlockSize = std::size_t{1} << 18;
 
     // Called on the writing thread with each block before it is written.
     using TReader = std::function<void(std::string_view block)>;

@@ -17,7 +17,9 @@
 
 namespace {
 
-constexpr std::size_t kReadBlock = std::size_t{1} << 20;
+// Small blocks: whatever Open holds beside the registry adds to the memory it takes at its
+// peak, and blocks of a quarter mebibyte cost no more system time than larger ones.
+constexpr std::size_t kReadBlock = std::size_t{1} << 18;
 
 // Progress goes out every so many lines: often enough to move a bar, rarely enough to cost
 // nothing.
