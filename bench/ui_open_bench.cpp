@@ -52,7 +52,7 @@ void BM_OpenWindow(benchmark::State& bench) {
             std::chrono::duration<double>(dialogs.notified - dialogs.answered).count());
     }
     if (dialogs.lastText != QStringLiteral("Файл добавлен.")) {
-        bench.SkipWithError(dialogs.lastText.toStdString());
+        bench.SkipWithError(dialogs.lastText.toStdString().c_str());
         return;
     }
     const auto text = static_cast<double>(folder.TextBytes());
