@@ -9,10 +9,10 @@
 
 #include "BenchFolder.h"
 #include "PeakMemory.h"
+#include "WindowBenchMain.h"
 #include "ui/AppState.h"
 #include "ui/Dialogs.h"
 #include "ui/ORVEL.h"
-#include "ui/ProgramFont.h"
 
 namespace {
 
@@ -71,11 +71,5 @@ BENCHMARK(BM_OpenWindow)
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    UseProgramFont();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWindowBenchmarks(argc, argv);
 }

@@ -9,13 +9,13 @@
 #include <QTableView>
 #include <memory>
 
+#include "WindowBenchMain.h"
 #include "registry/AutoArray.h"
 #include "tools/BazaGenerator.h"
 #include "ui/AppState.h"
 #include "ui/CurtableModel.h"
 #include "ui/Dialogs.h"
 #include "ui/ORVEL.h"
-#include "ui/ProgramFont.h"
 
 namespace {
 
@@ -115,11 +115,5 @@ BENCHMARK(BM_ScrollToFirstRowAndPaint)->Apply(Sizes);
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    UseProgramFont();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWindowBenchmarks(argc, argv);
 }

@@ -34,7 +34,10 @@ public:
     void Erase(std::size_t offset, std::size_t bytes);
 
 private:
+    void MakeReady();
+
     char* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
+    std::size_t ready_ = 0;  // the pages below are in memory already
 };

@@ -5,10 +5,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
 #include <string_view>
+
+#include "files/InOutError.h"
 
 // Windows-1251 bytes of a UTF-8 literal, so that Cyrillic test data stays readable. Covers
 // ASCII and the Russian letters; anything else fails the test.
@@ -33,6 +36,16 @@ inline std::string Cp(std::string_view utf8) {
         }
     }
     return out;
+}
+
+// The code of the EInOutError the action raised; 0 for none.
+inline int CodeOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const EInOutError& error) {
+        return error.Code();
+    }
+    return 0;
 }
 
 inline std::string Repeat(const std::string& text, std::size_t times) {

@@ -57,15 +57,6 @@ TEST(Files, RecordErrorsHaveTheirOwnMessages) {
 
 using TFileErrors = TWorkFolder;
 
-int CodeOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const EInOutError& error) {
-        return error.Code();
-    }
-    return 0;
-}
-
 void Import(const std::string& baza) {
     TBaseFile base{baza};
     TTypeFile types{kTypeFileName};

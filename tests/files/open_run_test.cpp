@@ -61,15 +61,6 @@ private:
     int left_;
 };
 
-int CodeOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const EInOutError& error) {
-        return error.Code();
-    }
-    return 0;
-}
-
 // Lines of every length up to a few hundred bytes, so that lines and records cross the
 // blocks of the reader and of the writer everywhere.
 std::string ManyLines(std::size_t bytes) {

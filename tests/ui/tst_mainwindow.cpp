@@ -170,6 +170,7 @@ private slots:
 private:
     void WriteBase(const QStringList& lines);
     void Open();
+    QByteArray OpenAndChangeTheRegister();
     void ShowWindow();
     QString Cell(int row, int column) const;
     QStringList NumbersShown() const;
@@ -215,6 +216,18 @@ void TestMainWindow::Open() {
     dialogs_.QueueAnswer(TAnswer::Yes);
     form_->ActionOpen->trigger();
     QVERIFY(dialogs_.AllAnswersUsed());
+}
+
+// Opens the ten lines and deletes the first entry, so that there is something to save;
+// returns "baza.txt" as it stands before the save.
+QByteArray TestMainWindow::OpenAndChangeTheRegister() {
+    WriteBase(kTenLines);
+    Open();
+    dialogs_.QueueInput(QStringLiteral("1"));
+    dialogs_.QueueAnswer(TAnswer::Yes);
+    form_->ActionDelete->trigger();
+    QFile base(QStringLiteral("baza.txt"));
+    return base.open(QIODevice::ReadOnly) ? base.readAll() : QByteArray();
 }
 
 void TestMainWindow::ShowWindow() {
@@ -757,15 +770,8 @@ void TestMainWindow::saveWritesFilesAndDisablesItself() {
 }
 
 void TestMainWindow::saveFailureKeepsSaveEnabled() {
-    WriteBase(kTenLines);
-    Open();
-    dialogs_.QueueInput(QStringLiteral("1"));
-    dialogs_.QueueAnswer(TAnswer::Yes);
-    form_->ActionDelete->trigger();
+    const QByteArray before = OpenAndChangeTheRegister();
     QFile base(QStringLiteral("baza.txt"));
-    QVERIFY(base.open(QIODevice::ReadOnly));
-    const QByteArray before = base.readAll();
-    base.close();
     QVERIFY(QFile::remove(QStringLiteral("typefile")));
     QVERIFY(QDir().mkdir(QStringLiteral("typefile")));
     dialogs_.Clear();
@@ -781,15 +787,8 @@ void TestMainWindow::saveFailureKeepsSaveEnabled() {
 }
 
 void TestMainWindow::saveStoppedByTheUserLeavesTheFilesAndTheDataUnsaved() {
-    WriteBase(kTenLines);
-    Open();
-    dialogs_.QueueInput(QStringLiteral("1"));
-    dialogs_.QueueAnswer(TAnswer::Yes);
-    form_->ActionDelete->trigger();
+    const QByteArray before = OpenAndChangeTheRegister();
     QFile base(QStringLiteral("baza.txt"));
-    QVERIFY(base.open(QIODevice::ReadOnly));
-    const QByteArray before = base.readAll();
-    base.close();
     ShowWindow();
     dialogs_.Clear();
     {
