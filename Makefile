@@ -5,7 +5,7 @@ PKG_BUILD  ?= build-package
 RUN_DIR    ?= run
 CMAKE_ARGS ?=
 
-.PHONY: deps configure build run test test-sanitize package clean
+.PHONY: deps configure build run test test-sanitize test-thread package clean
 
 deps:
 	@scripts/install-deps.sh
@@ -33,6 +33,12 @@ test-sanitize: export UBSAN_OPTIONS = print_stacktrace=1:halt_on_error=1
 test-sanitize:
 	$(MAKE) test BUILD=build-asan CMAKE_ARGS="-DORVEL_SANITIZE=ON -DORVEL_BUILD_BENCH=OFF"
 
+# The core tests built with ThreadSanitizer, for the import and the save, which write on a
+# thread of their own. The core alone: Qt's libraries are not built for the sanitizer.
+test-thread: export TSAN_OPTIONS = halt_on_error=1:second_deadlock_stack=1
+test-thread:
+	$(MAKE) test BUILD=build-tsan CMAKE_ARGS="-DORVEL_SANITIZE_THREAD=ON -DORVEL_BUILD_UI=OFF -DORVEL_BUILD_BENCH=OFF"
+
 # A release build of the program alone, packed as a .deb into $(PKG_BUILD).
 package: deps
 	cmake -S . -B $(PKG_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -41,4 +47,4 @@ package: deps
 	cd $(PKG_BUILD) && cpack -G DEB
 
 clean:
-	rm -rf build build-asan build-package
+	rm -rf build build-asan build-tsan build-package

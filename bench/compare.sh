@@ -4,14 +4,15 @@
 #
 #   bench/compare.sh [N] [build folder]      (default: 1000000 entries, ./build)
 #
-# Every figure is the best of three runs on a warm page cache, so ratios hold on a noisy
-# machine.
+# Every figure is the median of three runs on a warm page cache, and every floor is measured
+# in the same run as the figure beside it, so ratios hold on a noisy machine. The floors write
+# in blocks of 1 MiB, as fast as the disk takes bytes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 N=${1:-1000000}
 BUILD=${2:-build}
-SEED=20261215
+SEED=1  # the seed of the benchmark programs: the same register
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 
@@ -23,38 +24,38 @@ done
 BYTES=$(stat -c %s "$WORK/baza.txt")
 TYPE_BYTES=$((N * 258))
 
-# Best wall time of three runs of a shell command, in milliseconds.
-best_ms() {
-    local best=""
+# Median wall time of three runs of a shell command, in milliseconds.
+median_ms() {
+    local times=()
     for _ in 1 2 3; do
-        local start end ms
+        local start end
         start=$(date +%s%N)
         bash -c "$1" >/dev/null || { echo "failed: $1" >&2; exit 1; }
         end=$(date +%s%N)
-        ms=$(((end - start) / 1000000))
-        if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
+        times+=($(((end - start) / 1000000)))
     done
-    echo "$best"
+    printf '%s\n' "${times[@]}" | sort -n | sed -n 2p
 }
 
 cat "$WORK/baza.txt" >/dev/null  # warm the page cache
 
 B="$WORK/baza.txt"
-floor_read=$(best_ms "cat '$B' > /dev/null")
-floor_write=$(best_ms "dd if=/dev/zero of='$WORK/dd.out' bs=258 count=$N status=none")
-floor_write_sync=$(best_ms "dd if=/dev/zero of='$WORK/dd.out' bs=1M count=$(((BYTES + TYPE_BYTES) / 1048576 + 1)) conv=fsync status=none")
+floor_read=$(median_ms "cat '$B' > /dev/null")
+MIB=1048576
+floor_write=$(median_ms "dd if=/dev/zero of='$WORK/dd.out' bs=1M count=$(((TYPE_BYTES + MIB - 1) / MIB)) status=none")
+floor_write_sync=$(median_ms "dd if=/dev/zero of='$WORK/dd.out' bs=1M count=$(((BYTES + TYPE_BYTES + MIB - 1) / MIB)) conv=fsync status=none")
 # The surname the search benchmarks look for: that of the first entry. Fields are split at
 # every single blank, as the program splits them.
 surname=$(LC_ALL=C gawk -F'[ ]' 'NR == 1 { print $6 }' "$B")
-sort_model=$(best_ms "LC_ALL=C sort -s -t' ' -k1,1 '$B'")
-sort_number=$(best_ms "LC_ALL=C sort -s -t' ' -k3,3 '$B'")
-sort_tex=$(best_ms "LC_ALL=C sort -s -t' ' -k5,5 '$B'")
-sort_surname=$(best_ms "LC_ALL=C sort -s -t' ' -k6,6 '$B'")
+sort_model=$(median_ms "LC_ALL=C sort -s -t' ' -k1,1 '$B'")
+sort_number=$(median_ms "LC_ALL=C sort -s -t' ' -k3,3 '$B'")
+sort_tex=$(median_ms "LC_ALL=C sort -s -t' ' -k5,5 '$B'")
+sort_surname=$(median_ms "LC_ALL=C sort -s -t' ' -k6,6 '$B'")
 # Through a pipe: GNU grep stops at the first match when its output is /dev/null.
-grep_exact=$(best_ms "LC_ALL=C grep -c -E '^([^ ]* ){5}$surname ' '$B' | cat")
-awk_exact=$(best_ms "LC_ALL=C gawk -F'[ ]' -v s='$surname' '\$6 == s' '$B'")
+grep_exact=$(median_ms "LC_ALL=C grep -c -E '^([^ ]* ){5}$surname ' '$B' | cat")
+awk_exact=$(median_ms "LC_ALL=C gawk -F'[ ]' -v s='$surname' '\$6 == s' '$B'")
 printf '%s\n' 'CREATE TABLE baza(line TEXT);' '.separator "\t" "\n"' ".import $B baza" >"$WORK/import.sql"
-sqlite_import=$(best_ms "rm -f '$WORK/db'; sqlite3 '$WORK/db' < '$WORK/import.sql'")
+sqlite_import=$(median_ms "rm -f '$WORK/db'; sqlite3 '$WORK/db' < '$WORK/import.sql'")
 
 # Our figures: the benchmark programs at the same size, on the same generated register
 # (same seed), median of three repetitions.
@@ -66,9 +67,10 @@ bench_csv() {  # program, benchmark family
 ours_csv=$(
     for family in BM_Open BM_Save; do bench_csv files_bench "$family"; done
     for family in BM_SortBy BM_Find; do bench_csv registry_bench "$family"; done
-    for family in BM_ShowAll BM_ScrollToLastRowAndPaint BM_ScrollToFirstRowAndPaint; do
+    for family in BM_SortByAndShowAll BM_ShowAll BM_ScrollToLastRowAndPaint BM_ScrollToFirstRowAndPaint; do
         QT_QPA_PLATFORM=offscreen bench_csv ui_table_bench "$family"
     done
+    QT_QPA_PLATFORM=offscreen bench_csv ui_open_bench BM_OpenWindow
 )
 ours() {  # median real time in ms of the benchmark whose name starts with $1
     printf '%s\n' "$ours_csv" | gawk -F, -v prefix="\"$1" '
@@ -88,20 +90,26 @@ row() {  # operation, ours, peer name, peer ms, target
     printf '| %s | %s | %s | %s | %s | %s |\n' "$1" "$2" "$3" "$4" "$(ratio "$2" "$4")" "$5"
 }
 
-echo "ORVEL at N = $N entries: baza.txt $BYTES bytes, typefile $TYPE_BYTES bytes, $(nproc) cores"
+cpu=$(LC_ALL=C lscpu | sed -n 's/^Model name: *//p' | head -1)
+echo "ORVEL at N = $N entries: baza.txt $BYTES bytes, typefile $TYPE_BYTES bytes;" \
+    "$cpu, $(nproc) cores, $(df -T "$WORK" | awk 'NR == 2 { print $2 }') in $(dirname "$WORK")"
 echo
 echo "| operation | ours (ms) | compared with | peer (ms) | ours / peer | target |"
 echo "|---|---|---|---|---|---|"
-open_ms=$(ours "BM_Open/n:$N/")
-row "Open" "$open_ms" "cat baza.txt + dd of the typefile bytes" "$((floor_read + floor_write))" "≤ 3"
-row "Open" "$open_ms" "sqlite3 .import of the same lines" "$sqlite_import" "< 1"
-row "Save" "$(ours "BM_Save/n:$N/")" "dd of the same bytes with fsync" "$floor_write_sync" "≤ 3"
+open_ms=$(ours "BM_OpenWindow/n:$N/")
+open_floor=$((floor_read + floor_write))
+row "Open, as the window runs it" "$open_ms" "cat baza.txt + dd bs=1M of the typefile bytes" "$open_floor" "≤ 2"
+row "Open, the files routine alone" "$(ours "BM_Open/n:$N/")" "cat baza.txt + dd bs=1M of the typefile bytes" "$open_floor" "≤ 2"
+row "Open, as the window runs it" "$open_ms" "sqlite3 .import of the same lines" "$sqlite_import" "< 1"
+row "Save" "$(ours "BM_Save/n:$N/")" "dd bs=1M conv=fsync of the same bytes" "$floor_write_sync" "≤ 1.5"
+row "Sort by surname, to the refilled table" "$(ours "BM_SortByAndShowAll/n:$N/key:4")" \
+    "LC_ALL=C sort -s -t' ' -k6,6" "$sort_surname" "≤ 0.15"
 fields=(model number year surname)
 columns=(1 3 5 6)
 peers=("$sort_model" "$sort_number" "$sort_tex" "$sort_surname")
 for key in 1 2 3 4; do
     row "SortBy $key (${fields[key - 1]})" "$(ours "BM_SortBy/n:$N/key:$key")" \
-        "LC_ALL=C sort -s -k${columns[key - 1]},${columns[key - 1]}" "${peers[key - 1]}" "≤ 0.33"
+        "LC_ALL=C sort -s -k${columns[key - 1]},${columns[key - 1]}" "${peers[key - 1]}" "≤ 0.15"
 done
 for criteria in 1 3; do
     noun=criteria
@@ -117,5 +125,7 @@ echo "| Show all (model reset and paint) | $(ours "BM_ShowAll/n:$N") | < 20 ms |
 echo "| Scroll to the last row and paint | $(ours "BM_ScrollToLastRowAndPaint/n:$N") | as to the first |"
 echo "| Scroll to the first row and paint | $(ours "BM_ScrollToFirstRowAndPaint/n:$N") | |"
 echo
-echo "Registry heap per byte of baza.txt after Open: $(counter "BM_Open/n:$N/" heap_per_text_byte)" \
-    "(target ≤ 2); per entry: $(counter "BM_Open/n:$N/" heap_bytes_per_entry) bytes."
+echo "Memory that Open adds to the program (VmHWM growth through the window's Open) per byte of" \
+    "baza.txt: $(counter "BM_OpenWindow/n:$N/" peak_growth_per_text_byte) (target ≤ 1.1); the" \
+    "files routine alone: $(counter "BM_Open/n:$N/" peak_growth_per_text_byte); the registry" \
+    "itself: $(counter "BM_Open/n:$N/" registry_per_text_byte)."

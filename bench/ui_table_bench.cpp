@@ -1,5 +1,6 @@
-// Showing a big register in the main table: the model reset behind Show all, and a jump to
-// the last row with the paint that follows, on the offscreen platform.
+// Showing a big register in the main table: the model reset behind Show all, a sort with the
+// refill that follows it, and a jump to the last row with the paint that follows, on the
+// offscreen platform.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -8,13 +9,13 @@
 #include <QTableView>
 #include <memory>
 
+#include "WindowBenchMain.h"
 #include "registry/AutoArray.h"
 #include "tools/BazaGenerator.h"
 #include "ui/AppState.h"
 #include "ui/CurtableModel.h"
 #include "ui/Dialogs.h"
 #include "ui/ORVEL.h"
-#include "ui/ProgramFont.h"
 
 namespace {
 
@@ -65,6 +66,26 @@ void BM_ShowAll(benchmark::State& bench) {
 }
 BENCHMARK(BM_ShowAll)->Apply(Sizes);
 
+// The Sort window's button: the sort, then the table refilled and painted.
+void BM_SortByAndShowAll(benchmark::State& bench) {
+    Window window(bench.range(0));
+    const Torvel unsorted = *window.state.AutoBase;
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        *window.state.AutoBase = unsorted;
+        bench.ResumeTiming();
+        window.state.AutoBase->SortBy(static_cast<std::int32_t>(bench.range(1)));
+        window.form.showall();
+        window.form.Curtable->repaint();
+    }
+}
+BENCHMARK(BM_SortByAndShowAll)
+    ->ArgNames({"n", "key"})
+    ->Args({10'000, 4})
+    ->Args({1'000'000, 4})
+    ->Args({10'000'000, 4})
+    ->Unit(benchmark::kMillisecond);
+
 void BM_ScrollToLastRowAndPaint(benchmark::State& bench) {
     Window window(bench.range(0));
     window.form.showall();
@@ -94,11 +115,5 @@ BENCHMARK(BM_ScrollToFirstRowAndPaint)->Apply(Sizes);
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    UseProgramFont();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWindowBenchmarks(argc, argv);
 }

@@ -9,6 +9,7 @@
 #include "FuzzCheck.h"
 #include "files/BaseText.h"
 #include "files/TypeRecord.h"
+#include "registry/CaseMap.h"
 
 namespace {
 
@@ -47,7 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> plain = PlainLines(bytes);
     TBaseTextReader reader(bytes);
     TAutoRecord record{};
-    std::array<std::string, kFieldCount> storage;
     std::string_view line;
     std::size_t lines = 0;
     while (reader.Next(line)) {
@@ -63,11 +63,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         Check(total <= line.size());
 
-        const TValueViews imported = ImportValues(values, storage);
-        StoreValues(record, imported);
+        StoreImportedValues(record, values);
         const TValueViews stored = RecordValues(record.data());
         for (int i = 0; i < kFieldCount; ++i) {
-            Check(stored[i] == imported[i].substr(0, kFieldCapacity[i]));
+            const auto field = static_cast<TField>(i);
+            const std::string imported =
+                field == TField::Color ? UpperCase(values[i]) : NormalizeValue(field, values[i]);
+            Check(stored[i] == std::string_view(imported).substr(0, kFieldCapacity[i]));
         }
     }
     Check(lines == plain.size());

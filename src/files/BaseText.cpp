@@ -10,9 +10,17 @@ constexpr char kEndOfData = 26;
 
 }  // namespace
 
+void TBaseTextReader::Feed(std::string_view bytes) {
+    bytes_ = bytes;
+    offset_ = 0;
+}
+
 bool TBaseTextReader::Next(std::string_view& line) {
-    if (ended_ || offset_ == bytes_.size() || bytes_[offset_] == kEndOfData) {
-        ended_ = true;
+    if (stopped_ || offset_ == bytes_.size()) {
+        return false;
+    }
+    if (bytes_[offset_] == kEndOfData) {
+        stopped_ = true;
         return false;
     }
     std::string_view raw = bytes_.substr(offset_);
@@ -25,7 +33,7 @@ bool TBaseTextReader::Next(std::string_view& line) {
     }
     const std::size_t stop = raw.find(kEndOfData);
     if (stop != std::string_view::npos) {
-        ended_ = raw.find(kEndOfData, stop + 1) != std::string_view::npos;
+        stopped_ = raw.find(kEndOfData, stop + 1) != std::string_view::npos;
         raw = raw.substr(0, stop);
     }
     if (raw.find('\r') == std::string_view::npos) {
@@ -52,26 +60,20 @@ TValueViews SplitLine(std::string_view line) {
     return values;
 }
 
-TValueViews ImportValues(const TValueViews& values, std::array<std::string, kFieldCount>& storage) {
-    TValueViews imported = values;
+void StoreImportedValues(TAutoRecord& record, const TValueViews& values) {
     for (int i = 0; i < kFieldCount; ++i) {
-        switch (static_cast<TField>(i)) {
-            case TField::Model:
-            case TField::Color:
-            case TField::Number:
-                storage[i].resize(values[i].size());
-                UpperCaseInto(values[i], storage[i].data());
-                break;
-            case TField::Region:
-            case TField::Tex:
-                continue;
-            case TField::Surname:
-            case TField::Name:
-            case TField::Adress:
-                CapitalizeWordsInto(values[i], storage[i]);
-                break;
+        const auto field = static_cast<TField>(i);
+        // The colour is upper-cased like the model; the other fields follow their own rules,
+        // which change the case of a byte without regard to the bytes after it.
+        const bool upper = field == TField::Color;
+        const std::string_view kept = upper ? values[i] : KeptPart(field, values[i]);
+        const std::size_t length = std::min(kept.size(), kFieldCapacity[i]);
+        char* at = record.data() + kFieldOffset[i];
+        at[0] = static_cast<char>(length);
+        if (upper) {
+            UpperCaseInto(kept.substr(0, length), at + 1);
+        } else {
+            NormalizeInto(field, kept.substr(0, length), at + 1);
         }
-        imported[i] = storage[i];
     }
-    return imported;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/TypeRecord.h"
 #include "registry/Auto.h"
 
 // Reads "baza.txt" line by line from its bytes in memory. A line feed ends a line, with or
@@ -19,13 +20,20 @@ public:
     // next call.
     bool Next(std::string_view& line);
 
-    // How many bytes have been consumed so far.
+    // Goes on with the following bytes of the same file, once these are used up; the bytes
+    // given so far must have ended at a line break.
+    void Feed(std::string_view bytes);
+
+    // True once byte 26 has ended the data.
+    bool Stopped() const { return stopped_; }
+
+    // How many bytes of the ones given last have been consumed so far.
     std::size_t Offset() const { return offset_; }
 
 private:
     std::string_view bytes_;
     std::size_t offset_ = 0;
-    bool ended_ = false;
+    bool stopped_ = false;
     std::string scratch_;
 };
 
@@ -33,7 +41,7 @@ private:
 // next blank (empty when no blank is left), the address is all that remains.
 TValueViews SplitLine(std::string_view line);
 
-// The values as the import stores them in "typefile": model, colour and number upper-cased,
-// region and year as read, surname, first name and address through CapitalizeWords.
-// `storage` holds the changed texts the returned views point into.
-TValueViews ImportValues(const TValueViews& values, std::array<std::string, kFieldCount>& storage);
+// Stores the values into the record as the import does: model, colour and number upper-cased,
+// region and year as read, surname, first name and address through CapitalizeWords, each
+// then cut to its field's capacity. Only the bytes that the record keeps are changed.
+void StoreImportedValues(TAutoRecord& record, const TValueViews& values);

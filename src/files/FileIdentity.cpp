@@ -49,10 +49,11 @@ bool ChangedSince(const std::string& path, const std::optional<TFileIdentity>& s
     return seen && now && !now->SameState(*seen);
 }
 
-std::unique_ptr<TFd> OpenEmptyDataFile(const std::string& path, const std::string& keep) {
+std::unique_ptr<TFd> OpenEmptyDataFile(const std::string& path, const std::string& keep,
+                                       int access) {
     // Opened without O_TRUNC: the checks below see the very file that is then emptied. A
     // named pipe with nobody at its other end fails at once, with ENXIO (code 5).
-    auto file = std::make_unique<TFd>(path, O_WRONLY | O_CREAT | kDataFileFlags);
+    auto file = std::make_unique<TFd>(path, access | O_CREAT | kDataFileFlags);
     struct stat info {};
     if (Sys().Fstat(file->Get(), &info) != 0) {
         ThrowOsError(path);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fcntl.h>
 #include <sys/types.h>
 
 #include <ctime>
@@ -44,4 +45,6 @@ bool ChangedSince(const std::string& path, const std::optional<TFileIdentity>& s
 // Creates the file `path` empty, or empties it, and leaves it open for writing. A named pipe,
 // a device or anything else that is not a regular file is refused with code 5 without
 // waiting for it, and so is the file `keep` under another name; then nothing is emptied.
-std::unique_ptr<TFd> OpenEmptyDataFile(const std::string& path, const std::string& keep);
+// `access` is O_WRONLY, or O_RDWR where the file is to be read back.
+std::unique_ptr<TFd> OpenEmptyDataFile(const std::string& path, const std::string& keep,
+                                       int access = O_WRONLY);

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr std::size_t kWriteBlock = 1 << 20;
-constexpr std::size_t kFirstReadBlock = 1 << 16;
 
 }  // namespace
 
@@ -90,24 +89,10 @@ std::size_t ReadFull(const TFd& file, char* buffer, std::size_t size) {
     return done;
 }
 
-TFileBytes ReadWholeFile(const std::string& path) {
-    TFd file(path, O_RDONLY | kDataFileFlags);
-    // The size is only a hint: a file that grows or shrinks meanwhile is read to its end.
-    std::size_t capacity = std::max(RegularFileSize(file) + 1, kFirstReadBlock);
-    auto data = std::make_unique_for_overwrite<char[]>(capacity);
-    std::size_t size = ReadFull(file, data.get(), capacity);
-    while (size == capacity) {
-        auto larger = std::make_unique_for_overwrite<char[]>(capacity * 2);
-        std::memcpy(larger.get(), data.get(), size);
-        data = std::move(larger);
-        size += ReadFull(file, data.get() + capacity, capacity);
-        capacity *= 2;
+void StartWriteback(const TFd& file) {
+    if (Sys().StartWriteback(file.Get()) != 0) {
+        ThrowOsError(file.Path());
     }
-    file.Close();
-    TFileBytes bytes;
-    bytes.data_ = std::move(data);
-    bytes.size_ = size;
-    return bytes;
 }
 
 TFileWriter::TFileWriter(TFd& file)
@@ -120,7 +105,7 @@ void TFileWriter::Append(std::string_view bytes) {
     if (used_ + bytes.size() > kWriteBlock) {
         Flush();
         if (bytes.size() > kWriteBlock) {
-            WriteOut(bytes);
+            WriteAll(file_, bytes);
             return;
         }
     }
@@ -131,17 +116,17 @@ void TFileWriter::Append(std::string_view bytes) {
 void TFileWriter::Flush() {
     const std::size_t used = used_;
     used_ = 0;
-    WriteOut({buffer_.get(), used});
+    WriteAll(file_, {buffer_.get(), used});
 }
 
-void TFileWriter::WriteOut(std::string_view bytes) {
+void WriteAll(const TFd& file, std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t written = Sys().Write(file_.Get(), bytes.data(), bytes.size());
+        const ssize_t written = Sys().Write(file.Get(), bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            ThrowOsError(file_.Path());
+            ThrowOsError(file.Path());
         }
         if (written == 0) {
             throw EInOutError(EInOutError::kDiskFull);

@@ -40,17 +40,6 @@ private:
     int fd_;
 };
 
-// A whole file in memory.
-class TFileBytes {
-public:
-    std::string_view View() const { return {data_.get(), size_}; }
-
-private:
-    friend TFileBytes ReadWholeFile(const std::string& path);
-    std::unique_ptr<char[]> data_;
-    std::size_t size_ = 0;
-};
-
 // The size of a file opened for reading. Anything but a regular file (a folder, a device) is
 // refused with code 5.
 std::size_t RegularFileSize(const TFd& file);
@@ -58,9 +47,13 @@ std::size_t RegularFileSize(const TFd& file);
 // Reads until `size` bytes are in or the file has ended; returns how many came.
 std::size_t ReadFull(const TFd& file, char* buffer, std::size_t size);
 
-// Reads a regular file to its end. Anything else is refused with code 5, a named pipe too,
-// without waiting for a writer.
-TFileBytes ReadWholeFile(const std::string& path);
+// Writes all of the bytes, however many calls it takes; a write that writes nothing is a
+// full disk (code 101).
+void WriteAll(const TFd& file, std::string_view bytes);
+
+// Starts the disk's work on what has been written to the file, so that a later fsync has
+// less to wait for.
+void StartWriteback(const TFd& file);
 
 // Collects small pieces and writes them in large blocks; every write is checked.
 class TFileWriter {
@@ -70,8 +63,6 @@ public:
     void Flush();
 
 private:
-    void WriteOut(std::string_view bytes);
-
     TFd& file_;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;

@@ -4,17 +4,18 @@
 
 #include <algorithm>
 
-#include "files/BaseText.h"
+#include "files/BlockWriter.h"
 #include "files/FileIdentity.h"
 #include "files/FileIo.h"
+#include "files/Import.h"
 #include "files/Progress.h"
 #include "files/Replacement.h"
 #include "files/TypeRecord.h"
 
 namespace {
 
-// Progress goes out every so many lines or records: often enough to move a bar, rarely
-// enough to cost nothing.
+// Progress goes out every so many records: often enough to move a bar, rarely enough to cost
+// nothing.
 constexpr std::uint64_t kReportEvery = 1 << 16;
 
 // About a mebibyte of whole records.
@@ -33,12 +34,8 @@ const std::string& TypeFileName(TTypeFile& TypeFile) {
     return TypeFile.name;
 }
 
-std::string_view RecordBytes(const TAutoRecord& record) {
-    return {record.data(), record.size()};
-}
-
 // The values whole, one blank between neighbours, CR LF after the line.
-void WriteLine(TFileWriter& text, const TValueViews& values) {
+void WriteLine(TBlockStream& text, const TValueViews& values) {
     for (int f = 0; f < kFieldCount; ++f) {
         if (f > 0) {
             text.Append(" ");
@@ -46,6 +43,21 @@ void WriteLine(TFileWriter& text, const TValueViews& values) {
         text.Append(values[f]);
     }
     text.Append("\r\n");
+}
+
+// The import into "typefile", and into `registry` when one is given. "typefile" is opened for
+// reading as well, as a load would open it, so a file that cannot be read back is refused
+// here, as the load would refuse it.
+void Import(TBaseFile& BaseFile, TTypeFile& TypeFile, Torvel* registry, TProgress* progress) {
+    // Taken before the read: should the file change meanwhile, the next save asks.
+    const auto seen = IdentityOf(BaseFile.name);
+    TFd base(BaseFile.name, O_RDONLY | kDataFileFlags);
+    const std::size_t textBytes = RegularFileSize(base);
+    const auto types = OpenEmptyDataFile(TypeFileName(TypeFile), BaseFile.name, O_RDWR);
+    ImportRecords(base, textBytes, *types, registry, progress);
+    types->Close();
+    base.Close();
+    BaseFile.seen = seen;
 }
 
 }  // namespace
@@ -56,28 +68,7 @@ void OpenTypeFile(TTypeFile& TypeFile) {
 }
 
 void ImportBaseFile(TBaseFile& BaseFile, TTypeFile& TypeFile, TProgress* progress) {
-    // Taken before the read: should the file change meanwhile, the next save asks.
-    const auto seen = IdentityOf(BaseFile.name);
-    const TFileBytes text = ReadWholeFile(BaseFile.name);
-    const auto types = OpenEmptyDataFile(TypeFileName(TypeFile), BaseFile.name);
-    TFileWriter records(*types);
-
-    const std::uint64_t total = text.View().size();
-    TBaseTextReader reader(text.View());
-    TAutoRecord record{};
-    std::array<std::string, kFieldCount> storage;
-    std::string_view line;
-    for (std::uint64_t lines = 1; reader.Next(line); ++lines) {
-        StoreValues(record, ImportValues(SplitLine(line), storage));
-        records.Append(RecordBytes(record));
-        if (lines % kReportEvery == 0) {
-            Report(progress, reader.Offset(), total);
-        }
-    }
-    records.Flush();
-    types->Close();
-    BaseFile.seen = seen;
-    Report(progress, total, total);
+    Import(BaseFile, TypeFile, nullptr, progress);
 }
 
 void LoadTypeFile(TTypeFile& TypeFile, std::unique_ptr<Torvel>& AutoBase, TProgress* progress) {
@@ -105,28 +96,45 @@ void LoadTypeFile(TTypeFile& TypeFile, std::unique_ptr<Torvel>& AutoBase, TProgr
     AutoBase = std::move(loaded);
 }
 
+void OpenBaseFiles(TBaseFile& BaseFile, TTypeFile& TypeFile, std::unique_ptr<Torvel>& AutoBase,
+                   TProgress* progress) {
+    OpenTypeFile(TypeFile);
+    auto loaded = std::make_unique<Torvel>();
+    Import(BaseFile, TypeFile, loaded.get(), progress);
+    AutoBase = std::move(loaded);
+}
+
 void SaveBaseFiles(TBaseFile& BaseFile, TTypeFile& TypeFile, const Torvel& AutoBase,
                    TProgress* progress) {
     RequireSeparateFiles(BaseFile.name, TypeFileName(TypeFile));
     TReplacement types(TypeFileName(TypeFile));
     TReplacement texts(BaseFile.name);
 
+    // The lines and records are made while the blocks made before them are written, and the
+    // disk starts on each block at once, so that the last flush has little left to do.
     const auto total = static_cast<std::uint64_t>(AutoBase.Count());
-    TAutoRecord record{};
-    for (std::int32_t i = 0; i < AutoBase.Count(); ++i) {
-        TValueViews values;
-        for (int f = 0; f < kFieldCount; ++f) {
-            values[f] = AutoBase.View(i, static_cast<TField>(f));
+    TBlockWriter writer(true);
+    writer.Run([&] {
+        TBlockStream records(writer, types.File());
+        TBlockStream lines(writer, texts.File());
+        TAutoRecord record{};
+        for (std::int32_t i = 0; i < AutoBase.Count(); ++i) {
+            const TValueViews values = AutoBase.Views(i);
+            StoreValues(record, values);
+            records.Append({record.data(), record.size()});
+            WriteLine(lines, values);
+            if ((i + 1) % kReportEvery == 0) {
+                Report(progress, i + 1, total);
+            }
         }
-        StoreValues(record, values);
-        types.Writer().Append(RecordBytes(record));
-        WriteLine(texts.Writer(), values);
-        if ((i + 1) % kReportEvery == 0) {
-            Report(progress, i + 1, total);
-        }
-    }
+        records.Flush();
+        lines.Flush();
+        writer.Finish();
+    });
     types.Finish();
     texts.Finish();
+    // The last moment to stop: until the files change places, nothing has changed.
+    Report(progress, total, total);
 
     // "typefile" first, "baza.txt" last, so that "baza.txt", which every Open reads, is never
     // newer than "typefile". A failure on the way swaps back what was swapped; where the file
@@ -142,5 +150,4 @@ void SaveBaseFiles(TBaseFile& BaseFile, TTypeFile& TypeFile, const Torvel& AutoB
         throw;
     }
     BaseFile.seen = texts.Written();
-    Report(progress, total, total);
 }

@@ -35,6 +35,13 @@ void ImportBaseFile(TBaseFile& BaseFile, TTypeFile& TypeFile, TProgress* progres
 void LoadTypeFile(TTypeFile& TypeFile, std::unique_ptr<Torvel>& AutoBase,
                   TProgress* progress = nullptr);
 
+// Open as the main window runs it: OpenTypeFile, then the import, which builds the new
+// registry from the records it writes instead of reading "typefile" back; the registry, the
+// files and any error are those of OpenTypeFile, ImportBaseFile and LoadTypeFile in turn.
+// The new registry becomes current only when all of it is read.
+void OpenBaseFiles(TBaseFile& BaseFile, TTypeFile& TypeFile, std::unique_ptr<Torvel>& AutoBase,
+                   TProgress* progress = nullptr);
+
 // Rewrites both files from the registry. Either file is replaced whole or not at all; two
 // names for one file are refused with code 5 before anything is written.
 void SaveBaseFiles(TBaseFile& BaseFile, TTypeFile& TypeFile, const Torvel& AutoBase,

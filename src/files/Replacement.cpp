@@ -103,7 +103,6 @@ void TReplacement::CreateTemporary() {
             ThrowOsError(temporary_.path);
         }
     }
-    writer_ = std::make_unique<TFileWriter>(*file_);
 }
 
 // A folder shared through a group stays usable by every member only if the files keep
@@ -125,7 +124,6 @@ void TReplacement::KeepOwner(const struct stat& temporary) {
 }
 
 void TReplacement::Finish() {
-    writer_->Flush();
     file_->Fsync();
     written_ = IdentityOf(*file_);
     file_->Close();

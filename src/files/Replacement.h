@@ -26,9 +26,10 @@ public:
     TReplacement(const TReplacement&) = delete;
     TReplacement& operator=(const TReplacement&) = delete;
 
-    TFileWriter& Writer() { return *writer_; }
+    // The new file, open for writing.
+    const TFd& File() const { return *file_; }
 
-    // Writes out what is buffered, then flushes the file to the disk and closes it.
+    // Flushes the new file to the disk and closes it.
     void Finish();
 
     // The new file as Finish left it; after Commit, the target's state.
@@ -68,7 +69,6 @@ private:
     TTemporary temporary_;
     std::pair<dev_t, ino_t> temporaryId_{};
     std::unique_ptr<TFd> file_;
-    std::unique_ptr<TFileWriter> writer_;
     TFileIdentity written_;
     bool exchanged_ = false;
     bool created_ = false;

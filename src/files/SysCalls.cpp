@@ -29,6 +29,9 @@ int TSysCalls::Fdatasync(int fd) {
 int TSysCalls::Ftruncate(int fd, off_t length) {
     return ::ftruncate(fd, length);
 }
+int TSysCalls::StartWriteback(int fd) {
+    return ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
 int TSysCalls::Close(int fd) {
     return ::close(fd);
 }

@@ -16,6 +16,8 @@ public:
     virtual int Fsync(int fd);
     virtual int Fdatasync(int fd);
     virtual int Ftruncate(int fd, off_t length);
+    // Starts writing the file's changed pages to the disk without waiting (sync_file_range).
+    virtual int StartWriteback(int fd);
     virtual int Close(int fd);
     virtual int Fstat(int fd, struct stat* info);
     virtual int Lstat(const char* path, struct stat* info);

@@ -1,44 +1,29 @@
 #include "registry/Auto.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <utility>
 
 #include "registry/CaseMap.h"
+#include "registry/EntryBlock.h"
 
 namespace {
-
-constexpr char kShortLengths = 0;
-constexpr char kLongLengths = 1;
 
 bool IsStripped(char c) {
     return static_cast<unsigned char>(c) <= 32;
 }
 
-std::size_t LengthBytes(char tag) {
-    return tag == kShortLengths ? 1 : 4;
-}
-
-std::size_t ReadLength(const char* block, int field) {
-    const std::size_t width = LengthBytes(block[0]);
-    const char* at = block + 1 + width * static_cast<std::size_t>(field);
-    if (width == 1) {
-        return static_cast<unsigned char>(*at);
+std::string_view StrippedEnd(std::string_view input) {
+    while (!input.empty() && IsStripped(input.back())) {
+        input.remove_suffix(1);
     }
-    std::uint32_t length = 0;
-    std::memcpy(&length, at, sizeof length);
-    return length;
+    return input;
 }
 
 std::string_view Stripped(std::string_view input) {
     while (!input.empty() && IsStripped(input.front())) {
         input.remove_prefix(1);
     }
-    while (!input.empty() && IsStripped(input.back())) {
-        input.remove_suffix(1);
-    }
-    return input;
+    return StrippedEnd(input);
 }
 
 bool IsCapitalized(TField field) {
@@ -46,33 +31,33 @@ bool IsCapitalized(TField field) {
            field == TField::Adress;
 }
 
-// The part of a written value that its field keeps; the rule maps it byte for byte.
-std::string_view KeptPart(TField field, std::string_view value) {
-    return IsCapitalized(field) ? Stripped(value) : value;
-}
-
 // One pass: a character after a blank (or the first) takes the capital, any other the small
 // letter.
 void CapitalizeInto(std::string_view kept, char* out) {
-    bool startsWord = true;
+    const unsigned char* table = casemap::kTables.upper.data();
     for (const char c : kept) {
-        *out++ = startsWord ? UpperChar(c) : LowerChar(c);
-        startsWord = c == ' ';
+        const auto byte = static_cast<unsigned char>(c);
+        *out++ = static_cast<char>(table[byte]);
+        table = byte == ' ' ? casemap::kTables.upper.data() : casemap::kTables.lower.data();
     }
 }
 
-// Writes the kept part of a value, normalised by its field's rule, to `out`.
-void NormalizeInto(TField field, std::string_view kept, char* out) {
-    if (IsCapitalized(field)) {
-        CapitalizeInto(kept, out);
-    } else if (field == TField::Model || field == TField::Number) {
-        UpperCaseInto(kept, out);
-    } else if (!kept.empty()) {
-        std::memcpy(out, kept.data(), kept.size());
+std::array<std::uint8_t, kFieldCount> Fingerprints(const char* block) {
+    std::array<std::uint8_t, kFieldCount> fingerprints{};
+    if (block != nullptr) {
+        const TValueViews views = entryblock::Views(block);
+        for (int i = 0; i < kFieldCount; ++i) {
+            fingerprints[i] = ValueFingerprint(views[i]);
+        }
     }
+    return fingerprints;
 }
 
 }  // namespace
+
+// A capitalised value is stripped at its start, so a prefix of it needs no strip there; a
+// second pass of the case mapping changes nothing, so its letters are right too.
+static_assert(casemap::MapsOnce(), "a second upper- or lower-casing must change nothing");
 
 std::string CapitalizeWords(std::string_view input) {
     std::string result;
@@ -86,11 +71,29 @@ void CapitalizeWordsInto(std::string_view input, std::string& out) {
     CapitalizeInto(kept, out.data());
 }
 
+std::string_view KeptPart(TField field, std::string_view value) {
+    return IsCapitalized(field) ? Stripped(value) : value;
+}
+
+void NormalizeInto(TField field, std::string_view kept, char* out) {
+    if (IsCapitalized(field)) {
+        CapitalizeInto(kept, out);
+    } else if (field == TField::Model || field == TField::Number) {
+        UpperCaseInto(kept, out);
+    } else if (!kept.empty()) {
+        std::memcpy(out, kept.data(), kept.size());
+    }
+}
+
 std::string NormalizeValue(TField field, std::string_view value) {
     const std::string_view kept = KeptPart(field, value);
     std::string result(kept.size(), '\0');
     NormalizeInto(field, kept, result.data());
     return result;
+}
+
+std::string_view NormalFormOfPrefix(TField field, std::string_view prefix) {
+    return IsCapitalized(field) ? StrippedEnd(prefix) : prefix;
 }
 
 TAuto::TAuto(const TAuto& other) : fingerprints_(other.fingerprints_) {
@@ -120,27 +123,11 @@ TAuto& TAuto::operator=(TAuto&& other) noexcept {
 }
 
 std::string_view TAuto::View(TField field) const {
-    if (!block_) {
-        return {};
-    }
-    const char* block = block_.get();
-    const auto index = static_cast<int>(field);
-    std::size_t offset = 1 + LengthBytes(block[0]) * kFieldCount;
-    for (int i = 0; i < index; ++i) {
-        offset += ReadLength(block, i);
-    }
-    return {block + offset, ReadLength(block, index)};
+    return block_ ? entryblock::View(block_.get(), field) : std::string_view{};
 }
 
 std::size_t TAuto::HeapBytes() const {
-    if (!block_) {
-        return 0;
-    }
-    std::size_t size = 1 + LengthBytes(block_[0]) * kFieldCount;
-    for (int i = 0; i < kFieldCount; ++i) {
-        size += ReadLength(block_.get(), i);
-    }
-    return size;
+    return block_ ? entryblock::BytesOf(block_.get()) : 0;
 }
 
 void TAuto::Write(TField field, std::string_view value) {
@@ -172,40 +159,19 @@ void TAuto::WriteAll(const TValueViews& values) {
 }
 
 // Builds the new block from the sources before it replaces the old one, which sources may
-// point into. Sources whose bit is set in `normalize` are written through their field's rule.
+// point into.
 void TAuto::Store(const TValueViews& sources, std::uint8_t normalize) {
     std::size_t textBytes = 0;
-    std::size_t longest = 0;
     for (const std::string_view source : sources) {
         textBytes += source.size();
-        longest = std::max(longest, source.size());
     }
     if (textBytes == 0) {
         block_.reset();
         fingerprints_ = {};
         return;
     }
-    const char tag = longest <= 0xFF ? kShortLengths : kLongLengths;
-    const std::size_t width = LengthBytes(tag);
-    auto block = std::make_unique_for_overwrite<char[]>(1 + width * kFieldCount + textBytes);
-    block[0] = tag;
-    char* text = block.get() + 1 + width * kFieldCount;
-    for (int i = 0; i < kFieldCount; ++i) {
-        const std::string_view source = sources[i];
-        char* lengthAt = block.get() + 1 + width * static_cast<std::size_t>(i);
-        if (width == 1) {
-            *lengthAt = static_cast<char>(source.size());
-        } else {
-            const auto length = static_cast<std::uint32_t>(source.size());
-            std::memcpy(lengthAt, &length, sizeof length);
-        }
-        if ((normalize >> i) & 1U) {
-            NormalizeInto(static_cast<TField>(i), source, text);
-        } else if (!source.empty()) {
-            std::memcpy(text, source.data(), source.size());
-        }
-        fingerprints_[i] = ValueFingerprint({text, source.size()});
-        text += source.size();
-    }
+    auto block = std::make_unique_for_overwrite<char[]>(entryblock::Size(sources));
+    entryblock::Write(block.get(), sources, normalize);
     block_ = std::move(block);
+    fingerprints_ = Fingerprints(block_.get());
 }

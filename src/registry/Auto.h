@@ -24,6 +24,19 @@ void CapitalizeWordsInto(std::string_view input, std::string& out);
 // The normalised form of a value written to the given field.
 std::string NormalizeValue(TField field, std::string_view value);
 
+// The part of a written value that its field keeps (the capitalised fields strip both ends);
+// the field's rule then maps it byte for byte.
+std::string_view KeptPart(TField field, std::string_view value);
+
+// Writes the kept part of a value, normalised by its field's rule, to `out` (kept.size()
+// bytes).
+void NormalizeInto(TField field, std::string_view kept, char* out);
+
+// The normal form of a prefix of a value that was in its field's normal form. The rules map
+// a normal value to itself, so only the capitalised fields have work: they drop what the cut
+// left at the end (blanks, control characters). Costs nothing for the others.
+std::string_view NormalFormOfPrefix(TField field, std::string_view prefix);
+
 // Length and three bytes of a value in one byte: cheap enough to take of every search
 // criterion for every entry, and changed by any change of one of the four. Odd factors keep
 // each part from cancelling out modulo 256. The empty value's fingerprint is 0.
@@ -42,9 +55,8 @@ inline std::uint8_t ValueFingerprint(std::string_view value) {
 // One entry of the register. Writing a property normalises the value; writing the empty
 // text changes nothing. All text is Windows-1251 bytes.
 //
-// The eight values share one heap block, so a register of millions of entries costs little
-// more than its text. A one-byte fingerprint of each value stays beside the block, so that a
-// search over millions of entries rarely has to reach into the block at all.
+// The eight values share one heap block (laid out as entryblock says). A one-byte fingerprint
+// of each value stays beside the block, so that a comparison rarely has to reach into it.
 class TAuto {
 public:
     TAuto() = default;
@@ -98,8 +110,7 @@ public:
 private:
     void Store(const TValueViews& sources, std::uint8_t normalize);
 
-    // Layout: one tag byte, then eight lengths (one byte each when tag is 0, four bytes each
-    // when tag is 1), then the eight values back to back. Null while all eight are empty.
+    // Null while all eight are empty.
     std::unique_ptr<char[]> block_;
     std::array<std::uint8_t, kFieldCount> fingerprints_{};
 };

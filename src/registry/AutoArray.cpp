@@ -1,27 +1,20 @@
 #include "registry/AutoArray.h"
 
-#include <algorithm>
-#include <array>
 #include <cstring>
+#include <new>
 #include <optional>
-#include <utility>
+#include <string>
+
+#include "registry/EntryBlock.h"
+#include "registry/RadixSort.h"
 
 namespace {
 
-// All fingerprints first: most entries fail there, before their text is read.
-bool EntryMatches(const TAuto& entry, const TValueViews& criteria) {
-    for (int i = 0; i < kFieldCount; ++i) {
-        if (!criteria[i].empty() && !entry.MayHold(static_cast<TField>(i), criteria[i])) {
-            return false;
-        }
-    }
-    for (int i = 0; i < kFieldCount; ++i) {
-        if (!criteria[i].empty() && entry.View(static_cast<TField>(i)) != criteria[i]) {
-            return false;
-        }
-    }
-    return true;
-}
+// Blocks start at even offsets, so that a four-byte slot reaches eight gigabytes of text.
+constexpr std::size_t kTextUnit = 2;
+constexpr std::size_t kRefBytes = 4;
+constexpr std::size_t kFingerprintBits = 6;
+constexpr std::uint64_t kFingerprintMask = (1U << kFingerprintBits) - 1;
 
 std::optional<TField> SortField(std::int32_t key) {
     switch (key) {
@@ -38,91 +31,45 @@ std::optional<TField> SortField(std::int32_t key) {
     }
 }
 
-// One entry while it is being sorted: an eight-byte window of its key as a big-endian number
-// (zero bytes past the key's end), and how many bytes of the key remain from the window's
-// start, capped at 9 ("more than the window"). Comparing (prefix, rest) orders keys by
-// unsigned bytes as far as the window reaches: of two keys whose windows read the same, the
-// one ending sooner is a prefix of the other. Only keys that both run past the window still
-// tie, and they are told apart by the next window.
-struct SortSlot {
-    std::uint64_t prefix;
-    std::uint32_t rest;
-    std::uint32_t index;
-
-    friend bool operator<(const SortSlot& a, const SortSlot& b) {
-        return a.prefix != b.prefix ? a.prefix < b.prefix : a.rest < b.rest;
-    }
-    bool SameWindow(const SortSlot& other) const {
-        return prefix == other.prefix && rest == other.rest;
-    }
-};
-
-constexpr std::size_t kWindow = 8;
-
-void LoadWindow(SortSlot& slot, std::string_view key, std::size_t offset) {
-    const std::string_view window = key.substr(std::min(offset, key.size()));
-    std::uint64_t prefix = 0;
-    for (std::size_t i = 0; i < kWindow; ++i) {
-        prefix = (prefix << 8) | (i < window.size() ? static_cast<unsigned char>(window[i]) : 0U);
-    }
-    slot.prefix = prefix;
-    slot.rest = static_cast<std::uint32_t>(std::min(window.size(), kWindow + 1));
+// Six bits of the one-byte fingerprint, all eight of its bits folded in.
+std::uint64_t SlotFingerprint(std::string_view value) {
+    const unsigned fingerprint = ValueFingerprint(value);
+    return (fingerprint ^ (fingerprint >> kFingerprintBits)) & kFingerprintMask;
 }
 
-// Byte `digit` of a slot's sort value, from the least significant: 0 is `rest`, 1 to 8 the
-// bytes of the prefix from its last to its first.
-unsigned Digit(const SortSlot& slot, int digit) {
-    return digit == 0 ? slot.rest : static_cast<unsigned>(slot.prefix >> (8 * (digit - 1))) & 0xFFU;
+std::uint64_t FingerprintAt(std::uint64_t fingerprint, int field) {
+    return fingerprint << (kFingerprintBits * static_cast<unsigned>(field));
 }
 
-// A stable least-significant-digit radix sort by (prefix, rest): nine linear passes instead of
-// the log2(n) passes of a merge sort, and none for a digit that every slot shares.
-void RadixSort(SortSlot* first, SortSlot* last, std::vector<SortSlot>& buffer) {
-    constexpr int kDigits = 9;
-    const auto size = static_cast<std::size_t>(last - first);
-    std::array<std::array<std::size_t, 256>, kDigits> counts{};
-    for (const SortSlot* slot = first; slot != last; ++slot) {
-        for (int d = 0; d < kDigits; ++d) {
-            ++counts[d][Digit(*slot, d)];
+// The fingerprint bits that the non-empty criteria fix, and their values.
+TCriteriaPrint CriteriaPrint(const TValueViews& criteria) {
+    TCriteriaPrint print;
+    for (int i = 0; i < kFieldCount; ++i) {
+        if (!criteria[i].empty()) {
+            print.mask |= FingerprintAt(kFingerprintMask, i);
+            print.wanted |= FingerprintAt(SlotFingerprint(criteria[i]), i);
         }
     }
-    buffer.resize(std::max(buffer.size(), size));
-    SortSlot* from = first;
-    SortSlot* to = buffer.data();
-    for (int d = 0; d < kDigits; ++d) {
-        auto& count = counts[d];
-        if (std::find(count.begin(), count.end(), size) != count.end()) {
-            continue;
-        }
-        std::size_t offset = 0;
-        for (std::size_t& c : count) {
-            offset += std::exchange(c, offset);
-        }
-        for (const SortSlot* slot = from; slot != from + size; ++slot) {
-            to[count[Digit(*slot, d)]++] = *slot;
-        }
-        std::swap(from, to);
-    }
-    if (from != first) {
-        std::copy(from, from + size, first);
-    }
+    return print;
 }
 
-// Below this size a merge sort beats the fixed cost of the radix counts.
-constexpr std::size_t kRadixRun = 1024;
-
-struct SortRun {
-    std::size_t begin;
-    std::size_t end;
-    std::size_t offset;
-};
+bool Overlaps(std::string_view value, const TMappedBuffer& buffer) {
+    return !value.empty() && value.data() >= buffer.Data() &&
+           value.data() < buffer.Data() + buffer.Size();
+}
 
 }  // namespace
 
 void Torvel::Add(const TValueViews& values) {
-    TAuto entry;
-    entry.WriteAll(values);
-    entries_.push_back(std::move(entry));
+    TValueViews kept;
+    unsigned normalize = 0;
+    for (int i = 0; i < kFieldCount; ++i) {
+        if (!values[i].empty()) {
+            kept[i] = KeptPart(static_cast<TField>(i), values[i]);
+            normalize |= 1U << i;
+        }
+    }
+    Append(kept, static_cast<std::uint8_t>(normalize));
 }
 
 void Torvel::Add(std::string_view model, std::string_view color, std::string_view number,
@@ -131,9 +78,76 @@ void Torvel::Add(std::string_view model, std::string_view color, std::string_vie
     Add(TValueViews{model, color, number, region, tex, surname, name, adress});
 }
 
+void Torvel::AddNormal(const TValueViews& values) {
+    Append(values, 0);
+}
+
+void Torvel::Append(const TValueViews& values, std::uint8_t normalize) {
+    const auto slot = NewBlock(values, normalize);
+    std::memcpy(slots_.Extend(kSlotBytes), slot.data(), kSlotBytes);
+}
+
+void Torvel::Replace(std::int32_t index, const TValueViews& values, std::uint8_t normalize) {
+    const auto slot = NewBlock(values, normalize);
+    std::memcpy(slots_.Data() + static_cast<std::size_t>(index) * kSlotBytes, slot.data(),
+                kSlotBytes);
+}
+
+std::array<char, Torvel::kSlotBytes> Torvel::NewBlock(const TValueViews& values,
+                                                      std::uint8_t normalize) {
+    // Growing the text may move it, so values read from it are copied out first.
+    std::string copies;
+    TValueViews sources = values;
+    for (const std::string_view value : values) {
+        if (Overlaps(value, text_)) {
+            for (const std::string_view v : values) {
+                copies += v;
+            }
+            std::size_t at = 0;
+            for (int i = 0; i < kFieldCount; ++i) {
+                sources[i] = std::string_view(copies).substr(at, values[i].size());
+                at += values[i].size();
+            }
+            break;
+        }
+    }
+    const std::size_t ref = text_.Size() / kTextUnit;
+    if (ref > UINT32_MAX) {
+        throw std::bad_alloc();
+    }
+    const std::size_t size = entryblock::Size(sources);
+    char* block = text_.Extend((size + kTextUnit - 1) / kTextUnit * kTextUnit);
+    entryblock::Write(block, sources, normalize);
+
+    std::uint64_t fingerprints = 0;
+    const TValueViews stored = entryblock::Views(block);
+    for (int i = 0; i < kFieldCount; ++i) {
+        fingerprints |= FingerprintAt(SlotFingerprint(stored[i]), i);
+    }
+    std::array<char, kSlotBytes> slot;
+    const auto ref32 = static_cast<std::uint32_t>(ref);
+    std::memcpy(slot.data(), &ref32, kRefBytes);
+    std::memcpy(slot.data() + kRefBytes, &fingerprints, kSlotBytes - kRefBytes);
+    return slot;
+}
+
+const char* Torvel::Block(std::int32_t index) const {
+    std::uint32_t ref = 0;
+    std::memcpy(&ref, slots_.Data() + static_cast<std::size_t>(index) * kSlotBytes, kRefBytes);
+    return text_.Data() + std::size_t{ref} * kTextUnit;
+}
+
+std::uint64_t Torvel::Fingerprints(std::int32_t index) const {
+    std::uint64_t fingerprints = 0;
+    std::memcpy(&fingerprints,
+                slots_.Data() + static_cast<std::size_t>(index) * kSlotBytes + kRefBytes,
+                kSlotBytes - kRefBytes);
+    return fingerprints;
+}
+
 void Torvel::Delete(std::int32_t n) {
     if (n >= 1 && n <= Count()) {
-        entries_.erase(entries_.begin() + (n - 1));
+        slots_.Erase(static_cast<std::size_t>(n - 1) * kSlotBytes, kSlotBytes);
     }
 }
 
@@ -142,9 +156,9 @@ void Torvel::RowText(std::int32_t index, std::string& text) const {
         return;
     }
     text = std::to_string(index + 1);
-    for (int i = 0; i < kFieldCount; ++i) {
+    for (const std::string_view value : Views(index)) {
         text += '\n';
-        text += entries_[index].View(static_cast<TField>(i));
+        text += value;
     }
 }
 
@@ -153,88 +167,68 @@ std::string Torvel::Get(std::int32_t index, TField field) const {
 }
 
 void Torvel::Set(std::int32_t index, TField field, std::string_view value) {
-    if (IsIndex(index)) {
-        entries_[index].Write(field, value);
+    if (!IsIndex(index) || value.empty()) {
+        return;
     }
+    TValueViews sources = Views(index);
+    const auto at = static_cast<int>(field);
+    sources[at] = KeptPart(field, value);
+    Replace(index, sources, static_cast<std::uint8_t>(1U << at));
 }
 
 std::string_view Torvel::View(std::int32_t index, TField field) const {
-    return IsIndex(index) ? entries_[index].View(field) : std::string_view{};
+    return IsIndex(index) ? entryblock::View(Block(index), field) : std::string_view{};
+}
+
+TValueViews Torvel::Views(std::int32_t index) const {
+    return IsIndex(index) ? entryblock::Views(Block(index)) : TValueViews{};
 }
 
 bool Torvel::Matches(std::int32_t index, const TValueViews& criteria) const {
-    return IsIndex(index) && EntryMatches(entries_[index], criteria);
+    return IsIndex(index) && EntryMatches(index, criteria, CriteriaPrint(criteria));
 }
 
 std::vector<std::int32_t> Torvel::Find(const TValueViews& criteria) const {
+    const TCriteriaPrint print = CriteriaPrint(criteria);
     std::vector<std::int32_t> found;
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        if (EntryMatches(entries_[i], criteria)) {
-            found.push_back(static_cast<std::int32_t>(i));
+    for (std::int32_t i = 0; i < Count(); ++i) {
+        if (EntryMatches(i, criteria, print)) {
+            found.push_back(i);
         }
     }
     return found;
 }
 
-void Torvel::SortBy(std::int32_t key) {
-    const auto field = SortField(key);
-    if (!field || entries_.size() < 2) {
-        return;
+// All fingerprints first: most entries fail there, before their text is read.
+bool Torvel::EntryMatches(std::int32_t index, const TValueViews& criteria,
+                          const TCriteriaPrint& print) const {
+    if ((Fingerprints(index) & print.mask) != print.wanted) {
+        return false;
     }
-    // The first two windows of every key are read in one visit to its entry, while the entry
-    // is in the cache: most keys that tie on their first eight bytes differ in the next eight.
-    std::vector<SortSlot> slots(entries_.size());
-    std::vector<SortSlot> second(entries_.size());
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        const std::string_view text = entries_[i].View(*field);
-        LoadWindow(slots[i], text, 0);
-        LoadWindow(second[i], text, kWindow);
-        slots[i].index = static_cast<std::uint32_t>(i);
-    }
-    // A stable sort of each run by its window keeps equal keys in their order; runs that tie
-    // on a whole window go on to the next one.
-    std::vector<SortRun> runs{{0, slots.size(), 0}};
-    std::vector<SortSlot> buffer;
-    while (!runs.empty()) {
-        const SortRun run = runs.back();
-        runs.pop_back();
-        for (std::size_t i = run.begin; i < run.end; ++i) {
-            SortSlot& slot = slots[i];
-            if (run.offset == kWindow) {
-                slot.prefix = second[slot.index].prefix;
-                slot.rest = second[slot.index].rest;
-            } else if (run.offset > kWindow) {
-                LoadWindow(slot, entries_[slot.index].View(*field), run.offset);
-            }
-        }
-        if (run.end - run.begin >= kRadixRun) {
-            RadixSort(slots.data() + run.begin, slots.data() + run.end, buffer);
-        } else {
-            std::stable_sort(slots.begin() + run.begin, slots.begin() + run.end);
-        }
-        for (std::size_t first = run.begin; first < run.end;) {
-            std::size_t last = first + 1;
-            while (last < run.end && slots[last].SameWindow(slots[first])) {
-                ++last;
-            }
-            if (last - first > 1 && slots[first].rest > kWindow) {
-                runs.push_back({first, last, run.offset + kWindow});
-            }
-            first = last;
+    const TValueViews values = Views(index);
+    for (int i = 0; i < kFieldCount; ++i) {
+        if (!criteria[i].empty() && values[i] != criteria[i]) {
+            return false;
         }
     }
-    std::vector<TAuto> sorted;
-    sorted.reserve(entries_.size());
-    for (const SortSlot& slot : slots) {
-        sorted.push_back(std::move(entries_[slot.index]));
-    }
-    entries_ = std::move(sorted);
+    return true;
 }
 
-std::size_t Torvel::MemoryBytes() const {
-    std::size_t bytes = entries_.capacity() * sizeof(TAuto);
-    for (const TAuto& entry : entries_) {
-        bytes += entry.HeapBytes();
+void Torvel::SortBy(std::int32_t key) {
+    const auto field = SortField(key);
+    if (!field || Count() < 2) {
+        return;
     }
-    return bytes;
+    std::vector<std::string_view> keys(static_cast<std::size_t>(Count()));
+    for (std::int32_t i = 0; i < Count(); ++i) {
+        keys[static_cast<std::size_t>(i)] = View(i, *field);
+    }
+    const std::vector<std::uint32_t> order = StableByteOrder(keys);
+    TMappedBuffer sorted;
+    sorted.Reserve(slots_.Size());
+    for (const std::uint32_t from : order) {
+        std::memcpy(sorted.Extend(kSlotBytes), slots_.Data() + std::size_t{from} * kSlotBytes,
+                    kSlotBytes);
+    }
+    slots_ = std::move(sorted);
 }

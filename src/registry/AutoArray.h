@@ -7,14 +7,30 @@
 #include <vector>
 
 #include "registry/Auto.h"
+#include "registry/MappedBuffer.h"
 
 // The ordered register of vehicle entries. Positions are 0-based indices, except Delete,
 // which takes the 1-based record number the user sees. A position outside the register
 // changes nothing and reads as the empty text.
+//
+// Every entry's values lie in one block (see EntryBlock.h) in one large run of text, and the
+// order of the register is a run of ten-byte slots: where the block lies, and a six-bit
+// fingerprint of each value, so that a search rarely has to read the text at all. A register
+// costs little more memory than its text, and sorting moves slots, not text. A write that
+// changes an entry gives it a new block; the old one stays unused until the registry goes.
+// The fingerprint bits a search fixes (`mask`) and the values they must have (`wanted`).
+struct TCriteriaPrint {
+    std::uint64_t mask = 0;
+    std::uint64_t wanted = 0;
+};
+
 class Torvel {
 public:
     // Appends one entry; the values go through the property writes, in field order.
     void Add(const TValueViews& values);
+    // Appends one entry whose values are each in their field's normal form already, exactly
+    // as Add would store them, without a second pass of the rules.
+    void AddNormal(const TValueViews& values);
     void Add(std::string_view model, std::string_view color, std::string_view number,
              std::string_view region, std::string_view tex, std::string_view surname,
              std::string_view name, std::string_view adress);
@@ -22,7 +38,7 @@ public:
     // Removes the entry with record number n (1..Count).
     void Delete(std::int32_t n);
 
-    std::int32_t Count() const { return static_cast<std::int32_t>(entries_.size()); }
+    std::int32_t Count() const { return static_cast<std::int32_t>(slots_.Size() / kSlotBytes); }
 
     // The record number and the eight values, joined by line feeds. Leaves the text as it
     // was for an index outside the register.
@@ -59,13 +75,27 @@ public:
     // Any other key leaves the order as it is.
     void SortBy(std::int32_t key);
 
-    // The stored text without a copy; valid until the entry changes.
+    // The stored text without a copy; valid until the registry changes.
     std::string_view View(std::int32_t index, TField field) const;
+    TValueViews Views(std::int32_t index) const;
 
     bool IsIndex(std::int32_t index) const { return index >= 0 && index < Count(); }
-    void Reserve(std::size_t count) { entries_.reserve(count); }
-    std::size_t MemoryBytes() const;
+    void Reserve(std::size_t count) { slots_.Reserve(count * kSlotBytes); }
+    // Bytes the entries take: their text and their slots.
+    std::size_t MemoryBytes() const { return text_.Size() + slots_.Size(); }
 
 private:
-    std::vector<TAuto> entries_;
+    static constexpr std::size_t kSlotBytes = 10;
+
+    const char* Block(std::int32_t index) const;
+    std::uint64_t Fingerprints(std::int32_t index) const;
+    bool EntryMatches(std::int32_t index, const TValueViews& criteria,
+                      const TCriteriaPrint& print) const;
+    void Append(const TValueViews& values, std::uint8_t normalize);
+    void Replace(std::int32_t index, const TValueViews& values, std::uint8_t normalize);
+    // Writes a new block and returns its slot.
+    std::array<char, kSlotBytes> NewBlock(const TValueViews& values, std::uint8_t normalize);
+
+    TMappedBuffer text_;
+    TMappedBuffer slots_;
 };

@@ -55,6 +55,18 @@ constexpr CaseTables MakeTables() {
 
 inline constexpr CaseTables kTables = MakeTables();
 
+// True when mapping a mapped byte again changes nothing, both ways: what lets a value already
+// in its normal form skip its normalisation.
+constexpr bool MapsOnce() {
+    for (int b = 0; b < 256; ++b) {
+        if (kTables.upper[kTables.upper[b]] != kTables.upper[b] ||
+            kTables.lower[kTables.lower[b]] != kTables.lower[b]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace casemap
 
 // Inline: the import and the property writes map every byte of every value through these.

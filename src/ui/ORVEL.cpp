@@ -325,14 +325,16 @@ void TForm1::ActionOpenExecute() {
         dialogs_.Ask(TBoxKind::Warning, kAskLoadBesideAnotherCopy) != TAnswer::Yes) {
         return;
     }
-    model_->ShowTitleOnly();
+    bool loaded = false;
     try {
-        LoadRegister();
+        loaded = LoadRegister();
     } catch (...) {
-        if (!state_.Loaded) {
-            state_.RegisterLock.Release();  // no register loaded, nothing to warn others of
-        }
+        ReleaseLockUnlessLoaded();
         throw;
+    }
+    if (!loaded) {
+        ReleaseLockUnlessLoaded();
+        return;  // stopped by the user: the register, the status bar and the table as they were
     }
     panels_[0]->setText(kLoaded);
     ShowCount();
@@ -345,11 +347,32 @@ void TForm1::ActionOpenExecute() {
     journal_->Opened(state_.BaseFile.name, *state_.AutoBase);
 }
 
-void TForm1::LoadRegister() {
+// The table keeps showing the current register while the new one is read, and is cleared
+// when the Open ends, unless the user stopped it.
+bool TForm1::LoadRegister() {
+    std::unique_ptr<Torvel> loaded;
     TProgressBox progress(this, kLoading);
-    OpenTypeFile(state_.TypeFile);
-    ImportBaseFile(state_.BaseFile, state_.TypeFile, &progress);
-    LoadTypeFile(state_.TypeFile, state_.AutoBase, &progress);
+    bool done = false;
+    try {
+        done = progress.Run([this, &loaded](TProgress& report) {
+            OpenBaseFiles(state_.BaseFile, state_.TypeFile, loaded, &report);
+        });
+    } catch (...) {
+        model_->ShowTitleOnly();
+        throw;
+    }
+    if (done) {
+        model_->ShowTitleOnly();
+        state_.AutoBase = std::move(loaded);
+    }
+    return done;
+}
+
+// With no register loaded there is nothing to warn another copy of.
+void TForm1::ReleaseLockUnlessLoaded() {
+    if (!state_.Loaded) {
+        state_.RegisterLock.Release();
+    }
 }
 
 void TForm1::ActionSaveExecute() {
@@ -360,7 +383,12 @@ void TForm1::ActionSaveExecute() {
             return;
         }
         TProgressBox progress(this, kSaving);
-        SaveBaseFiles(state_.BaseFile, state_.TypeFile, *state_.AutoBase, &progress);
+        const bool done = progress.Run([this](TProgress& report) {
+            SaveBaseFiles(state_.BaseFile, state_.TypeFile, *state_.AutoBase, &report);
+        });
+        if (!done) {
+            return;  // stopped by the user: both files as they were, the data still unsaved
+        }
     }
     ActionSave->setEnabled(false);
     state_.Saved = true;

@@ -110,7 +110,8 @@ private:
     void OpenToolWindow(TToolWindow* window);
     void KeepFocus();
     void ReturnFocus();
-    void LoadRegister();
+    bool LoadRegister();
+    void ReleaseLockUnlessLoaded();
     std::int32_t EntryCount() const;
     QString NotFoundText() const;
 

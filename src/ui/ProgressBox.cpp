@@ -1,22 +1,46 @@
 #include "ui/ProgressBox.h"
 
-#include <QCoreApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QProgressDialog>
+#include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <future>
+#include <thread>
 #include <utility>
 
 namespace {
 
 constexpr int kSteps = 1000;
-constexpr qint64 kRepaintMs = 50;  // often enough to look alive, rare enough to cost nothing
+constexpr int kRepaintMs = 50;  // often enough to look alive, rare enough to cost nothing
+const QString kCancel = QStringLiteral("Отмена");
+
+// The work's side: reports are kept for the window's thread to show, and a report after the
+// user's cancel ends the work.
+class TSharedProgress : public TProgress {
+public:
+    void Report(std::uint64_t done, std::uint64_t total) override {
+        if (cancelled_.load()) {
+            throw ECancelled();
+        }
+        step_.store(total == 0 ? kSteps : static_cast<int>(std::min(done, total) * kSteps / total));
+    }
+    int Step() const { return step_.load(); }
+    void Cancel() { cancelled_.store(true); }
+
+private:
+    std::atomic<int> step_{0};
+    std::atomic<bool> cancelled_{false};
+};
 
 }  // namespace
 
 TProgressBox::TProgressBox(QWidget* parent, QString label, std::chrono::milliseconds delay)
     : parent_(parent), label_(std::move(label)), delay_(delay) {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    started_.start();
 }
 
 TProgressBox::~TProgressBox() {
@@ -24,25 +48,50 @@ TProgressBox::~TProgressBox() {
     QGuiApplication::restoreOverrideCursor();
 }
 
-void TProgressBox::Report(std::uint64_t done, std::uint64_t total) {
-    if (!box_) {
-        if (started_.elapsed() < delay_.count()) {
-            return;
+bool TProgressBox::Run(const std::function<void(TProgress&)>& work) {
+    TSharedProgress progress;
+    QEventLoop loop;
+    std::promise<void> finished;
+    std::future<void> done = finished.get_future();
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        try {
+            work(progress);
+        } catch (...) {
+            failure = std::current_exception();
         }
+        finished.set_value();
+        QMetaObject::invokeMethod(
+            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    });
+
+    // Work that ends before the box is due runs as any other command does: the window takes
+    // no events meanwhile, so nothing the user does can slip in between.
+    if (done.wait_for(delay_) != std::future_status::ready) {
         Show();
-    } else if (lastPaint_.elapsed() < kRepaintMs) {
-        return;
+        box_->setValue(progress.Step());
+        QObject::connect(box_, &QProgressDialog::canceled, [&progress] { progress.Cancel(); });
+        QTimer tick;
+        tick.setInterval(kRepaintMs);
+        QObject::connect(&tick, &QTimer::timeout, [&] { box_->setValue(progress.Step()); });
+        tick.start();
+        loop.exec();
     }
-    const auto step =
-        total == 0 ? kSteps : static_cast<int>(std::min(done, total) * kSteps / total);
-    box_->setValue(step);
-    // Repaint only: the user's clicks and keys must not start anything while the work runs.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    lastPaint_.start();
+    worker.join();
+    delete box_;
+
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const ECancelled&) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void TProgressBox::Show() {
-    box_ = new QProgressDialog(label_, QString(), 0, kSteps, parent_);
+    box_ = new QProgressDialog(label_, kCancel, 0, kSteps, parent_);
     box_->setWindowModality(Qt::WindowModal);
     box_->setMinimumDuration(0);
     box_->setAutoClose(false);

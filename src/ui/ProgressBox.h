@@ -1,30 +1,34 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QString>
 #include <chrono>
+#include <functional>
 
 #include "files/Progress.h"
 
 class QWidget;
 
-// Shows how far a long Open or Save has come, with the wait cursor while it runs. Work that
-// ends quickly shows no box; once the work has run longer than the delay, a modal progress
-// box appears and is updated from the work itself, on the one thread, so the window never
-// looks frozen.
-class TProgressBox : public TProgress {
+// Runs a long Open or Save on a thread of its own, so that the window never freezes. The
+// wait cursor shows at once; once the work has run longer than the delay, a window-modal box
+// shows a moving bar and an "Отмена" button. The user's clicks and keys reach nothing else
+// while the work runs. The delay stays well under half a second, the longest a window may
+// stand still without a moving bar.
+class TProgressBox {
 public:
     TProgressBox(QWidget* parent, QString label,
-                 std::chrono::milliseconds delay = std::chrono::milliseconds(500));
-    ~TProgressBox() override;
+                 std::chrono::milliseconds delay = std::chrono::milliseconds(300));
+    ~TProgressBox();
     TProgressBox(const TProgressBox&) = delete;
     TProgressBox& operator=(const TProgressBox&) = delete;
 
-    void Report(std::uint64_t done, std::uint64_t total) override;
+    // Runs the work, which reports its progress to the given object. Returns true when the
+    // work ran to its end and false when the user stopped it; an error that ended the work
+    // is thrown here, on the calling thread.
+    bool Run(const std::function<void(TProgress&)>& work);
 
-    // The box, once it has appeared; for tests.
+    // The box, while it is shown; for tests.
     QProgressDialog* Box() const { return box_; }
 
 private:
@@ -33,7 +37,5 @@ private:
     QWidget* parent_;
     QString label_;
     std::chrono::milliseconds delay_;
-    QElapsedTimer started_;
-    QElapsedTimer lastPaint_;
     QPointer<QProgressDialog> box_;
 };

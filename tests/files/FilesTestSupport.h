@@ -15,6 +15,16 @@
 #include "files/Files.h"
 #include "files/InOutError.h"
 
+// The code of the EInOutError the action raised; 0 for none.
+inline int CodeOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const EInOutError& error) {
+        return error.Code();
+    }
+    return 0;
+}
+
 inline std::string Repeat(const std::string& text, std::size_t times) {
     std::string out;
     for (std::size_t i = 0; i < times; ++i) {
@@ -47,21 +57,9 @@ inline std::set<std::string> FolderEntries(const std::filesystem::path& folder) 
     return names;
 }
 
-// The code of the EInOutError the action raised, 0 for none.
-inline int CodeOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const EInOutError& error) {
-        return error.Code();
-    }
-    return 0;
-}
-
 // What the Open command does with the files: "typefile" made anew from "baza.txt", then read.
 inline void OpenRegister(TBaseFile& base, TTypeFile& types, std::unique_ptr<Torvel>& registry) {
-    OpenTypeFile(types);
-    ImportBaseFile(base, types);
-    LoadTypeFile(types, registry);
+    OpenBaseFiles(base, types, registry);
 }
 
 // Runs each test in a fresh empty folder that is the working directory, as the program's

@@ -129,16 +129,23 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"tab_is_no_separator", "a\tb c", {"a\tb", "", "", "", "", "", "", "c"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Files, ImportNormalisesByFieldThenLeavesCutToTheRecord) {
+TEST(Files, ImportNormalisesByFieldThenCutsToTheRecord) {
     const std::array<std::string, kFieldCount> line{
         "ваз-2107"_cp1251, "белый"_cp1251,  "а123вс"_cp1251,  " 77",
         "2008г"_cp1251,    "иВАНОВ"_cp1251, "  пётр "_cp1251, "ул. ЛЕНИНА, д. 5"_cp1251};
     const std::array<std::string, kFieldCount> expected{
         "ВАЗ-2107"_cp1251, "БЕЛЫЙ"_cp1251,  "А123ВС"_cp1251, " 77",
         "2008г"_cp1251,    "Иванов"_cp1251, "Пётр"_cp1251,   "Ул. Ленина, Д. 5"_cp1251};
-    std::array<std::string, kFieldCount> storage;
-    const TValueViews imported = ImportValues(ToViews(line), storage);
-    EXPECT_EQ(imported, ToViews(expected));
+    TAutoRecord record{};
+    StoreImportedValues(record, ToViews(line));
+    EXPECT_EQ(RecordValues(record.data()), ToViews(expected));
+
+    // Changed first, cut afterwards: blanks that the cut leaves at the end stay.
+    const std::array<std::string, kFieldCount> longLine{
+        Repeat("ab", 15), "", "", "", "", "  иВАН"_cp1251 + Repeat(" ПЁТР"_cp1251, 12), "", "x"};
+    StoreImportedValues(record, ToViews(longLine));
+    EXPECT_EQ(RecordValues(record.data())[0], Repeat("AB", 10));
+    EXPECT_EQ(RecordValues(record.data())[5], "Иван"_cp1251 + Repeat(" Пётр"_cp1251, 7) + " ");
 }
 
 }  // namespace

@@ -23,9 +23,7 @@ std::unique_ptr<Torvel> Open(const std::string& baza) {
     TBaseFile base{kBaseFileName};
     TTypeFile types;
     std::unique_ptr<Torvel> registry;
-    OpenTypeFile(types);
-    ImportBaseFile(base, types);
-    LoadTypeFile(types, registry);
+    OpenBaseFiles(base, types, registry);
     return registry;
 }
 

@@ -8,17 +8,24 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <sys/stat.h>
 
 #include "files/RegisterLock.h"
+#include "files/SysCalls.h"
 #include "registry/AutoArray.h"
 #include "support/FakeDialogs.h"
 #include "support/RegisterText.h"
@@ -83,6 +90,44 @@ protected:
     void FormClose() override { ++closed; }
 };
 
+// Holds the work of an Open or Save at its second read or write until the user has clicked
+// "Отмена" in the progress box, so that the click comes in the middle of the work.
+class CancelInTheMiddle : public TSysCalls {
+public:
+    explicit CancelInTheMiddle(QWidget* window) {
+        poll_.callOnTimeout([this, window] {
+            auto* box = window->findChild<QProgressDialog*>();
+            if (box != nullptr && box->isVisible() && !clicked_.load()) {
+                QTest::mouseClick(box->findChild<QPushButton*>(), Qt::LeftButton);
+                clicked_.store(true);
+            }
+        });
+        poll_.start(10);
+    }
+    ssize_t Read(int fd, void* buffer, std::size_t size) override {
+        Hold(reads_);
+        return TSysCalls::Read(fd, buffer, size);
+    }
+    ssize_t Write(int fd, const void* buffer, std::size_t size) override {
+        Hold(writes_);
+        return TSysCalls::Write(fd, buffer, size);
+    }
+    bool Clicked() const { return clicked_.load(); }
+
+private:
+    void Hold(std::atomic<int>& calls) {
+        if (calls.fetch_add(1) >= 1) {
+            while (!clicked_.load()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+    }
+    QTimer poll_;
+    std::atomic<bool> clicked_{false};
+    std::atomic<int> reads_{0};
+    std::atomic<int> writes_{0};
+};
+
 }  // namespace
 
 class TestMainWindow : public QObject {
@@ -106,6 +151,7 @@ private slots:
     void openRefusesARecordFileThatIsNotItsOwn_data();
     void openRefusesARecordFileThatIsNotItsOwn();
     void openWarnsOfAnotherCopy();
+    void openStoppedByTheUserChangesNothing();
 
     void show_data();
     void show();
@@ -120,6 +166,7 @@ private slots:
     void saveWritesFilesAndDisablesItself();
     void saveFailureKeepsSaveEnabled();
     void saveAsksBeforeReplacingAFileChangedElsewhere();
+    void saveStoppedByTheUserLeavesTheFilesAndTheDataUnsaved();
 
     void closing_data();
     void closing();
@@ -131,6 +178,7 @@ private slots:
 private:
     void WriteBase(const QStringList& lines);
     void Open();
+    QByteArray OpenAndChangeTheRegister();
     void ShowWindow();
     QByteArray BaseBytes() const;
     QString Cell(int row, int column) const;
@@ -182,6 +230,17 @@ void TestMainWindow::Open() {
 QByteArray TestMainWindow::BaseBytes() const {
     QFile base(QStringLiteral("baza.txt"));
     return base.open(QIODevice::ReadOnly) ? base.readAll() : QByteArray();
+}
+
+// Opens the ten lines and deletes the first entry, so that there is something to save;
+// returns "baza.txt" as it stands before the save.
+QByteArray TestMainWindow::OpenAndChangeTheRegister() {
+    WriteBase(kTenLines);
+    Open();
+    dialogs_.QueueInput(QStringLiteral("1"));
+    dialogs_.QueueAnswer(TAnswer::Yes);
+    form_->ActionDelete->trigger();
+    return BaseBytes();
 }
 
 void TestMainWindow::ShowWindow() {
@@ -524,6 +583,28 @@ void TestMainWindow::openWarnsOfAnotherCopy() {
     QVERIFY(!laterCopy.Take("baza.txt"));
 }
 
+void TestMainWindow::openStoppedByTheUserChangesNothing() {
+    WriteBase(kTenLines);
+    Open();
+    form_->showall();
+    WriteBase(kTenLines.mid(0, 2));
+    ShowWindow();
+    dialogs_.Clear();
+    {
+        CancelInTheMiddle calls(form_.get());
+        const TSysCallsOverride use(calls);
+        Open();
+        QVERIFY(calls.Clicked());
+    }
+    QCOMPARE(dialogs_.Texts(), (QStringList{kAskReload, kAskLoad}));
+    QCOMPARE(state_->AutoBase->Count(), 10);
+    QCOMPARE(form_->TableModel().rowCount(), 11);
+    QCOMPARE(Cell(10, 1), QStringLiteral("ВАЗ-2121"));
+    QCOMPARE(form_->PanelText(1), Entries(10));
+    QVERIFY(state_->Loaded);
+    QVERIFY(form_->findChild<QProgressDialog*>() == nullptr);
+}
+
 // ---- Show
 
 void TestMainWindow::show_data() {
@@ -759,15 +840,8 @@ void TestMainWindow::saveWritesFilesAndDisablesItself() {
 }
 
 void TestMainWindow::saveFailureKeepsSaveEnabled() {
-    WriteBase(kTenLines);
-    Open();
-    dialogs_.QueueInput(QStringLiteral("1"));
-    dialogs_.QueueAnswer(TAnswer::Yes);
-    form_->ActionDelete->trigger();
+    const QByteArray before = OpenAndChangeTheRegister();
     QFile base(QStringLiteral("baza.txt"));
-    QVERIFY(base.open(QIODevice::ReadOnly));
-    const QByteArray before = base.readAll();
-    base.close();
     QVERIFY(QFile::remove(QStringLiteral("typefile")));
     QVERIFY(QDir().mkdir(QStringLiteral("typefile")));
     dialogs_.Clear();
@@ -816,6 +890,30 @@ void TestMainWindow::saveAsksBeforeReplacingAFileChangedElsewhere() {
     QVERIFY(state_->Saved);
     QCOMPARE(BaseBytes().count("\r\n"), 2);
     QVERIFY(dialogs_.AllAnswersUsed());
+}
+
+void TestMainWindow::saveStoppedByTheUserLeavesTheFilesAndTheDataUnsaved() {
+    const QByteArray before = OpenAndChangeTheRegister();
+    QFile base(QStringLiteral("baza.txt"));
+    ShowWindow();
+    dialogs_.Clear();
+    {
+        CancelInTheMiddle calls(form_.get());
+        const TSysCallsOverride use(calls);
+        form_->ActionSave->trigger();
+        QVERIFY(calls.Clicked());
+    }
+    QVERIFY(dialogs_.Boxes().empty());
+    QVERIFY(form_->ActionSave->isEnabled());
+    QVERIFY(!state_->Saved);
+    QVERIFY(base.open(QIODevice::ReadOnly));
+    QCOMPARE(base.readAll(), before);
+    QCOMPARE(QFileInfo(QStringLiteral("typefile")).size(), 10 * 258);
+    // Beside the register only its lock and its journal of changes; no temporary file.
+    QStringList files = QDir().entryList(QDir::Files | QDir::Hidden);
+    files.removeAll(QStringLiteral(".baza.txt.lock"));
+    files.removeAll(QStringLiteral(".baza.txt.journal"));
+    QCOMPARE(files, (QStringList{QStringLiteral("baza.txt"), QStringLiteral("typefile")}));
 }
 
 // ---- closing

@@ -1,14 +1,42 @@
-// Progress of long Open and Save: the wait cursor always, the box only for long work.
+// Progress of long Open and Save: the work runs on a thread of its own; the wait cursor
+// shows always, the box only for long work, and its "Отмена" stops the work.
 #include <QGuiApplication>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 #include <QtTest>
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <thread>
 
+#include "files/InOutError.h"
 #include "ui/ProgressBox.h"
 
 using namespace std::chrono_literals;
+
+namespace {
+
+// Calls `check` on the window's thread every few milliseconds until it returns true.
+void Poll(QObject* context, std::function<bool()> check) {
+    auto* timer = new QTimer(context);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, check] {
+        if (check()) {
+            timer->deleteLater();
+        }
+    });
+    timer->start(5);
+}
+
+void WaitFor(const std::atomic<bool>& flag) {
+    while (!flag.load()) {
+        std::this_thread::sleep_for(1ms);
+    }
+}
+
+}  // namespace
 
 class TestProgressBox : public QObject {
     Q_OBJECT
@@ -16,6 +44,8 @@ class TestProgressBox : public QObject {
 private slots:
     void quickWorkShowsOnlyTheWaitCursor();
     void longWorkShowsABoxThatFollowsTheWork();
+    void cancelStopsTheWork();
+    void anErrorOfTheWorkReachesTheCaller();
 };
 
 void TestProgressBox::quickWorkShowsOnlyTheWaitCursor() {
@@ -24,8 +54,13 @@ void TestProgressBox::quickWorkShowsOnlyTheWaitCursor() {
         TProgressBox progress(&window, QStringLiteral("Загрузка данных…"), 10s);
         QVERIFY(QGuiApplication::overrideCursor());
         QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
-        progress.Report(10, 100);
-        progress.Report(100, 100);
+        int reports = 0;
+        QVERIFY(progress.Run([&reports](TProgress& report) {
+            report.Report(10, 100);
+            report.Report(100, 100);
+            reports = 2;
+        }));
+        QCOMPARE(reports, 2);
         QVERIFY(progress.Box() == nullptr);
     }
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
@@ -34,22 +69,67 @@ void TestProgressBox::quickWorkShowsOnlyTheWaitCursor() {
 void TestProgressBox::longWorkShowsABoxThatFollowsTheWork() {
     QWidget window;
     window.show();
+    TProgressBox progress(&window, QStringLiteral("Сохранение данных…"), 0ms);
+    std::atomic<bool> seen{false};
     QPointer<QProgressDialog> box;
-    {
-        TProgressBox progress(&window, QStringLiteral("Сохранение данных…"), 0ms);
-        progress.Report(250, 1000);
+    Poll(&window, [&] {
         box = progress.Box();
-        QVERIFY(box);
-        QVERIFY(box->isVisible());
-        QCOMPARE(box->windowModality(), Qt::WindowModal);
-        QCOMPARE(box->labelText(), QStringLiteral("Сохранение данных…"));
-        QCOMPARE(box->value() * 4, box->maximum());
-        QTest::qWait(60);  // past the repaint interval, so the next report is shown
-        progress.Report(1000, 1000);
-        QCOMPARE(box->value(), box->maximum());
+        if (!box || box->value() * 4 != box->maximum()) {
+            return false;
+        }
+        seen = true;
+        return true;
+    });
+    QVERIFY(progress.Run([&seen](TProgress& report) {
+        report.Report(250, 1000);
+        WaitFor(seen);
+        report.Report(1000, 1000);
+    }));
+    QVERIFY(seen);
+    QVERIFY(box.isNull());  // gone with the work
+}
+
+void TestProgressBox::cancelStopsTheWork() {
+    QWidget window;
+    window.show();
+    TProgressBox progress(&window, QStringLiteral("Загрузка данных…"), 0ms);
+    QString cancelText;
+    QString label;
+    Qt::WindowModality modality = Qt::NonModal;
+    Poll(&window, [&] {
+        QProgressDialog* box = progress.Box();
+        if (!box || !box->isVisible()) {
+            return false;
+        }
+        modality = box->windowModality();
+        label = box->labelText();
+        auto* cancel = box->findChild<QPushButton*>();
+        cancelText = cancel->text();
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        return true;
+    });
+    int reports = 0;
+    QVERIFY(!progress.Run([&reports](TProgress& report) {
+        for (;; ++reports) {
+            report.Report(1, 2);
+            std::this_thread::sleep_for(1ms);
+        }
+    }));
+    QCOMPARE(cancelText, QStringLiteral("Отмена"));
+    QCOMPARE(modality, Qt::WindowModal);
+    QCOMPARE(label, QStringLiteral("Загрузка данных…"));
+    QVERIFY(reports > 0);
+}
+
+void TestProgressBox::anErrorOfTheWorkReachesTheCaller() {
+    QWidget window;
+    TProgressBox progress(&window, QStringLiteral("Загрузка данных…"));
+    try {
+        progress.Run([](TProgress&) { throw EInOutError(EInOutError::kAccessDenied); });
+        QFAIL("no error");
+    } catch (const EInOutError& error) {
+        QCOMPARE(error.Code(), EInOutError::kAccessDenied);
     }
-    QVERIFY(box.isNull());
-    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 }
 
 QTEST_MAIN(TestProgressBox)

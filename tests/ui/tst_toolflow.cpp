@@ -62,9 +62,7 @@ void ToolFlowTest::openAddEditSearchSortSaveReopen() {
     TAppState state;
     FakeMainLink main;
     FakeDialogs dialogs;
-    OpenTypeFile(state.TypeFile);
-    ImportBaseFile(state.BaseFile, state.TypeFile);
-    LoadTypeFile(state.TypeFile, state.AutoBase);
+    OpenBaseFiles(state.BaseFile, state.TypeFile, state.AutoBase);
     QCOMPARE(state.AutoBase->Count(), 3);
 
     TForm2 add(state, main, dialogs);
@@ -101,9 +99,7 @@ void ToolFlowTest::openAddEditSearchSortSaveReopen() {
     QCOMPARE(FileBytes(u"typefile"_qs).size(), 4 * 258);
 
     TAppState reopened;
-    OpenTypeFile(reopened.TypeFile);
-    ImportBaseFile(reopened.BaseFile, reopened.TypeFile);
-    LoadTypeFile(reopened.TypeFile, reopened.AutoBase);
+    OpenBaseFiles(reopened.BaseFile, reopened.TypeFile, reopened.AutoBase);
     QCOMPARE(reopened.AutoBase->Count(), 4);
     for (std::int32_t i = 0; i < 4; ++i) {
         QCOMPARE(EntryText(*reopened.AutoBase, i), EntryText(*state.AutoBase, i));

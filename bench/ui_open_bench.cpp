@@ -1,0 +1,75 @@
+// Open as the main window runs it, from the answer Yes to the "Файл добавлен." box, with the
+// work on its thread and the progress box on the offscreen platform, on generated registers
+// in a temporary folder. Filter by size, e.g. ui_open_bench --benchmark_filter='n:1000000$'
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <chrono>
+#include <cstdint>
+
+#include "BenchFolder.h"
+#include "PeakMemory.h"
+#include "WindowBenchMain.h"
+#include "ui/AppState.h"
+#include "ui/Dialogs.h"
+#include "ui/ORVEL.h"
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+// Answers Yes and notes when the last question was answered and when the last box came.
+class TimedDialogs : public TDialogs {
+public:
+    TAnswer Ask(TBoxKind, const QString&) override {
+        answered = TClock::now();
+        return TAnswer::Yes;
+    }
+    void Notify(TBoxKind, const QString& text) override {
+        notified = TClock::now();
+        lastText = text;
+    }
+    void ShowError(const QString& text) override { lastText = text; }
+    QString InputBox(const QString&, const QString&) override { return {}; }
+
+    TClock::time_point answered;
+    TClock::time_point notified;
+    QString lastText;
+};
+
+void BM_OpenWindow(benchmark::State& bench) {
+    const TBenchFolder folder(static_cast<std::uint64_t>(bench.range(0)));
+    TAppState state;
+    TimedDialogs dialogs;
+    TForm1 form(state, dialogs);
+    form.ShowCentred();
+    QApplication::processEvents();
+    // One Open first, untimed, in a program that holds no register yet.
+    const std::size_t peakGrowth = PeakGrowthBytes([&form] { form.ActionOpen->trigger(); });
+    for (auto _ : bench) {
+        form.ActionOpen->trigger();
+        bench.SetIterationTime(
+            std::chrono::duration<double>(dialogs.notified - dialogs.answered).count());
+    }
+    if (dialogs.lastText != QStringLiteral("Файл добавлен.")) {
+        bench.SkipWithError(dialogs.lastText.toStdString().c_str());
+        return;
+    }
+    const auto text = static_cast<double>(folder.TextBytes());
+    bench.counters["text_MB"] = text / 1e6;
+    bench.counters["peak_growth_per_text_byte"] = static_cast<double>(peakGrowth) / text;
+}
+BENCHMARK(BM_OpenWindow)
+    ->ArgNames({"n"})
+    ->Args({10'000})
+    ->Args({1'000'000})
+    ->Args({10'000'000})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return RunWindowBenchmarks(argc, argv);
+}

@@ -1,0 +1,152 @@
+#include "files/Import.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "files/BaseText.h"
+#include "files/BlockWriter.h"
+#include "files/FileIo.h"
+#include "files/Progress.h"
+#include "files/TypeRecord.h"
+#include "registry/AutoArray.h"
+
+namespace {
+
+// Small blocks: whatever Open holds beside the registry adds to the memory it takes at its
+// peak, and blocks of a quarter mebibyte cost no more system time than larger ones.
+constexpr std::size_t kReadBlock = std::size_t{1} << 18;
+
+// Progress goes out every so many lines: often enough to move a bar, rarely enough to cost
+// nothing.
+constexpr std::uint64_t kReportEvery = 1 << 16;
+
+// One line at a time into the run's record buffer, which the rules keep for the whole run.
+class TLineConverter {
+public:
+    std::string_view Record(std::string_view line) {
+        StoreImportedValues(record_, SplitLine(line));
+        return {record_.data(), record_.size()};
+    }
+
+private:
+    TAutoRecord record_{};
+};
+
+// The entries a load builds from the records: each value taken as the record holds it and
+// written through its property. The import normalised every value but the colour the way its
+// property does, so only the colour needs its rule; the others only need what the cut to the
+// record's capacity may have left at their end removed.
+class TEntryMaker {
+public:
+    explicit TEntryMaker(Torvel& registry) : registry_(registry) {}
+
+    void AddEntries(std::string_view records) {
+        for (std::size_t at = 0; at + kRecordSize <= records.size(); at += kRecordSize) {
+            TValueViews values = RecordValues(records.data() + at);
+            for (int i = 0; i < kFieldCount; ++i) {
+                values[i] = NormalFormOfPrefix(static_cast<TField>(i), values[i]);
+            }
+            const auto color = static_cast<int>(TField::Color);
+            CapitalizeWordsInto(values[color], color_);
+            values[color] = color_;
+            registry_.AddNormal(values);
+        }
+    }
+
+private:
+    Torvel& registry_;
+    std::string color_;
+};
+
+// The text in blocks, each cut after its last line break, so that the reader sees whole
+// lines only; the last block holds the last line, with or without a line break.
+class TBlockReader {
+public:
+    explicit TBlockReader(const TFd& file)
+        : file_(file), buffer_(std::make_unique_for_overwrite<char[]>(kReadBlock)) {}
+
+    // The next run of whole lines; false at the end of the file.
+    bool Next(std::string_view& lines) {
+        if (ended_) {
+            return false;
+        }
+        std::memmove(buffer_.get(), buffer_.get() + used_, held_ - used_);
+        held_ -= used_;
+        consumed_ += used_;
+        if (held_ == capacity_) {  // one line longer than the buffer
+            Grow();
+        }
+        const std::size_t got = ReadFull(file_, buffer_.get() + held_, capacity_ - held_);
+        ended_ = got < capacity_ - held_;
+        held_ += got;
+        const std::string_view bytes(buffer_.get(), held_);
+        const std::size_t lineFeed = bytes.rfind('\n');
+        used_ = ended_ ? held_ : lineFeed == std::string_view::npos ? 0 : lineFeed + 1;
+        lines = bytes.substr(0, used_);
+        return true;
+    }
+
+    // Bytes of the file before the current run.
+    std::size_t Consumed() const { return consumed_; }
+
+private:
+    void Grow() {
+        auto larger = std::make_unique_for_overwrite<char[]>(capacity_ * 2);
+        std::memcpy(larger.get(), buffer_.get(), held_);
+        buffer_ = std::move(larger);
+        capacity_ *= 2;
+    }
+
+    const TFd& file_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_ = kReadBlock;
+    std::size_t held_ = 0;
+    std::size_t used_ = 0;
+    std::size_t consumed_ = 0;
+    bool ended_ = false;
+};
+
+}  // namespace
+
+void ImportRecords(const TFd& base, std::size_t textBytes, const TFd& types, Torvel* registry,
+                   TProgress* progress) {
+    const std::uint64_t total = textBytes;
+    // The writing thread turns the records into entries before it writes them: each block
+    // holds whole records only.
+    std::optional<TEntryMaker> entries;
+    TBlockWriter::TReader reader;
+    if (registry != nullptr) {
+        entries.emplace(*registry);
+        reader = [&entries](std::string_view block) { entries->AddEntries(block); };
+    }
+    TBlockWriter writer(false, std::move(reader));
+    writer.Run([&] {
+        TBlockStream records(writer, types);
+        TBlockReader blocks(base);
+        TBaseTextReader reader({});
+        TLineConverter converter;
+        std::string_view block;
+        std::string_view line;
+        std::uint64_t lines = 0;
+        while (!reader.Stopped() && blocks.Next(block)) {
+            reader.Feed(block);
+            while (reader.Next(line)) {
+                records.Append(converter.Record(line));
+                if (++lines % kReportEvery == 0 && progress != nullptr) {
+                    const std::uint64_t done = blocks.Consumed() + reader.Offset();
+                    progress->Report(done, std::max<std::uint64_t>(done, total));
+                }
+            }
+        }
+        records.Flush();
+        writer.Finish();
+    });
+    if (progress != nullptr) {
+        progress->Report(total, total);
+    }
+}

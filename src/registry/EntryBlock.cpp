@@ -1,0 +1,118 @@
+#include "registry/EntryBlock.h"
+
+#include <array>
+#include <cstring>
+
+namespace entryblock {
+namespace {
+
+constexpr std::array<unsigned, kFieldCount> kPackedBits{5, 5, 4, 4, 4, 6, 6, 7};
+constexpr std::size_t kPackedHeader = 6;
+constexpr std::size_t kWideHeader = 1 + 4 * kFieldCount;
+constexpr char kWideTag = 1;
+
+using TLengths = std::array<std::uint32_t, kFieldCount>;
+
+bool FitsPacked(const TValueViews& values) {
+    for (int i = 0; i < kFieldCount; ++i) {
+        if (values[i].size() >= (std::size_t{1} << kPackedBits[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsWide(const char* block) {
+    return block[0] == kWideTag;
+}
+
+TLengths Lengths(const char* block) {
+    TLengths lengths;
+    if (IsWide(block)) {
+        std::memcpy(lengths.data(), block + 1, sizeof lengths);
+        return lengths;
+    }
+    std::uint64_t packed = 0;
+    std::memcpy(&packed, block, kPackedHeader);
+    packed >>= 1;
+    for (int i = 0; i < kFieldCount; ++i) {
+        lengths[i] = static_cast<std::uint32_t>(packed & ((1U << kPackedBits[i]) - 1));
+        packed >>= kPackedBits[i];
+    }
+    return lengths;
+}
+
+std::size_t HeaderOf(const char* block) {
+    return IsWide(block) ? kWideHeader : kPackedHeader;
+}
+
+}  // namespace
+
+std::size_t Size(const TValueViews& values) {
+    std::size_t size = FitsPacked(values) ? kPackedHeader : kWideHeader;
+    for (const std::string_view value : values) {
+        size += value.size();
+    }
+    return size;
+}
+
+void Write(char* out, const TValueViews& values, std::uint8_t normalize) {
+    char* text = out;
+    if (FitsPacked(values)) {
+        std::uint64_t packed = 0;
+        for (int i = kFieldCount - 1; i >= 0; --i) {
+            packed = (packed << kPackedBits[i]) | values[i].size();
+        }
+        packed <<= 1;
+        std::memcpy(out, &packed, kPackedHeader);
+        text += kPackedHeader;
+    } else {
+        TLengths lengths;
+        for (int i = 0; i < kFieldCount; ++i) {
+            lengths[i] = static_cast<std::uint32_t>(values[i].size());
+        }
+        out[0] = kWideTag;
+        std::memcpy(out + 1, lengths.data(), sizeof lengths);
+        text += kWideHeader;
+    }
+    for (int i = 0; i < kFieldCount; ++i) {
+        const std::string_view value = values[i];
+        if ((normalize >> i) & 1U) {
+            NormalizeInto(static_cast<TField>(i), value, text);
+        } else if (!value.empty()) {
+            std::memcpy(text, value.data(), value.size());
+        }
+        text += value.size();
+    }
+}
+
+std::string_view View(const char* block, TField field) {
+    const TLengths lengths = Lengths(block);
+    const auto index = static_cast<int>(field);
+    const char* text = block + HeaderOf(block);
+    for (int i = 0; i < index; ++i) {
+        text += lengths[i];
+    }
+    return {text, lengths[index]};
+}
+
+TValueViews Views(const char* block) {
+    const TLengths lengths = Lengths(block);
+    const char* text = block + HeaderOf(block);
+    TValueViews views;
+    for (int i = 0; i < kFieldCount; ++i) {
+        views[i] = {text, lengths[i]};
+        text += lengths[i];
+    }
+    return views;
+}
+
+std::size_t BytesOf(const char* block) {
+    std::size_t size = HeaderOf(block);
+    for (const std::uint32_t length : Lengths(block)) {
+        size += length;
+    }
+    return size;
+}
+
+}  // namespace entryblock

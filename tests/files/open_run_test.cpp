@@ -1,0 +1,216 @@
+// Open and Save as the windows run them: the text read in blocks while the records are
+// written on a second thread. Failures and a stop by the user must end them exactly as the
+// same steps one after another would.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "FilesTestSupport.h"
+#include "files/BaseText.h"
+#include "files/BlockWriter.h"
+#include "files/Files.h"
+#include "files/InOutError.h"
+#include "files/Progress.h"
+#include "files/SysCalls.h"
+#include "files/TypeRecord.h"
+
+namespace {
+
+constexpr std::size_t kBlock = std::size_t{1} << 20;
+
+using TOpenRun = TWorkFolder;
+
+// Reads and writes that fail from a given call on, counted per kind.
+class TFailingCalls : public TSysCalls {
+public:
+    TFailingCalls(int goodReads, int goodWrites) : goodReads_(goodReads), goodWrites_(goodWrites) {}
+    ssize_t Read(int fd, void* buffer, std::size_t size) override {
+        if (goodReads_-- <= 0) {
+            errno = EIO;
+            return -1;
+        }
+        return TSysCalls::Read(fd, buffer, size);
+    }
+    ssize_t Write(int fd, const void* buffer, std::size_t size) override {
+        if (goodWrites_.fetch_sub(1) <= 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return TSysCalls::Write(fd, buffer, size);
+    }
+
+private:
+    int goodReads_;                // the reading thread's
+    std::atomic<int> goodWrites_;  // the writing thread's
+};
+
+class TStopAt : public TProgress {
+public:
+    explicit TStopAt(int report) : left_(report) {}
+    void Report(std::uint64_t, std::uint64_t) override {
+        if (--left_ == 0) {
+            throw ECancelled();
+        }
+    }
+
+private:
+    int left_;
+};
+
+// Lines of every length up to a few hundred bytes, so that lines and records cross the
+// blocks of the reader and of the writer everywhere.
+std::string ManyLines(std::size_t bytes) {
+    std::string text;
+    for (std::size_t n = 0; text.size() < bytes; ++n) {
+        text += "m" + std::to_string(n) + " c n r t s f " + std::string(n % 300, 'a');
+        text += n % 2 == 0 ? "\r\n" : "\n";
+    }
+    return text;
+}
+
+// The records of the text as the rules make them, from the text read at once.
+std::string RecordsOf(const std::string& text) {
+    TBaseTextReader reader(text);
+    TAutoRecord record{};
+    std::string records;
+    std::string_view line;
+    while (reader.Next(line)) {
+        StoreImportedValues(record, SplitLine(line));
+        records.append(record.data(), record.size());
+    }
+    return records;
+}
+
+std::unique_ptr<Torvel> PreviousRegistry() {
+    auto registry = std::make_unique<Torvel>();
+    registry->Add("OLD", "", "", "", "", "", "", "entry");
+    return registry;
+}
+
+void ExpectPrevious(const std::unique_ptr<Torvel>& registry) {
+    ASSERT_TRUE(registry);
+    EXPECT_EQ(registry->Count(), 1);
+    EXPECT_EQ(registry->GetModel(0), "OLD");
+}
+
+void Open(std::unique_ptr<Torvel>& registry, TProgress* progress = nullptr) {
+    TBaseFile base{kBaseFileName};
+    TTypeFile types;
+    OpenBaseFiles(base, types, registry, progress);
+}
+
+TEST_F(TOpenRun, LinesAcrossBlocksAndALineLongerThanABlockReadAsAWhole) {
+    std::string text = ManyLines(2 * kBlock + 12345);
+    text += "long " + std::string(3 * kBlock, 'x') + "\r\n";
+    text += ManyLines(kBlock / 2);
+    text += "last\x1Askipped\r\n\x1Anot read";
+    WriteBytes(kBaseFileName, text);
+
+    std::unique_ptr<Torvel> registry;
+    Open(registry);
+    const std::string records = RecordsOf(text);
+    EXPECT_EQ(ReadBytes(kTypeFileName), records);
+    ASSERT_EQ(static_cast<std::size_t>(registry->Count()), records.size() / kRecordSize);
+    EXPECT_EQ(registry->GetAdress(registry->Count() - 1), "Last");
+}
+
+// The three routines one after the other give the registry and the files that Open gives.
+TEST_F(TOpenRun, OpenGivesWhatTheThreeRoutinesGive) {
+    std::string text = ManyLines(kBlock + 777);
+    text += "  \t mixed\tCASE ёлки Ёлки \x01\x02 " + std::string(39, 'q') + "  x " +
+            std::string(99, 'w') + " \x05y\r\n\r\n";
+    WriteBytes(kBaseFileName, text);
+    std::unique_ptr<Torvel> opened;
+    Open(opened);
+    const std::string openedRecords = ReadBytes(kTypeFileName);
+
+    TBaseFile base{kBaseFileName};
+    TTypeFile types;
+    std::unique_ptr<Torvel> loaded;
+    OpenTypeFile(types);
+    ImportBaseFile(base, types);
+    LoadTypeFile(types, loaded);
+    EXPECT_EQ(ReadBytes(kTypeFileName), openedRecords);
+    ASSERT_EQ(opened->Count(), loaded->Count());
+    for (std::int32_t i = 0; i < loaded->Count(); ++i) {
+        std::string a;
+        std::string b;
+        opened->RowText(i, a);
+        loaded->RowText(i, b);
+        ASSERT_EQ(a, b) << "entry " << i;
+    }
+}
+
+struct TOpenFault {
+    const char* name;
+    int goodReads;
+    int goodWrites;
+    int code;
+};
+
+// A write error comes first whenever its block was handed over before the read that failed,
+// as it would have been written before that read.
+TEST_F(TOpenRun, AFailureEndsOpenWithItsCodeAndKeepsThePreviousRegistry) {
+    const TOpenFault faults[] = {
+        {"the first read", 0, 1000, 5},
+        {"a read after some blocks were written", 2, 1000, 5},
+        {"the first write", 1000, 0, 101},
+        {"a write after some blocks", 1000, 3, 101},
+        {"a write before a read that fails too", 3, 0, 101},
+    };
+    WriteBytes(kBaseFileName, ManyLines(4 * kBlock));
+    for (const TOpenFault& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        auto registry = PreviousRegistry();
+        TFailingCalls calls(fault.goodReads, fault.goodWrites);
+        const TSysCallsOverride failing(calls);
+        EXPECT_EQ(CodeOf([&] { Open(registry); }), fault.code);
+        ExpectPrevious(registry);
+    }
+}
+
+TEST_F(TOpenRun, RecordsWrittenBeforeAFailedWriteStayInTheTypefile) {
+    const std::string text = ManyLines(2 * kBlock);
+    WriteBytes(kBaseFileName, text);
+    auto registry = PreviousRegistry();
+    TFailingCalls calls(1000, 2);
+    {
+        const TSysCallsOverride failing(calls);
+        EXPECT_EQ(CodeOf([&] { Open(registry); }), 101);
+    }
+    const std::size_t blockBytes = TBlockWriter::kBlockSize / kRecordSize * kRecordSize;
+    EXPECT_EQ(ReadBytes(kTypeFileName), RecordsOf(text).substr(0, 2 * blockBytes));
+}
+
+TEST_F(TOpenRun, AStoppedOpenKeepsThePreviousRegistry) {
+    WriteBytes(kBaseFileName, ManyLines(4 * kBlock));
+    auto registry = PreviousRegistry();
+    TStopAt stop(1);
+    EXPECT_THROW(Open(registry, &stop), ECancelled);
+    ExpectPrevious(registry);
+}
+
+TEST_F(TOpenRun, AStoppedSaveLeavesBothFilesAsTheyWere) {
+    WriteBytes(kBaseFileName, "old\r\n");
+    WriteBytes(kTypeFileName, std::string(kRecordSize, 'o'));
+    Torvel registry;
+    for (int i = 0; i < 200'000; ++i) {
+        registry.Add("M", "", "", "", "", "", "", std::to_string(i));
+    }
+    for (const int report : {1, 4}) {  // in the middle, and the last moment before the swap
+        SCOPED_TRACE(report);
+        TStopAt stop(report);
+        TBaseFile base{kBaseFileName};
+        TTypeFile types{kTypeFileName};
+        EXPECT_THROW(SaveBaseFiles(base, types, registry, &stop), ECancelled);
+        EXPECT_EQ(ReadBytes(kBaseFileName), "old\r\n");
+        EXPECT_EQ(ReadBytes(kTypeFileName), std::string(kRecordSize, 'o'));
+        EXPECT_EQ(FolderEntries(Folder()), (std::set<std::string>{"baza.txt", "typefile"}));
+    }
+}
+
+}  // namespace
