@@ -4,6 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 
@@ -37,6 +40,23 @@ public:
     QString lastText;
 };
 
+// The longest time the window's thread went without turning to its events: how long the
+// window stood frozen at the worst.
+class StallWatch {
+public:
+    StallWatch() {
+        tick_.callOnTimeout([this] { longest_ = std::max(longest_, sinceLast_.restart()); });
+        sinceLast_.start();
+        tick_.start(5);
+    }
+    qint64 LongestMs() const { return longest_; }
+
+private:
+    QTimer tick_;
+    QElapsedTimer sinceLast_;
+    qint64 longest_ = 0;
+};
+
 void BM_OpenWindow(benchmark::State& bench) {
     const TBenchFolder folder(static_cast<std::uint64_t>(bench.range(0)));
     TAppState state;
@@ -46,6 +66,7 @@ void BM_OpenWindow(benchmark::State& bench) {
     QApplication::processEvents();
     // One Open first, untimed, in a program that holds no register yet.
     const std::size_t peakGrowth = PeakGrowthBytes([&form] { form.ActionOpen->trigger(); });
+    StallWatch stalls;
     for (auto _ : bench) {
         form.ActionOpen->trigger();
         bench.SetIterationTime(
@@ -58,6 +79,7 @@ void BM_OpenWindow(benchmark::State& bench) {
     const auto text = static_cast<double>(folder.TextBytes());
     bench.counters["text_MB"] = text / 1e6;
     bench.counters["peak_growth_per_text_byte"] = static_cast<double>(peakGrowth) / text;
+    bench.counters["longest_freeze_ms"] = static_cast<double>(stalls.LongestMs());
 }
 BENCHMARK(BM_OpenWindow)
     ->ArgNames({"n"})
