@@ -18,7 +18,7 @@ class QWidget;
 class TProgressBox {
 public:
     TProgressBox(QWidget* parent, QString label,
-                 std::chrono::milliseconds delay = std::chrono::milliseconds(300));
+                 std::chrono::milliseconds delay = std::chrono::milliseconds(200));
     ~TProgressBox();
     TProgressBox(const TProgressBox&) = delete;
     TProgressBox& operator=(const TProgressBox&) = delete;

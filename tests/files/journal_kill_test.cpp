@@ -71,9 +71,7 @@ std::unique_ptr<Torvel> OpenRegister() {
     TBaseFile base{kBaseFileName};
     TTypeFile types;
     std::unique_ptr<Torvel> loaded;
-    OpenTypeFile(types);
-    ImportBaseFile(base, types);
-    LoadTypeFile(types, loaded);
+    OpenBaseFiles(base, types, loaded);
     return loaded;
 }
 

@@ -18,6 +18,7 @@
 #include "files/BaseIdentity.h"
 #include "files/Change.h"
 #include "files/Journal.h"
+#include "support/FileBytes.h"
 #include "support/ProgramWindows.h"
 #include "ui/JournalKeeper.h"
 #include "ui/ProgramFont.h"
@@ -29,16 +30,6 @@ const QString kAskReload = QStringLiteral("Файл данных уже импо
 const QString kFileAdded = QStringLiteral("Файл добавлен.");
 const QString kJournal = QStringLiteral(".baza.txt.journal");
 const char* const kSessionArgument = "--session-until-killed";
-
-QByteArray Fixture(const char* name) {
-    QFile file(QStringLiteral(ORVEL_FIXTURES "/") + QLatin1String(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("missing fixture");
-}
-
-QByteArray FileBytes(const QString& name) {
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("missing file");
-}
 
 QString AskRestore(int records, const QDateTime& when) {
     return QStringLiteral(

@@ -11,6 +11,7 @@
 #include "files/Files.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeMainLink.h"
+#include "support/FileBytes.h"
 #include "support/RegisterText.h"
 #include "support/ToolTesting.h"
 #include "ui/AddForm.h"
@@ -21,16 +22,6 @@
 #include "ui/SortForm.h"
 
 namespace {
-
-QByteArray Fixture(const char* name) {
-    QFile file(QStringLiteral(ORVEL_FIXTURES "/") + QLatin1String(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("missing fixture");
-}
-
-QByteArray FileBytes(const QString& name) {
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("missing file");
-}
 
 template <typename T>
 T* Child(QWidget& window, const QString& name) {
