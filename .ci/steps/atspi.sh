@@ -54,8 +54,16 @@ export XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache
 echo "-- Xvfb, session bus, accessibility bus"
 start Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log"
 wait_for "$work/display" "Xvfb" 10
-DISPLAY=:$(head -n1 "$work/display")
+display=$(head -n1 "$work/display")
+DISPLAY=:$display
 export DISPLAY
+# The number comes as the server starts; its socket may follow a moment later, and a program
+# started before it fails with "could not connect to display".
+for ((tenths = 0; tenths < 100; tenths++)); do
+    [ -S "/tmp/.X11-unix/X$display" ] && break
+    sleep 0.1
+done
+[ -S "/tmp/.X11-unix/X$display" ] || { echo "FAIL: Xvfb made no socket for display $DISPLAY"; exit 1; }
 
 start dbus-daemon --session --nofork --print-address=3 3>"$work/bus" 2>"$work/dbus.log"
 wait_for "$work/bus" "the session bus" 10
