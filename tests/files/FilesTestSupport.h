@@ -62,6 +62,15 @@ inline void OpenRegister(TBaseFile& base, TTypeFile& types, std::unique_ptr<Torv
     OpenBaseFiles(base, types, registry);
 }
 
+// The register of the working folder's "baza.txt", opened as the Open command opens it.
+inline std::unique_ptr<Torvel> OpenWorkingRegister() {
+    TBaseFile base{kBaseFileName};
+    TTypeFile types;
+    std::unique_ptr<Torvel> registry;
+    OpenRegister(base, types, registry);
+    return registry;
+}
+
 // Runs each test in a fresh empty folder that is the working directory, as the program's
 // data files are named relative to it.
 class TWorkFolder : public ::testing::Test {

@@ -67,14 +67,6 @@ private:
     std::mt19937_64 random_;
 };
 
-std::unique_ptr<Torvel> OpenRegister() {
-    TBaseFile base{kBaseFileName};
-    TTypeFile types;
-    std::unique_ptr<Torvel> loaded;
-    OpenBaseFiles(base, types, loaded);
-    return loaded;
-}
-
 // The bytes Save writes for the register, in a folder of their own.
 std::string SavedBytes(const Torvel& base, const std::string& folder) {
     fs::create_directories(folder);
@@ -94,7 +86,7 @@ std::string SavedBytes(const Torvel& base, const std::string& folder) {
 
 [[noreturn]] void RunSession(std::uint64_t seed, int done) {
     try {
-        const std::unique_ptr<Torvel> base = OpenRegister();
+        const std::unique_ptr<Torvel> base = OpenWorkingRegister();
         TJournal journal(JournalName("baza.txt"));
         journal.Begin(TakeBaseIdentity("baza.txt"));
         TCommandScript script(seed);
@@ -158,7 +150,7 @@ TEST_F(JournalKillTest, RecoveryGivesTheRegisterOfTheCommandsThatWereMade) {
 
         // A fresh start: Open, then the journal's changes.
         EXPECT_EQ(ReadBytes("baza.txt"), original);
-        const std::unique_ptr<Torvel> recovered = OpenRegister();
+        const std::unique_ptr<Torvel> recovered = OpenWorkingRegister();
         const TFoundJournal found = FindJournal(JournalName("baza.txt"));
         std::size_t replayed = 0;
         if (found.state == TFoundJournal::TState::Readable) {
@@ -174,7 +166,7 @@ TEST_F(JournalKillTest, RecoveryGivesTheRegisterOfTheCommandsThatWereMade) {
         EXPECT_LE(replayed, static_cast<std::size_t>(returned) + 1);
 
         // The model: the same commands, as many as were replayed, on the register as loaded.
-        const std::unique_ptr<Torvel> model = OpenRegister();
+        const std::unique_ptr<Torvel> model = OpenWorkingRegister();
         TCommandScript script(seed);
         for (std::size_t i = 0; i < replayed; ++i) {
             ApplyChange(*model, script.Next(*model));

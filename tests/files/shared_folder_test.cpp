@@ -42,13 +42,6 @@ Torvel OneEntry() {
     return registry;
 }
 
-void OpenRegister() {
-    TBaseFile base{kBaseFileName};
-    TTypeFile types;
-    std::unique_ptr<Torvel> registry;
-    OpenRegister(base, types, registry);
-}
-
 void Save(const Torvel& registry) {
     TBaseFile base{kBaseFileName};
     TTypeFile types{kTypeFileName};
@@ -96,7 +89,7 @@ TEST_F(TSharedFolder, TwoNamesForOneFileAreRefusedBeforeAnythingIsEmptied) {
         const ino_t typesInode = InodeOf(kTypeFileName);
         const std::set<std::string> entries = FolderEntries(Folder());
 
-        EXPECT_EQ(CodeOf([] { OpenRegister(); }), EInOutError::kAccessDenied);
+        EXPECT_EQ(CodeOf([] { OpenWorkingRegister(); }), EInOutError::kAccessDenied);
         EXPECT_EQ(CodeOf([] { ImportOnly(); }), EInOutError::kAccessDenied);
         EXPECT_EQ(CodeOf([] { Save(OneEntry()); }), EInOutError::kAccessDenied);
 
@@ -110,7 +103,7 @@ TEST_F(TSharedFolder, TwoNamesForOneFileAreRefusedBeforeAnythingIsEmptied) {
 TEST_F(TSharedFolder, NamedPipesAreRefusedWithoutWaiting) {
     ASSERT_EQ(::mkfifo(kTypeFileName, 0666), 0);
     WriteBytes(kBaseFileName, kOldBaza);
-    EXPECT_EQ(CodeWithoutHanging([] { OpenRegister(); }), EInOutError::kAccessDenied);
+    EXPECT_EQ(CodeWithoutHanging([] { OpenWorkingRegister(); }), EInOutError::kAccessDenied);
     EXPECT_EQ(CodeWithoutHanging([] { ImportOnly(); }), EInOutError::kAccessDenied);
     EXPECT_EQ(CodeWithoutHanging([] {
                   TTypeFile types{kTypeFileName};
@@ -123,14 +116,14 @@ TEST_F(TSharedFolder, NamedPipesAreRefusedWithoutWaiting) {
     // With a reader at the other end the pipe opens, and is refused all the same.
     const int reader = ::open(kTypeFileName, O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
-    EXPECT_EQ(CodeWithoutHanging([] { OpenRegister(); }), EInOutError::kAccessDenied);
+    EXPECT_EQ(CodeWithoutHanging([] { OpenWorkingRegister(); }), EInOutError::kAccessDenied);
     ::close(reader);
     EXPECT_EQ(ReadBytes(kBaseFileName), kOldBaza);
 
     std::filesystem::remove(kTypeFileName);
     std::filesystem::remove(kBaseFileName);
     ASSERT_EQ(::mkfifo(kBaseFileName, 0666), 0);
-    EXPECT_EQ(CodeWithoutHanging([] { OpenRegister(); }), EInOutError::kAccessDenied);
+    EXPECT_EQ(CodeWithoutHanging([] { OpenWorkingRegister(); }), EInOutError::kAccessDenied);
     EXPECT_EQ(CodeWithoutHanging([] { Save(OneEntry()); }), EInOutError::kAccessDenied);
     EXPECT_EQ(std::filesystem::status(kBaseFileName).type(), std::filesystem::file_type::fifo);
 }
