@@ -36,6 +36,10 @@ bool TBaseTextReader::Next(std::string_view& line) {
         stopped_ = raw.find(kEndOfData, stop + 1) != std::string_view::npos;
         raw = raw.substr(0, stop);
     }
+    // Nearly every line ends in CR LF: that one carriage return is cut off without a copy.
+    if (raw.ends_with('\r')) {
+        raw.remove_suffix(1);
+    }
     if (raw.find('\r') == std::string_view::npos) {
         line = raw;
         return true;
