@@ -2,6 +2,7 @@
 // registers of office and national sizes, in a temporary folder. Filter by size, e.g.
 //   files_bench --benchmark_filter='n:1000000$'
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <memory>
@@ -12,6 +13,15 @@
 #include "files/Files.h"
 
 namespace {
+
+// Processor time of the whole process, every thread and the kernel's work for it included:
+// what the work costs when the other core is busy with something else.
+double ProcessCpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 std::unique_ptr<Torvel> Open() {
     TBaseFile base{kBaseFileName};
@@ -26,6 +36,7 @@ void BM_Open(benchmark::State& state) {
     // One Open first, untimed, in a process that holds no register yet.
     std::unique_ptr<Torvel> registry;
     const std::size_t peakGrowth = PeakGrowthBytes([&registry] { registry = Open(); });
+    const double cpuBefore = ProcessCpuSeconds();
     for (auto _ : state) {
         state.PauseTiming();
         registry.reset();
@@ -33,6 +44,8 @@ void BM_Open(benchmark::State& state) {
         registry = Open();
         benchmark::DoNotOptimize(registry.get());
     }
+    state.counters["process_cpu_ms"] =
+        (ProcessCpuSeconds() - cpuBefore) * 1e3 / static_cast<double>(state.iterations());
     const auto text = static_cast<double>(folder.TextBytes());
     state.counters["text_MB"] = text / 1e6;
     state.counters["registry_per_text_byte"] = static_cast<double>(registry->MemoryBytes()) / text;

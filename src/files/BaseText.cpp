@@ -1,12 +1,26 @@
 #include "files/BaseText.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include "registry/CaseMap.h"
 
 namespace {
 
 constexpr char kEndOfData = 26;
+
+// The blanks among eight bytes at once: a set high bit in each byte that is a blank, and in
+// no other (no borrow runs from one byte into the next).
+std::uint64_t BlankBytes(const char* at) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    const std::uint64_t differ = word ^ kBlanks;  // zero bytes where the blanks are
+    return ~(((differ & kLow7) + kLow7) | differ | kLow7);
+}
 
 }  // namespace
 
@@ -52,15 +66,27 @@ bool TBaseTextReader::Next(std::string_view& line) {
 
 TValueViews SplitLine(std::string_view line) {
     TValueViews values;
-    for (int i = 0; i < kFieldCount - 1; ++i) {
-        const std::size_t blank = line.find(' ');
-        if (blank == std::string_view::npos) {
-            break;
+    int field = 0;
+    std::size_t start = 0;
+    const auto cutAt = [&](std::size_t blank) {
+        values[field++] = line.substr(start, blank - start);
+        start = blank + 1;
+    };
+    std::size_t at = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; field < kFieldCount - 1 && at + 8 <= line.size(); at += 8) {
+            for (std::uint64_t blanks = BlankBytes(line.data() + at);
+                 blanks != 0 && field < kFieldCount - 1; blanks &= blanks - 1) {
+                cutAt(at + static_cast<std::size_t>(std::countr_zero(blanks)) / 8);
+            }
         }
-        values[i] = line.substr(0, blank);
-        line.remove_prefix(blank + 1);
     }
-    values[kFieldCount - 1] = line;
+    for (; field < kFieldCount - 1 && at < line.size(); ++at) {
+        if (line[at] == ' ') {
+            cutAt(at);
+        }
+    }
+    values[kFieldCount - 1] = line.substr(start);  // what is left, however few blanks came
     return values;
 }
 

@@ -32,13 +32,15 @@ bool IsCapitalized(TField field) {
 }
 
 // One pass: a character after a blank (or the first) takes the capital, any other the small
-// letter.
+// letter. The table is chosen by the byte read before, never by the one written, so that
+// each byte's lookup waits for no other.
 void CapitalizeInto(std::string_view kept, char* out) {
-    const unsigned char* table = casemap::kTables.upper.data();
+    unsigned char before = ' ';
     for (const char c : kept) {
         const auto byte = static_cast<unsigned char>(c);
-        *out++ = static_cast<char>(table[byte]);
-        table = byte == ' ' ? casemap::kTables.upper.data() : casemap::kTables.lower.data();
+        *out++ = static_cast<char>(before == ' ' ? casemap::kTables.upper[byte]
+                                                 : casemap::kTables.lower[byte]);
+        before = byte;
     }
 }
 

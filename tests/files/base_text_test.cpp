@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,33 @@ INSTANTIATE_TEST_SUITE_P(
                   {"1", "2", "3", "4", "5", "6", "7", " a  b "}},
         SplitCase{"tab_is_no_separator", "a\tb c", {"a\tb", "", "", "", "", "", "", "c"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The split looks at eight bytes at a time; it must find every blank, and take no byte that
+// differs from a blank in one bit (0xA0, 0x21, 0x00) or borrows from its neighbour for one.
+TEST(Files, SplitFindsTheSameBlanksAsAByteByByteSearch) {
+    const auto byteByByte = [](std::string_view line) {
+        TValueViews values;
+        for (int i = 0; i < kFieldCount - 1; ++i) {
+            const std::size_t blank = line.find(' ');
+            if (blank == std::string_view::npos) {
+                break;
+            }
+            values[i] = line.substr(0, blank);
+            line.remove_prefix(blank + 1);
+        }
+        values[kFieldCount - 1] = line;
+        return values;
+    };
+    const std::string alphabet("  a\xA0\x00\x80\xFF\x1F\x21\x60", 10);
+    std::mt19937 random(10);
+    for (int round = 0; round < 20000; ++round) {
+        std::string line(random() % 40, ' ');
+        for (char& c : line) {
+            c = alphabet[random() % alphabet.size()];
+        }
+        ASSERT_EQ(SplitLine(line), byteByByte(line)) << ::testing::PrintToString(line);
+    }
+}
 
 TEST(Files, ImportNormalisesByFieldThenCutsToTheRecord) {
     const std::array<std::string, kFieldCount> line{
