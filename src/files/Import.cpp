@@ -46,21 +46,19 @@ public:
     explicit TEntryMaker(Torvel& registry) : registry_(registry) {}
 
     void AddEntries(std::string_view records) {
+        constexpr auto kColor = static_cast<int>(TField::Color);
         for (std::size_t at = 0; at + kRecordSize <= records.size(); at += kRecordSize) {
             TValueViews values = RecordValues(records.data() + at);
             for (int i = 0; i < kFieldCount; ++i) {
                 values[i] = NormalFormOfPrefix(static_cast<TField>(i), values[i]);
             }
-            const auto color = static_cast<int>(TField::Color);
-            CapitalizeWordsInto(values[color], color_);
-            values[color] = color_;
-            registry_.AddNormal(values);
+            values[kColor] = KeptPart(TField::Color, values[kColor]);
+            registry_.AddNormal(values, 1U << kColor);
         }
     }
 
 private:
     Torvel& registry_;
-    std::string color_;
 };
 
 // The text in blocks, each cut after its last line break, so that the reader sees whole

@@ -78,8 +78,8 @@ void Torvel::Add(std::string_view model, std::string_view color, std::string_vie
     Add(TValueViews{model, color, number, region, tex, surname, name, adress});
 }
 
-void Torvel::AddNormal(const TValueViews& values) {
-    Append(values, 0);
+void Torvel::AddNormal(const TValueViews& values, std::uint8_t normalize) {
+    Append(values, normalize);
 }
 
 void Torvel::Append(const TValueViews& values, std::uint8_t normalize) {
@@ -117,10 +117,9 @@ std::array<char, Torvel::kSlotBytes> Torvel::NewBlock(const TValueViews& values,
     }
     const std::size_t size = entryblock::Size(sources);
     char* block = text_.Extend((size + kTextUnit - 1) / kTextUnit * kTextUnit);
-    entryblock::Write(block, sources, normalize);
+    const TValueViews stored = entryblock::Write(block, sources, normalize);
 
     std::uint64_t fingerprints = 0;
-    const TValueViews stored = entryblock::Views(block);
     for (int i = 0; i < kFieldCount; ++i) {
         fingerprints |= FingerprintAt(SlotFingerprint(stored[i]), i);
     }

@@ -29,8 +29,9 @@ public:
     // Appends one entry; the values go through the property writes, in field order.
     void Add(const TValueViews& values);
     // Appends one entry whose values are each in their field's normal form already, exactly
-    // as Add would store them, without a second pass of the rules.
-    void AddNormal(const TValueViews& values);
+    // as Add would store them, without a second pass of the rules. A value whose bit is set
+    // in `normalize` is instead the part its field keeps (KeptPart) and goes through the rule.
+    void AddNormal(const TValueViews& values, std::uint8_t normalize = 0);
     void Add(std::string_view model, std::string_view color, std::string_view number,
              std::string_view region, std::string_view tex, std::string_view surname,
              std::string_view name, std::string_view adress);

@@ -42,6 +42,33 @@ TLengths Lengths(const char* block) {
     return lengths;
 }
 
+// Most values are a few bytes long: two overlapping word copies beat a call to memcpy.
+void CopyValue(char* out, std::string_view value) {
+    const std::size_t n = value.size();
+    const char* in = value.data();
+    if (n >= 8 && n <= 16) {
+        std::uint64_t head = 0;
+        std::uint64_t tail = 0;
+        std::memcpy(&head, in, 8);
+        std::memcpy(&tail, in + n - 8, 8);
+        std::memcpy(out, &head, 8);
+        std::memcpy(out + n - 8, &tail, 8);
+    } else if (n >= 4 && n < 8) {
+        std::uint32_t head = 0;
+        std::uint32_t tail = 0;
+        std::memcpy(&head, in, 4);
+        std::memcpy(&tail, in + n - 4, 4);
+        std::memcpy(out, &head, 4);
+        std::memcpy(out + n - 4, &tail, 4);
+    } else if (n < 4) {
+        for (std::size_t i = 0; i < n; ++i) {
+            out[i] = in[i];
+        }
+    } else {
+        std::memcpy(out, in, n);
+    }
+}
+
 std::size_t HeaderOf(const char* block) {
     return IsWide(block) ? kWideHeader : kPackedHeader;
 }
@@ -56,7 +83,7 @@ std::size_t Size(const TValueViews& values) {
     return size;
 }
 
-void Write(char* out, const TValueViews& values, std::uint8_t normalize) {
+TValueViews Write(char* out, const TValueViews& values, std::uint8_t normalize) {
     char* text = out;
     if (FitsPacked(values)) {
         std::uint64_t packed = 0;
@@ -75,15 +102,18 @@ void Write(char* out, const TValueViews& values, std::uint8_t normalize) {
         std::memcpy(out + 1, lengths.data(), sizeof lengths);
         text += kWideHeader;
     }
+    TValueViews written;
     for (int i = 0; i < kFieldCount; ++i) {
         const std::string_view value = values[i];
         if ((normalize >> i) & 1U) {
             NormalizeInto(static_cast<TField>(i), value, text);
-        } else if (!value.empty()) {
-            std::memcpy(text, value.data(), value.size());
+        } else {
+            CopyValue(text, value);
         }
+        written[i] = {text, value.size()};
         text += value.size();
     }
+    return written;
 }
 
 std::string_view View(const char* block, TField field) {

@@ -15,10 +15,10 @@ namespace entryblock {
 // The size of the block that holds these values.
 std::size_t Size(const TValueViews& values);
 
-// Writes the block of the values to `out`, which has room for Size(values) bytes. A value
-// whose bit is set in `normalize` is written through its field's rule; the others as they
-// are. Values must not overlap `out`.
-void Write(char* out, const TValueViews& values, std::uint8_t normalize);
+// Writes the block of the values to `out`, which has room for Size(values) bytes, and
+// returns the values as written there. A value whose bit is set in `normalize` is written
+// through its field's rule; the others as they are. Values must not overlap `out`.
+TValueViews Write(char* out, const TValueViews& values, std::uint8_t normalize);
 
 std::string_view View(const char* block, TField field);
 TValueViews Views(const char* block);
