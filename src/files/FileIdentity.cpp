@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -49,9 +50,9 @@ bool ChangedSince(const std::string& path, const std::optional<TFileIdentity>& s
     return seen && now && !now->SameState(*seen);
 }
 
-std::unique_ptr<TFd> OpenEmptyDataFile(const std::string& path, const std::string& keep,
-                                       int access) {
-    // Opened without O_TRUNC: the checks below see the very file that is then emptied. A
+std::unique_ptr<TFd> OpenDataFileToRewrite(const std::string& path, const std::string& keep,
+                                           int access) {
+    // Opened without O_TRUNC: the checks below see the very file that is then written. A
     // named pipe with nobody at its other end fails at once, with ENXIO (code 5).
     auto file = std::make_unique<TFd>(path, access | O_CREAT | kDataFileFlags);
     struct stat info {};
@@ -62,8 +63,21 @@ std::unique_ptr<TFd> OpenEmptyDataFile(const std::string& path, const std::strin
     if (!S_ISREG(info.st_mode) || (kept && kept->SameFile(FromStat(info)))) {
         throw EInOutError(EInOutError::kAccessDenied);
     }
+    return file;
+}
+
+std::unique_ptr<TFd> OpenEmptyDataFile(const std::string& path, const std::string& keep,
+                                       int access) {
+    auto file = OpenDataFileToRewrite(path, keep, access);
     if (Sys().Ftruncate(file->Get(), 0) != 0) {
         ThrowOsError(path);
     }
     return file;
+}
+
+void CutAtWritten(const TFd& file, const std::string& path) {
+    const off_t written = ::lseek(file.Get(), 0, SEEK_CUR);
+    if (written < 0 || Sys().Ftruncate(file.Get(), written) != 0) {
+        ThrowOsError(path);
+    }
 }

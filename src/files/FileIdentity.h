@@ -48,3 +48,11 @@ bool ChangedSince(const std::string& path, const std::optional<TFileIdentity>& s
 // `access` is O_WRONLY, or O_RDWR where the file is to be read back.
 std::unique_ptr<TFd> OpenEmptyDataFile(const std::string& path, const std::string& keep,
                                        int access = O_WRONLY);
+
+// The same checks, but the file keeps its bytes until the writer, having written it over from
+// its start, cuts it where its writing ended (CutAtWritten).
+std::unique_ptr<TFd> OpenDataFileToRewrite(const std::string& path, const std::string& keep,
+                                           int access = O_WRONLY);
+
+// Ends the file where the writes through `file` have got to. Throws EInOutError.
+void CutAtWritten(const TFd& file, const std::string& path);

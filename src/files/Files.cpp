@@ -27,6 +27,15 @@ void Report(TProgress* progress, std::uint64_t done, std::uint64_t total) {
     }
 }
 
+// The error that ended the import is the one to report; one of the cut after it would only
+// hide it.
+void CutAfterFailure(const TFd& types, const std::string& name) noexcept {
+    try {
+        CutAtWritten(types, name);
+    } catch (...) {
+    }
+}
+
 const std::string& TypeFileName(TTypeFile& TypeFile) {
     if (TypeFile.name.empty()) {
         TypeFile.name = kTypeFileName;
@@ -48,13 +57,26 @@ void WriteLine(TBlockStream& text, const TValueViews& values) {
 // The import into "typefile", and into `registry` when one is given. "typefile" is opened for
 // reading as well, as a load would open it, so a file that cannot be read back is refused
 // here, as the load would refuse it.
+//
+// "typefile" is written over from its start and cut where the records end, instead of being
+// emptied first: emptying a file of hundreds of megabytes waits for the disk to be done with
+// its pages, and a write into a page the file has already costs less than into a new one.
+// However the import ends, the file then holds exactly the records written, as it would have
+// after being emptied.
 void Import(TBaseFile& BaseFile, TTypeFile& TypeFile, Torvel* registry, TProgress* progress) {
     // Taken before the read: should the file change meanwhile, the next save asks.
     const auto seen = IdentityOf(BaseFile.name);
     TFd base(BaseFile.name, O_RDONLY | kDataFileFlags);
     const std::size_t textBytes = RegularFileSize(base);
-    const auto types = OpenEmptyDataFile(TypeFileName(TypeFile), BaseFile.name, O_RDWR);
-    ImportRecords(base, textBytes, *types, registry, progress);
+    const std::string& typesName = TypeFileName(TypeFile);
+    const auto types = OpenDataFileToRewrite(typesName, BaseFile.name, O_RDWR);
+    try {
+        ImportRecords(base, textBytes, *types, registry, progress);
+    } catch (...) {
+        CutAfterFailure(*types, typesName);
+        throw;
+    }
+    CutAtWritten(*types, typesName);
     types->Close();
     base.Close();
     BaseFile.seen = seen;
@@ -98,7 +120,7 @@ void LoadTypeFile(TTypeFile& TypeFile, std::unique_ptr<Torvel>& AutoBase, TProgr
 
 void OpenBaseFiles(TBaseFile& BaseFile, TTypeFile& TypeFile, std::unique_ptr<Torvel>& AutoBase,
                    TProgress* progress) {
-    OpenTypeFile(TypeFile);
+    TypeFile.name = kTypeFileName;
     auto loaded = std::make_unique<Torvel>();
     Import(BaseFile, TypeFile, loaded.get(), progress);
     AutoBase = std::move(loaded);

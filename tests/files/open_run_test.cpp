@@ -145,6 +145,22 @@ TEST_F(TOpenRun, OpenGivesWhatTheThreeRoutinesGive) {
     }
 }
 
+// "typefile" is written over in place: nothing of what it held before may outlast the Open,
+// however its length compares with the new records'.
+TEST_F(TOpenRun, TheTypefileHoldsTheNewRecordsOnlyWhateverItHeldBefore) {
+    const std::string text = ManyLines(kBlock + 999);
+    WriteBytes(kBaseFileName, text);
+    const std::string records = RecordsOf(text);
+    for (const std::size_t oldBytes :
+         {std::size_t{0}, records.size() / 2 + 7, records.size(), 3 * records.size() + 5}) {
+        SCOPED_TRACE(oldBytes);
+        WriteBytes(kTypeFileName, std::string(oldBytes, 'o'));
+        std::unique_ptr<Torvel> registry;
+        Open(registry);
+        EXPECT_EQ(ReadBytes(kTypeFileName), records);
+    }
+}
+
 struct TOpenFault {
     const char* name;
     int goodReads;
@@ -173,9 +189,10 @@ TEST_F(TOpenRun, AFailureEndsOpenWithItsCodeAndKeepsThePreviousRegistry) {
     }
 }
 
-TEST_F(TOpenRun, RecordsWrittenBeforeAFailedWriteStayInTheTypefile) {
+TEST_F(TOpenRun, RecordsWrittenBeforeAFailedWriteStayInTheTypefileAndNothingElse) {
     const std::string text = ManyLines(2 * kBlock);
     WriteBytes(kBaseFileName, text);
+    WriteBytes(kTypeFileName, std::string(8 * kBlock, 'o'));
     auto registry = PreviousRegistry();
     TFailingCalls calls(1000, 2);
     {
@@ -186,12 +203,16 @@ TEST_F(TOpenRun, RecordsWrittenBeforeAFailedWriteStayInTheTypefile) {
     EXPECT_EQ(ReadBytes(kTypeFileName), RecordsOf(text).substr(0, 2 * blockBytes));
 }
 
-TEST_F(TOpenRun, AStoppedOpenKeepsThePreviousRegistry) {
-    WriteBytes(kBaseFileName, ManyLines(4 * kBlock));
+TEST_F(TOpenRun, AStoppedOpenKeepsThePreviousRegistryAndLeavesOnlyNewRecords) {
+    const std::string text = ManyLines(4 * kBlock);
+    WriteBytes(kBaseFileName, text);
+    WriteBytes(kTypeFileName, std::string(8 * kBlock, 'o'));
     auto registry = PreviousRegistry();
     TStopAt stop(1);
     EXPECT_THROW(Open(registry, &stop), ECancelled);
     ExpectPrevious(registry);
+    const std::string left = ReadBytes(kTypeFileName);
+    EXPECT_EQ(left, RecordsOf(text).substr(0, left.size()));
 }
 
 TEST_F(TOpenRun, AStoppedSaveLeavesBothFilesAsTheyWere) {
