@@ -12,9 +12,10 @@ constexpr std::size_t kBlocksInFlight = 2;
 
 }  // namespace
 
-TBlockWriter::TBlockWriter(bool startWriteback, TReader reader)
+TBlockWriter::TBlockWriter(bool startWriteback, TReader reader, TWritesOn writesOn)
     : startWriteback_(startWriteback),
       reader_(std::move(reader)),
+      writesOn_(writesOn),
       thread_([this] { WriteJobs(); }) {}
 
 TBlockWriter::~TBlockWriter() {
@@ -40,6 +41,13 @@ std::unique_ptr<char[]> TBlockWriter::FreeBlock() {
 }
 
 void TBlockWriter::Submit(const TFd& file, std::unique_ptr<char[]> block, std::size_t size) {
+    if (writesOn_ == TWritesOn::CallerThread) {
+        {
+            const std::lock_guard lock(mutex_);
+            ThrowFailure();
+        }
+        WriteBlock(file, {block.get(), size});
+    }
     std::unique_lock lock(mutex_);
     ThrowFailure();
     queue_.push_back({&file, std::move(block), size});
@@ -92,9 +100,15 @@ void TBlockWriter::Write(const TJob& job) const {
     if (reader_) {
         reader_({job.bytes.get(), job.size});
     }
-    WriteAll(*job.file, {job.bytes.get(), job.size});
+    if (writesOn_ == TWritesOn::OwnThread) {
+        WriteBlock(*job.file, {job.bytes.get(), job.size});
+    }
+}
+
+void TBlockWriter::WriteBlock(const TFd& file, std::string_view bytes) const {
+    WriteAll(file, bytes);
     if (startWriteback_) {
-        StartWriteback(*job.file);
+        StartWriteback(file);
     }
 }
 

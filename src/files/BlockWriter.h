@@ -23,10 +23,16 @@ public:
     // Called on the writing thread with each block before it is written.
     using TReader = std::function<void(std::string_view block)>;
 
+    // Where the blocks are written: on the thread of their own, or at once by the thread that
+    // fills them, when the reader's work is enough for the other thread.
+    enum class TWritesOn { OwnThread, CallerThread };
+
     // `startWriteback` starts the disk's work on every block as soon as it is written, for
     // files that will be flushed to the disk at the end anyway. `reader`, when given, sees
-    // every block first, in order, and takes work off the thread that fills them.
-    explicit TBlockWriter(bool startWriteback, TReader reader = {});
+    // every block, in order, on the thread of its own, and takes work off the thread that
+    // fills them.
+    explicit TBlockWriter(bool startWriteback, TReader reader = {},
+                          TWritesOn writesOn = TWritesOn::OwnThread);
     // Stops at once; blocks not yet written are dropped.
     ~TBlockWriter();
     TBlockWriter(const TBlockWriter&) = delete;
@@ -63,10 +69,12 @@ private:
 
     void WriteJobs();
     void Write(const TJob& job) const;
+    void WriteBlock(const TFd& file, std::string_view bytes) const;
     void ThrowFailure() const;
 
     bool startWriteback_;
     TReader reader_;
+    TWritesOn writesOn_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<TJob> queue_;                     // handed over, not yet written

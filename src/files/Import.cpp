@@ -114,15 +114,16 @@ private:
 void ImportRecords(const TFd& base, std::size_t textBytes, const TFd& types, Torvel* registry,
                    TProgress* progress) {
     const std::uint64_t total = textBytes;
-    // The writing thread turns the records into entries before it writes them: each block
-    // holds whole records only.
+    // The second thread turns the records into entries, which costs it about what taking the
+    // lines apart costs this one; so this one writes the records too. Each block holds whole
+    // records only.
     std::optional<TEntryMaker> entries;
     TBlockWriter::TReader reader;
     if (registry != nullptr) {
         entries.emplace(*registry);
         reader = [&entries](std::string_view block) { entries->AddEntries(block); };
     }
-    TBlockWriter writer(false, std::move(reader));
+    TBlockWriter writer(false, std::move(reader), TBlockWriter::TWritesOn::CallerThread);
     writer.Run([&] {
         TBlockStream records(writer, types);
         TBlockReader blocks(base);
