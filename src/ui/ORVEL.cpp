@@ -344,7 +344,7 @@ void TForm1::ActionOpenExecute() {
                             ActionSearch, ActionSort}) {
         action->setEnabled(true);
     }
-    journal_->Opened(state_.BaseFile.name, *state_.AutoBase);
+    journal_->Opened(state_.BaseFile, *state_.AutoBase);
 }
 
 // The table keeps showing the current register while the new one is read, and is cleared
@@ -392,7 +392,7 @@ void TForm1::ActionSaveExecute() {
     }
     ActionSave->setEnabled(false);
     state_.Saved = true;
-    journal_->Saved(state_.BaseFile.name);
+    journal_->Saved(state_.BaseFile);
 }
 
 void TForm1::NExitClick() {
