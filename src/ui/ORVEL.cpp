@@ -17,6 +17,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <array>
+#include <utility>
 
 #include "files/Change.h"
 #include "files/Files.h"
@@ -363,7 +364,7 @@ bool TForm1::LoadRegister() {
     }
     if (done) {
         model_->ShowTitleOnly();
-        state_.AutoBase = std::move(loaded);
+        released_.Release(std::exchange(state_.AutoBase, std::move(loaded)));
     }
     return done;
 }
