@@ -1,16 +1,8 @@
 #include "files/BaseIdentity.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <memory>
-
-#include "files/FileIo.h"
-#include "files/OsError.h"
-#include "files/SysCalls.h"
 
 namespace {
 
@@ -18,7 +10,6 @@ constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87ULL;
 constexpr std::uint64_t kPrime2 = 0xC2B2AE3D27D4EB4FULL;
 constexpr std::uint64_t kPrime3 = 0x165667B19E3779F9ULL;
 constexpr std::size_t kBlock = 32;
-constexpr std::size_t kReadBlock = std::size_t{1} << 20;  // a whole number of hash blocks
 
 std::uint64_t Word(const char* at) {
     std::uint64_t word = 0;
@@ -86,26 +77,4 @@ std::uint64_t TContentHash::Of(std::string_view bytes) {
     TContentHash hash;
     hash.Update(bytes);
     return hash.Final();
-}
-
-TBaseIdentity TakeBaseIdentity(const std::string& path) {
-    TFd file(path, O_RDONLY);
-    struct stat info {};
-    if (Sys().Fstat(file.Get(), &info) != 0) {
-        ThrowOsError(path);
-    }
-    TContentHash hash;
-    const auto buffer = std::make_unique_for_overwrite<char[]>(kReadBlock);
-    std::uint64_t size = 0;
-    std::size_t got = kReadBlock;
-    while (got == kReadBlock) {
-        got = ReadFull(file, buffer.get(), kReadBlock);
-        hash.Update({buffer.get(), got});
-        size += got;
-    }
-    file.Close();
-    return {.size = size,
-            .modifiedSeconds = static_cast<std::int64_t>(info.st_mtim.tv_sec),
-            .modifiedNanoseconds = static_cast<std::uint32_t>(info.st_mtim.tv_nsec),
-            .hash = hash.Final()};
 }

@@ -22,6 +22,8 @@ public:
     TContentHash();
     void Update(std::string_view bytes);
     std::uint64_t Final() const;
+    // How many bytes have been fed.
+    std::uint64_t Length() const { return length_; }
 
     static std::uint64_t Of(std::string_view bytes);
 
@@ -32,6 +34,3 @@ private:
     std::uint64_t length_ = 0;
     std::string tail_;
 };
-
-// The identity of the file as it is on disk now. Throws EInOutError.
-TBaseIdentity TakeBaseIdentity(const std::string& path);

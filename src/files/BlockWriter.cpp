@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "files/BaseIdentity.h"
 #include "files/FileIo.h"
 
 namespace {
@@ -40,17 +41,18 @@ std::unique_ptr<char[]> TBlockWriter::FreeBlock() {
     return std::make_unique_for_overwrite<char[]>(kBlockSize);
 }
 
-void TBlockWriter::Submit(const TFd& file, std::unique_ptr<char[]> block, std::size_t size) {
+void TBlockWriter::Submit(const TFd& file, std::unique_ptr<char[]> block, std::size_t size,
+                          TContentHash* hash) {
     if (writesOn_ == TWritesOn::CallerThread) {
         {
             const std::lock_guard lock(mutex_);
             ThrowFailure();
         }
-        WriteBlock(file, {block.get(), size});
+        WriteBlock(file, {block.get(), size}, hash);
     }
     std::unique_lock lock(mutex_);
     ThrowFailure();
-    queue_.push_back({&file, std::move(block), size});
+    queue_.push_back({&file, std::move(block), size, hash});
     changed_.notify_all();
     changed_.wait(lock, [this] { return failure_ || queue_.size() <= kBlocksInFlight; });
     ThrowFailure();
@@ -101,19 +103,22 @@ void TBlockWriter::Write(const TJob& job) const {
         reader_({job.bytes.get(), job.size});
     }
     if (writesOn_ == TWritesOn::OwnThread) {
-        WriteBlock(*job.file, {job.bytes.get(), job.size});
+        WriteBlock(*job.file, {job.bytes.get(), job.size}, job.hash);
     }
 }
 
-void TBlockWriter::WriteBlock(const TFd& file, std::string_view bytes) const {
+void TBlockWriter::WriteBlock(const TFd& file, std::string_view bytes, TContentHash* hash) const {
+    if (hash != nullptr) {
+        hash->Update(bytes);
+    }
     WriteAll(file, bytes);
     if (startWriteback_) {
         StartWriteback(file);
     }
 }
 
-TBlockStream::TBlockStream(TBlockWriter& writer, const TFd& file)
-    : writer_(writer), file_(file), block_(writer.FreeBlock()) {}
+TBlockStream::TBlockStream(TBlockWriter& writer, const TFd& file, TContentHash* hash)
+    : writer_(writer), file_(file), hash_(hash), block_(writer.FreeBlock()) {}
 
 void TBlockStream::Append(std::string_view bytes) {
     if (bytes.size() > TBlockWriter::kBlockSize - used_ &&
@@ -133,7 +138,7 @@ void TBlockStream::Append(std::string_view bytes) {
 
 void TBlockStream::Flush() {
     if (used_ > 0) {
-        writer_.Submit(file_, std::move(block_), std::exchange(used_, 0));
+        writer_.Submit(file_, std::move(block_), std::exchange(used_, 0), hash_);
         block_ = writer_.FreeBlock();
     }
 }

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+class TContentHash;
 class TFd;
 
 // Writes blocks of bytes to their files on a thread of its own, in the order they were
@@ -41,9 +42,12 @@ public:
     // A block of kBlockSize bytes to fill: one already written, or a new one.
     std::unique_ptr<char[]> FreeBlock();
 
-    // Hands over the first `size` bytes of the block for `file`. Waits while the thread is
-    // behind; throws the error of an earlier failed write.
-    void Submit(const TFd& file, std::unique_ptr<char[]> block, std::size_t size);
+    // Hands over the first `size` bytes of the block for `file`, and for `hash` when one is
+    // given: the writing thread feeds the hash before it writes, and the caller may read it
+    // once Finish has returned. Waits while the thread is behind; throws the error of an
+    // earlier failed write.
+    void Submit(const TFd& file, std::unique_ptr<char[]> block, std::size_t size,
+                TContentHash* hash = nullptr);
 
     // Waits until every block handed over is written. Throws the first write error.
     void Finish();
@@ -65,11 +69,12 @@ private:
         const TFd* file;
         std::unique_ptr<char[]> bytes;
         std::size_t size;
+        TContentHash* hash;
     };
 
     void WriteJobs();
     void Write(const TJob& job) const;
-    void WriteBlock(const TFd& file, std::string_view bytes) const;
+    void WriteBlock(const TFd& file, std::string_view bytes, TContentHash* hash) const;
     void ThrowFailure() const;
 
     bool startWriteback_;
@@ -85,10 +90,11 @@ private:
     std::thread thread_;
 };
 
-// The bytes of one file, collected into the blocks of a TBlockWriter.
+// The bytes of one file, collected into the blocks of a TBlockWriter; with a hash, every
+// byte written goes through it too.
 class TBlockStream {
 public:
-    TBlockStream(TBlockWriter& writer, const TFd& file);
+    TBlockStream(TBlockWriter& writer, const TFd& file, TContentHash* hash = nullptr);
 
     // A piece no longer than a block always lies within one block.
     void Append(std::string_view bytes);
@@ -98,6 +104,7 @@ public:
 private:
     TBlockWriter& writer_;
     const TFd& file_;
+    TContentHash* hash_;
     std::unique_ptr<char[]> block_;
     std::size_t used_ = 0;
 };

@@ -16,6 +16,14 @@ TFileIdentity FromStat(const struct stat& info) {
     return {info.st_dev, info.st_ino, info.st_size, info.st_mtim};
 }
 
+struct stat StatOf(const TFd& file) {
+    struct stat info {};
+    if (Sys().Fstat(file.Get(), &info) != 0) {
+        ThrowOsError(file.Path());
+    }
+    return info;
+}
+
 }  // namespace
 
 std::optional<TFileIdentity> IdentityOf(const std::string& path) {
@@ -30,9 +38,13 @@ std::optional<TFileIdentity> IdentityOf(const std::string& path) {
 }
 
 TFileIdentity IdentityOf(const TFd& file) {
-    struct stat info {};
-    if (Sys().Fstat(file.Get(), &info) != 0) {
-        ThrowOsError(file.Path());
+    return FromStat(StatOf(file));
+}
+
+TFileIdentity RegularFileIdentity(const TFd& file) {
+    const struct stat info = StatOf(file);
+    if (!S_ISREG(info.st_mode)) {
+        throw EInOutError(EInOutError::kAccessDenied);
     }
     return FromStat(info);
 }
@@ -55,10 +67,7 @@ std::unique_ptr<TFd> OpenDataFileToRewrite(const std::string& path, const std::s
     // Opened without O_TRUNC: the checks below see the very file that is then written. A
     // named pipe with nobody at its other end fails at once, with ENXIO (code 5).
     auto file = std::make_unique<TFd>(path, access | O_CREAT | kDataFileFlags);
-    struct stat info {};
-    if (Sys().Fstat(file->Get(), &info) != 0) {
-        ThrowOsError(path);
-    }
+    const struct stat info = StatOf(*file);
     const auto kept = IdentityOf(keep);
     if (!S_ISREG(info.st_mode) || (kept && kept->SameFile(FromStat(info)))) {
         throw EInOutError(EInOutError::kAccessDenied);

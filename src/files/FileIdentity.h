@@ -34,6 +34,10 @@ std::optional<TFileIdentity> IdentityOf(const std::string& path);
 // The file an open descriptor reads or writes.
 TFileIdentity IdentityOf(const TFd& file);
 
+// The file an open descriptor reads, which must be a regular file: anything else (a folder,
+// a device) is refused with code 5.
+TFileIdentity RegularFileIdentity(const TFd& file);
+
 // Refuses with code 5 when both names lead to one file: writing one would destroy the other.
 void RequireSeparateFiles(const std::string& first, const std::string& second);
 

@@ -64,14 +64,14 @@ void WriteLine(TBlockStream& text, const TValueViews& values) {
 // However the import ends, the file then holds exactly the records written, as it would have
 // after being emptied.
 void Import(TBaseFile& BaseFile, TTypeFile& TypeFile, Torvel* registry, TProgress* progress) {
-    // Taken before the read: should the file change meanwhile, the next save asks.
-    const auto seen = IdentityOf(BaseFile.name);
     TFd base(BaseFile.name, O_RDONLY | kDataFileFlags);
-    const std::size_t textBytes = RegularFileSize(base);
+    // Taken before the read: should the file change meanwhile, the next save asks.
+    const TFileIdentity seen = RegularFileIdentity(base);
     const std::string& typesName = TypeFileName(TypeFile);
     const auto types = OpenDataFileToRewrite(typesName, BaseFile.name, O_RDWR);
+    TContentHash read;
     try {
-        ImportRecords(base, textBytes, *types, registry, progress);
+        ImportRecords(base, static_cast<std::size_t>(seen.size), *types, registry, progress, read);
     } catch (...) {
         CutAfterFailure(*types, typesName);
         throw;
@@ -80,9 +80,20 @@ void Import(TBaseFile& BaseFile, TTypeFile& TypeFile, Torvel* registry, TProgres
     types->Close();
     base.Close();
     BaseFile.seen = seen;
+    BaseFile.seenHash = read.Final();
 }
 
 }  // namespace
+
+std::optional<TBaseIdentity> TBaseFile::Identity() const {
+    if (!seen) {
+        return std::nullopt;
+    }
+    return TBaseIdentity{.size = static_cast<std::uint64_t>(seen->size),
+                         .modifiedSeconds = static_cast<std::int64_t>(seen->modified.tv_sec),
+                         .modifiedNanoseconds = static_cast<std::uint32_t>(seen->modified.tv_nsec),
+                         .hash = seenHash};
+}
 
 void OpenTypeFile(TTypeFile& TypeFile) {
     TypeFile.name = kTypeFileName;
@@ -136,9 +147,10 @@ void SaveBaseFiles(TBaseFile& BaseFile, TTypeFile& TypeFile, const Torvel& AutoB
     // disk starts on each block at once, so that the last flush has little left to do.
     const auto total = static_cast<std::uint64_t>(AutoBase.Count());
     TBlockWriter writer(true);
+    TContentHash written;
     writer.Run([&] {
         TBlockStream records(writer, types.File());
-        TBlockStream lines(writer, texts.File());
+        TBlockStream lines(writer, texts.File(), &written);
         TAutoRecord record{};
         for (std::int32_t i = 0; i < AutoBase.Count(); ++i) {
             const TValueViews values = AutoBase.Views(i);
@@ -172,4 +184,5 @@ void SaveBaseFiles(TBaseFile& BaseFile, TTypeFile& TypeFile, const Torvel& AutoB
         throw;
     }
     BaseFile.seen = texts.Written();
+    BaseFile.seenHash = written.Final();
 }

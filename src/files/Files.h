@@ -5,17 +5,23 @@
 #include <optional>
 #include <string>
 
+#include "files/BaseIdentity.h"
 #include "files/FileIdentity.h"
 #include "registry/AutoArray.h"
 
 class TProgress;
 
 // A file variable: the name it is bound to. Names are relative to the working directory.
-// The text file also remembers the state of the file it last read or wrote, so that a save
-// can tell whether another program has changed it since.
+// The text file also remembers the state of the file it last read or wrote, and a hash of
+// every byte read or written: by them a save tells whether another program has changed the
+// file since, and the journal which register its changes belong to.
 struct TBaseFile {
     std::string name;
     std::optional<TFileIdentity> seen{};
+    std::uint64_t seenHash = 0;
+
+    // The file as it was last read or written, as the journal knows it; none before that.
+    std::optional<TBaseIdentity> Identity() const;
 };
 struct TTypeFile {
     std::string name;

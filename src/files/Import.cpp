@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "files/BaseIdentity.h"
 #include "files/BaseText.h"
 #include "files/BlockWriter.h"
 #include "files/FileIo.h"
@@ -62,11 +63,12 @@ private:
 };
 
 // The text in blocks, each cut after its last line break, so that the reader sees whole
-// lines only; the last block holds the last line, with or without a line break.
+// lines only; the last block holds the last line, with or without a line break. Every byte
+// read goes through the hash once, in the order of the file.
 class TBlockReader {
 public:
-    explicit TBlockReader(const TFd& file)
-        : file_(file), buffer_(std::make_unique_for_overwrite<char[]>(kReadBlock)) {}
+    TBlockReader(const TFd& file, TContentHash& hash)
+        : file_(file), hash_(hash), buffer_(std::make_unique_for_overwrite<char[]>(kReadBlock)) {}
 
     // The next run of whole lines; false at the end of the file.
     bool Next(std::string_view& lines) {
@@ -80,12 +82,28 @@ public:
             Grow();
         }
         const std::size_t got = ReadFull(file_, buffer_.get() + held_, capacity_ - held_);
+        hash_.Update({buffer_.get() + held_, got});
         ended_ = got < capacity_ - held_;
         held_ += got;
         const std::string_view bytes(buffer_.get(), held_);
         const std::size_t lineFeed = bytes.rfind('\n');
         used_ = ended_ ? held_ : lineFeed == std::string_view::npos ? 0 : lineFeed + 1;
         lines = bytes.substr(0, used_);
+        return true;
+    }
+
+    // Reads one more block only for the hash, once the lines are no longer wanted; false at
+    // the end of the file.
+    bool Skip() {
+        if (ended_) {
+            return false;
+        }
+        consumed_ += held_;
+        used_ = held_ = 0;
+        const std::size_t got = ReadFull(file_, buffer_.get(), capacity_);
+        hash_.Update({buffer_.get(), got});
+        ended_ = got < capacity_;
+        consumed_ += got;
         return true;
     }
 
@@ -101,6 +119,7 @@ private:
     }
 
     const TFd& file_;
+    TContentHash& hash_;
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_ = kReadBlock;
     std::size_t held_ = 0;
@@ -112,7 +131,7 @@ private:
 }  // namespace
 
 void ImportRecords(const TFd& base, std::size_t textBytes, const TFd& types, Torvel* registry,
-                   TProgress* progress) {
+                   TProgress* progress, TContentHash& textHash) {
     const std::uint64_t total = textBytes;
     // The second thread turns the records into entries, which costs it about what taking the
     // lines apart costs this one; so this one writes the records too. Each block holds whole
@@ -126,7 +145,7 @@ void ImportRecords(const TFd& base, std::size_t textBytes, const TFd& types, Tor
     TBlockWriter writer(false, std::move(reader), TBlockWriter::TWritesOn::CallerThread);
     writer.Run([&] {
         TBlockStream records(writer, types);
-        TBlockReader blocks(base);
+        TBlockReader blocks(base, textHash);
         TBaseTextReader reader({});
         TLineConverter converter;
         std::string_view block;
@@ -140,6 +159,14 @@ void ImportRecords(const TFd& base, std::size_t textBytes, const TFd& types, Tor
                     const std::uint64_t done = blocks.Consumed() + reader.Offset();
                     progress->Report(done, std::max<std::uint64_t>(done, total));
                 }
+            }
+        }
+        // Byte 26 ended the data: what follows is not converted, yet it is part of the file
+        // that the hash stands for.
+        while (blocks.Skip()) {
+            if (progress != nullptr) {
+                progress->Report(blocks.Consumed(),
+                                 std::max<std::uint64_t>(blocks.Consumed(), total));
             }
         }
         records.Flush();

@@ -44,13 +44,12 @@ QString JournalDate(std::int64_t secondsSinceEpoch) {
 TJournalKeeper::TJournalKeeper(TDialogs& dialogs, TMainLink& main, const std::string& baseName)
     : dialogs_(dialogs), main_(main), journal_(JournalName(baseName)) {}
 
-void TJournalKeeper::Opened(const std::string& baseName, Torvel& AutoBase) {
+void TJournalKeeper::Opened(const TBaseFile& BaseFile, Torvel& AutoBase) {
     journal_.Begin(std::nullopt);
     if (owned_) {
         RemoveJournal(journal_.Path());
     }
-    const TBaseIdentity base = TakeBaseIdentity(baseName);
-    Settle(FindJournal(journal_.Path()), base, AutoBase);
+    Settle(FindJournal(journal_.Path()), BaseFile.Identity().value(), AutoBase);
 }
 
 void TJournalKeeper::Settle(const TFoundJournal& found, const TBaseIdentity& base,
@@ -93,13 +92,13 @@ void TJournalKeeper::SetAside(const TFoundJournal& found) {
                                          : UnusableNotice(FileNameOf(journal_.Path()), aside));
 }
 
-void TJournalKeeper::Saved(const std::string& baseName) {
+void TJournalKeeper::Saved(const TBaseFile& BaseFile) {
     journal_.Begin(std::nullopt);
     if (!owned_) {
         return;  // a journal nobody has looked at yet stays for the next Open
     }
     RemoveJournal(journal_.Path());
-    journal_.Begin(TakeBaseIdentity(baseName));
+    journal_.Begin(BaseFile.Identity());
 }
 
 void TJournalKeeper::Leaving() {

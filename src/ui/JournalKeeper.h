@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "files/Files.h"
 #include "files/Journal.h"
 
 class TDialogs;
@@ -20,10 +21,10 @@ public:
     // again. One left by an earlier run is offered back when it holds changes for this very
     // "baza.txt", set aside when it belongs to another file or cannot be read, and removed
     // when it holds nothing. Then the journal starts for the register as loaded.
-    void Opened(const std::string& baseName, Torvel& AutoBase);
+    void Opened(const TBaseFile& BaseFile, Torvel& AutoBase);
 
     // After a successful Save: the journal starts afresh for the file as saved.
-    void Saved(const std::string& baseName);
+    void Saved(const TBaseFile& BaseFile);
 
     // Leaving the program: what was not saved is given up, and the journal with it.
     void Leaving();

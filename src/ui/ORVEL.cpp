@@ -17,6 +17,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <array>
+#include <utility>
 
 #include "files/Change.h"
 #include "files/Files.h"
@@ -344,7 +345,7 @@ void TForm1::ActionOpenExecute() {
                             ActionSearch, ActionSort}) {
         action->setEnabled(true);
     }
-    journal_->Opened(state_.BaseFile.name, *state_.AutoBase);
+    journal_->Opened(state_.BaseFile, *state_.AutoBase);
 }
 
 // The table keeps showing the current register while the new one is read, and is cleared
@@ -363,7 +364,7 @@ bool TForm1::LoadRegister() {
     }
     if (done) {
         model_->ShowTitleOnly();
-        state_.AutoBase = std::move(loaded);
+        released_.Release(std::exchange(state_.AutoBase, std::move(loaded)));
     }
     return done;
 }
@@ -392,7 +393,7 @@ void TForm1::ActionSaveExecute() {
     }
     ActionSave->setEnabled(false);
     state_.Saved = true;
-    journal_->Saved(state_.BaseFile.name);
+    journal_->Saved(state_.BaseFile);
 }
 
 void TForm1::NExitClick() {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "ui/BackgroundRelease.h"
 #include "ui/MainLink.h"
 
 class QAction;
@@ -27,6 +28,7 @@ class TDialogs;
 class TJournalKeeper;
 class TMenuIconStyle;
 class TToolWindow;
+class Torvel;
 
 // The main window: menu, toolbar, the table of entries, the status bar with the clock, and
 // the nine commands. It owns nothing of the register but the view of it; the state is the
@@ -126,6 +128,7 @@ private:
     TToolWindow* searchWindow_ = nullptr;
     TToolWindow* sortWindow_ = nullptr;
     std::unique_ptr<TJournalKeeper> journal_;
+    TBackgroundRelease<Torvel> released_;  // the register an Open has replaced
     // Where the focus was when a tool window opened: the control, and the table's current
     // cell as column and row.
     QPointer<QWidget> focusBeforeTool_;

@@ -16,8 +16,8 @@
 #include <thread>
 
 #include "FilesTestSupport.h"
+#include "common/BaseIdentityOnDisk.h"
 #include "common/Cp1251Literal.h"
-#include "files/BaseIdentity.h"
 #include "files/Change.h"
 #include "files/Files.h"
 #include "files/Journal.h"
@@ -88,7 +88,7 @@ std::string SavedBytes(const Torvel& base, const std::string& folder) {
     try {
         const std::unique_ptr<Torvel> base = OpenWorkingRegister();
         TJournal journal(JournalName("baza.txt"));
-        journal.Begin(TakeBaseIdentity("baza.txt"));
+        journal.Begin(BaseIdentityOnDisk("baza.txt"));
         TCommandScript script(seed);
         for (int i = 0; i < kMostCommands; ++i) {
             const TChange change = script.Next(*base);
@@ -154,7 +154,7 @@ TEST_F(JournalKillTest, RecoveryGivesTheRegisterOfTheCommandsThatWereMade) {
         const TFoundJournal found = FindJournal(JournalName("baza.txt"));
         std::size_t replayed = 0;
         if (found.state == TFoundJournal::TState::Readable) {
-            EXPECT_EQ(found.contents.base, TakeBaseIdentity("baza.txt"));
+            EXPECT_EQ(found.contents.base, BaseIdentityOnDisk("baza.txt"));
             for (const TChange& change : found.contents.changes) {
                 ApplyChange(*recovered, change);
             }

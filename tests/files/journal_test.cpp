@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "FilesTestSupport.h"
+#include "common/BaseIdentityOnDisk.h"
 #include "common/Cp1251Literal.h"
-#include "files/BaseIdentity.h"
 #include "files/Change.h"
 #include "files/InOutError.h"
 #include "files/Journal.h"
@@ -267,13 +267,26 @@ TEST(ContentHash, SameBytesInAnyPiecesGiveTheSameHash) {
     EXPECT_NE(TContentHash::Of(""), TContentHash::Of(std::string(1, '\0')));
 }
 
-class BaseIdentityTest : public TWorkFolder {};
+// The identity of "baza.txt" that Open and Save keep comes from the bytes they read or write,
+// never from a read of its own: it must be exactly the identity of the file on disk.
+class BaseIdentityTest : public TWorkFolder {
+protected:
+    TBaseIdentity Opened(const std::string& name = kBaseFileName) {
+        base_ = TBaseFile{name};
+        OpenRegister(base_, types_, registry_);
+        return base_.Identity().value();
+    }
+
+    TBaseFile base_;
+    TTypeFile types_;
+    std::unique_ptr<Torvel> registry_;
+};
 
 TEST_F(BaseIdentityTest, TellsAChangedFileFromTheOneItWas) {
     WriteBytes("baza.txt", "ABC 1\r\nDEF 2\r\n");
-    const TBaseIdentity first = TakeBaseIdentity("baza.txt");
+    const TBaseIdentity first = Opened();
     EXPECT_EQ(first.size, 14U);
-    EXPECT_EQ(TakeBaseIdentity("baza.txt"), first);
+    EXPECT_EQ(Opened(), first);
 
     // The same size and the same time, one byte different.
     struct stat info {};
@@ -281,7 +294,7 @@ TEST_F(BaseIdentityTest, TellsAChangedFileFromTheOneItWas) {
     WriteBytes("baza.txt", "ABC 1\r\nDEF 3\r\n");
     const timespec times[2] = {info.st_atim, info.st_mtim};
     ASSERT_EQ(::utimensat(AT_FDCWD, "baza.txt", times, 0), 0);
-    const TBaseIdentity second = TakeBaseIdentity("baza.txt");
+    const TBaseIdentity second = Opened();
     EXPECT_EQ(second.modifiedSeconds, first.modifiedSeconds);
     EXPECT_EQ(second.modifiedNanoseconds, first.modifiedNanoseconds);
     EXPECT_NE(second.hash, first.hash);
@@ -290,10 +303,55 @@ TEST_F(BaseIdentityTest, TellsAChangedFileFromTheOneItWas) {
     const timespec later[2] = {{.tv_sec = 0, .tv_nsec = UTIME_OMIT},
                                {.tv_sec = info.st_mtim.tv_sec + 60, .tv_nsec = 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, "baza.txt", later, 0), 0);
-    EXPECT_NE(TakeBaseIdentity("baza.txt"), second);
-    EXPECT_EQ(TakeBaseIdentity("baza.txt").hash, second.hash);
+    EXPECT_NE(Opened(), second);
+    EXPECT_EQ(Opened().hash, second.hash);
 
-    EXPECT_THROW(TakeBaseIdentity("missing.txt"), EInOutError);
+    EXPECT_THROW(Opened("missing.txt"), EInOutError);
+}
+
+TEST_F(BaseIdentityTest, OpenKnowsTheFileByEveryByteOfIt) {
+    const std::string longLine(600'000, 'A');  // longer than a block of the import
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::int32_t entries;
+    } cases[] = {
+        {"plain", "ABC 1\r\nDEF 2\r\n", 2},
+        {"byte 26 ends the data, bytes after it",
+         "ABC 1\r\n\x1A"
+         "DEF 2\r\nGHI 3",
+         1},
+        {"byte 26 twice inside a line",
+         "ABC 1\x1A\x1A"
+         "DEF\r\nGHI 3\r\n",
+         1},
+        {"byte 26, then blocks of bytes", "ABC 1\r\n\x1A" + Repeat("DEF 2\r\n", 200'000), 1},
+        {"no final line break", "ABC 1\r\nDEF 2", 2},
+        {"a line longer than a block", longLine + "\r\nDEF 2", 2},
+        {"empty", "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes("baza.txt", c.bytes);
+        EXPECT_EQ(Opened(), BaseIdentityOnDisk("baza.txt"));
+        EXPECT_EQ(registry_->Count(), c.entries);
+    }
+}
+
+TEST_F(BaseIdentityTest, SaveKnowsTheFileByWhatItWrote) {
+    WriteBytes("baza.txt",
+               "abc red 1 2 3 ivanov ivan street\r\n\x1A"
+               "tail");
+    const TBaseIdentity opened = Opened();
+    registry_->Add({"def", "blue", "2", "3", "4", "petrov", "petr", "road"});
+    SaveBaseFiles(base_, types_, *registry_);
+    const TBaseIdentity saved = base_.Identity().value();
+    EXPECT_EQ(saved, BaseIdentityOnDisk("baza.txt"));
+    EXPECT_NE(saved.hash, opened.hash);
+
+    SaveBaseFiles(base_, types_, Torvel());
+    EXPECT_EQ(base_.Identity().value(), BaseIdentityOnDisk("baza.txt"));
+    EXPECT_EQ(base_.Identity()->size, 0U);
 }
 
 // ---- what Open finds under the journal's name

@@ -15,7 +15,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "files/BaseIdentity.h"
+#include "common/BaseIdentityOnDisk.h"
 #include "files/Change.h"
 #include "files/Journal.h"
 #include "support/FileBytes.h"
@@ -181,7 +181,7 @@ void TestJournal::KillSessionAt(const QString& folder) {
 
 void TestJournal::LeaveJournal(const std::vector<TChange>& changes) {
     TJournal journal(JournalName("baza.txt"));
-    journal.Begin(TakeBaseIdentity("baza.txt"));
+    journal.Begin(BaseIdentityOnDisk("baza.txt"));
     for (const TChange& change : changes) {
         journal.Append(change);
     }
@@ -346,7 +346,7 @@ void TestJournal::saveEmptiesTheJournalAndAFailedSaveKeepsIt() {
     program_->dialogs.QueueAnswer(TAnswer::Yes);
     program_->Form1.ActionDelete->trigger();
     const TFoundJournal found = FindJournal(kJournal.toStdString());
-    QVERIFY(found.contents.base == TakeBaseIdentity("baza.txt"));
+    QVERIFY(found.contents.base == BaseIdentityOnDisk("baza.txt"));
     QCOMPARE(found.contents.changes, std::vector<TChange>{TChange::Delete(1)});
 }
 

@@ -1,8 +1,14 @@
-// Small pieces of the user interface: the application title, the clock and the font.
+// Small pieces of the user interface: the application title, the clock, the font and the
+// release of a replaced register.
 #include <QFontInfo>
 #include <QtTest>
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "ui/AppTitle.h"
+#include "ui/BackgroundRelease.h"
 #include "ui/Clock.h"
 #include "ui/ProgramFont.h"
 
@@ -15,7 +21,22 @@ private slots:
     void clockText();
     void msecsToNextSecond();
     void programFont();
+    void releaseOffTheWindowsThread();
 };
+
+namespace {
+
+// Notes the thread it is destroyed on.
+struct TNotesItsEnd {
+    std::vector<std::thread::id>& ends;
+    std::atomic<int>& alive;
+    ~TNotesItsEnd() {
+        ends.push_back(std::this_thread::get_id());
+        --alive;
+    }
+};
+
+}  // namespace
 
 void TestUiHelpers::applicationTitle_data() {
     QTest::addColumn<QString>("path");
@@ -59,6 +80,26 @@ void TestUiHelpers::programFont() {
     QCOMPARE(info.pixelSize(), 11);
     QVERIFY(!info.fixedPitch());
     QVERIFY(!info.family().isEmpty());
+}
+
+// Each object is gone on a thread other than the caller's, one after the other (so the
+// unguarded vector is written by one thread at a time), and none is left once the release
+// itself ends.
+void TestUiHelpers::releaseOffTheWindowsThread() {
+    std::vector<std::thread::id> ends;
+    std::atomic<int> alive = 3;
+    {
+        TBackgroundRelease<TNotesItsEnd> release;
+        for (int i = 0; i < 3; ++i) {
+            release.Release(std::make_unique<TNotesItsEnd>(ends, alive));
+        }
+        release.Release(nullptr);
+    }
+    QCOMPARE(alive.load(), 0);
+    QCOMPARE(ends.size(), std::size_t{3});
+    for (const std::thread::id end : ends) {
+        QVERIFY(end != std::this_thread::get_id());
+    }
 }
 
 QTEST_MAIN(TestUiHelpers)
