@@ -31,19 +31,6 @@ bool IsCapitalized(TField field) {
            field == TField::Adress;
 }
 
-// One pass: a character after a blank (or the first) takes the capital, any other the small
-// letter. The table is chosen by the byte read before, never by the one written, so that
-// each byte's lookup waits for no other.
-void CapitalizeInto(std::string_view kept, char* out) {
-    unsigned char before = ' ';
-    for (const char c : kept) {
-        const auto byte = static_cast<unsigned char>(c);
-        *out++ = static_cast<char>(before == ' ' ? casemap::kTables.upper[byte]
-                                                 : casemap::kTables.lower[byte]);
-        before = byte;
-    }
-}
-
 std::array<std::uint8_t, kFieldCount> Fingerprints(const char* block) {
     std::array<std::uint8_t, kFieldCount> fingerprints{};
     if (block != nullptr) {

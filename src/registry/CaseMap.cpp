@@ -1,8 +1,15 @@
 #include "registry/CaseMap.h"
 
 #include <array>
+#include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
+
+enum class TMapping { Upper, Capitalize };
 
 void MapBytes(std::string_view text, char* out, const std::array<unsigned char, 256>& table) {
     for (const char c : text) {
@@ -10,10 +17,95 @@ void MapBytes(std::string_view text, char* out, const std::array<unsigned char, 
     }
 }
 
+// A byte after a blank (or the first, when `before` is a blank) takes the capital, any other
+// the small letter. The table is chosen by the byte read before, never by the one written,
+// so that each byte's lookup waits for no other.
+void CapitalizeBytes(const char* in, std::size_t size, char* out, unsigned char before) {
+    for (std::size_t i = 0; i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(in[i]);
+        out[i] = static_cast<char>(before == ' ' ? casemap::kTables.upper[byte]
+                                                 : casemap::kTables.lower[byte]);
+        before = byte;
+    }
+}
+
+void MapScalar(TMapping mapping, const char* in, std::size_t size, char* out,
+               unsigned char before) {
+    if (mapping == TMapping::Upper) {
+        MapBytes({in, size}, out, casemap::kTables.upper);
+    } else {
+        CapitalizeBytes(in, size, out, before);
+    }
+}
+
+#if defined(__SSE2__)
+// Sixteen bytes at once, unless one of them lies in 0x80..0xBF, the only range whose letters
+// are scattered. Everywhere else a letter's two cases differ in bit 5 alone, the capital
+// without it: A..Z and a..z, А..Я and а..я (0xC0..0xFF, every byte a letter). False when the
+// bytes need the tables.
+bool MapSixteen(TMapping mapping, const char* in, char* out, unsigned char before) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i scattered = _mm_cmplt_epi8(bytes, _mm_set1_epi8(-64));  // 0x80..0xBF
+    if (_mm_movemask_epi8(scattered) != 0) {
+        return false;
+    }
+    const __m128i folded = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+    const __m128i latin = _mm_and_si128(_mm_cmpgt_epi8(folded, _mm_set1_epi8(0x60)),
+                                        _mm_cmplt_epi8(folded, _mm_set1_epi8(0x7B)));
+    const __m128i cyrillic = _mm_cmplt_epi8(bytes, _mm_setzero_si128());  // 0xC0..0xFF here
+    const __m128i caseBit = _mm_and_si128(_mm_or_si128(latin, cyrillic), _mm_set1_epi8(0x20));
+    __m128i mapped;
+    if (mapping == TMapping::Upper) {
+        mapped = _mm_andnot_si128(caseBit, bytes);
+    } else {
+        const __m128i previous = _mm_or_si128(_mm_slli_si128(bytes, 1), _mm_cvtsi32_si128(before));
+        const __m128i wordStart = _mm_cmpeq_epi8(previous, _mm_set1_epi8(' '));
+        mapped = _mm_xor_si128(_mm_or_si128(bytes, caseBit), _mm_and_si128(wordStart, caseBit));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), mapped);
+    return true;
+}
+
+void MapChunk(TMapping mapping, const char* in, char* out, unsigned char before) {
+    if (!MapSixteen(mapping, in, out, before)) {
+        MapScalar(mapping, in, 16, out, before);
+    }
+}
+
+// Whole chunks of sixteen, then the last sixteen bytes once more for what is left: each byte
+// is mapped from the bytes read alone, so the bytes mapped twice come out the same.
+void Map(TMapping mapping, std::string_view text, char* out) {
+    const char* in = text.data();
+    const std::size_t size = text.size();
+    if (size < 16) {
+        MapScalar(mapping, in, size, out, ' ');
+        return;
+    }
+    unsigned char before = ' ';
+    std::size_t at = 0;
+    for (; at + 16 <= size; at += 16) {
+        MapChunk(mapping, in + at, out + at, before);
+        before = static_cast<unsigned char>(in[at + 15]);
+    }
+    if (at < size) {
+        const std::size_t last = size - 16;
+        MapChunk(mapping, in + last, out + last, static_cast<unsigned char>(in[last - 1]));
+    }
+}
+#else
+void Map(TMapping mapping, std::string_view text, char* out) {
+    MapScalar(mapping, text.data(), text.size(), out, ' ');
+}
+#endif
+
 }  // namespace
 
 void UpperCaseInto(std::string_view text, char* out) {
-    MapBytes(text, out, casemap::kTables.upper);
+    Map(TMapping::Upper, text, out);
+}
+
+void CapitalizeInto(std::string_view text, char* out) {
+    Map(TMapping::Capitalize, text, out);
 }
 
 std::string UpperCase(std::string_view text) {

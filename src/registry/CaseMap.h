@@ -82,3 +82,7 @@ std::string LowerCase(std::string_view text);
 
 // UpperCase written to `out`, which has room for text.size() bytes.
 void UpperCaseInto(std::string_view text, char* out);
+
+// The first byte and every byte after a blank upper-cased, every other byte lower-cased,
+// written to `out`, which has room for text.size() bytes.
+void CapitalizeInto(std::string_view text, char* out);

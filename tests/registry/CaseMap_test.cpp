@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "common/Cp1251Literal.h"
@@ -125,6 +126,41 @@ TEST(CaseMap, TestLiteralsRefuseWhatTheCodePageLacks) {
     EXPECT_THROW(Cp1251("\xD0"), std::invalid_argument);  // a sequence cut short
     EXPECT_THROW(Cp1251("\x80"), std::invalid_argument);  // a continuation byte alone
     EXPECT_EQ("№ €"_cp1251, "\xB9 \x88");
+}
+
+// The mappings take sixteen bytes at a time where the code page lets them, and fall back to
+// the tables where it does not: both ways must give what the tables give, byte for byte, at
+// every length and wherever the blanks and the scattered letters (0x80..0xBF) fall.
+TEST(CaseMap, MappingsGiveWhatTheTablesGive) {
+    const auto byTable = [](std::string_view text, bool capitalize) {
+        std::string out;
+        unsigned char before = ' ';
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            const bool capital = !capitalize || before == ' ';
+            out += static_cast<char>(capital ? casemap::kTables.upper[byte]
+                                             : casemap::kTables.lower[byte]);
+            before = byte;
+        }
+        return out;
+    };
+    std::mt19937 random(1251);
+    for (int round = 0; round < 20000; ++round) {
+        const bool withScattered = round % 4 == 0;
+        std::string text(random() % 70, ' ');
+        for (char& c : text) {
+            const unsigned draw = random() % 256;
+            const bool blank = random() % 6 == 0;
+            const bool scattered = draw >= 0x80 && draw < 0xC0;
+            c = blank || (scattered && !withScattered) ? ' ' : static_cast<char>(draw);
+        }
+        std::string upper(text.size(), '\0');
+        std::string capitalized(text.size(), '\0');
+        UpperCaseInto(text, upper.data());
+        CapitalizeInto(text, capitalized.data());
+        ASSERT_EQ(upper, byTable(text, false)) << ::testing::PrintToString(text);
+        ASSERT_EQ(capitalized, byTable(text, true)) << ::testing::PrintToString(text);
+    }
 }
 
 TEST(CaseMap, WholeTextsMapByteForByte) {
