@@ -5,6 +5,7 @@
 
 #include "registry/CaseMap.h"
 #include "registry/EntryBlock.h"
+#include "registry/ShortCopy.h"
 
 namespace {
 
@@ -69,8 +70,8 @@ void NormalizeInto(TField field, std::string_view kept, char* out) {
         CapitalizeInto(kept, out);
     } else if (field == TField::Model || field == TField::Number) {
         UpperCaseInto(kept, out);
-    } else if (!kept.empty()) {
-        std::memcpy(out, kept.data(), kept.size());
+    } else {
+        CopyShort(out, kept.data(), kept.size());
     }
 }
 

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "registry/ShortCopy.h"
+
 namespace entryblock {
 namespace {
 
@@ -40,33 +42,6 @@ TLengths Lengths(const char* block) {
         packed >>= kPackedBits[i];
     }
     return lengths;
-}
-
-// Most values are a few bytes long: two overlapping word copies beat a call to memcpy.
-void CopyValue(char* out, std::string_view value) {
-    const std::size_t n = value.size();
-    const char* in = value.data();
-    if (n >= 8 && n <= 16) {
-        std::uint64_t head = 0;
-        std::uint64_t tail = 0;
-        std::memcpy(&head, in, 8);
-        std::memcpy(&tail, in + n - 8, 8);
-        std::memcpy(out, &head, 8);
-        std::memcpy(out + n - 8, &tail, 8);
-    } else if (n >= 4 && n < 8) {
-        std::uint32_t head = 0;
-        std::uint32_t tail = 0;
-        std::memcpy(&head, in, 4);
-        std::memcpy(&tail, in + n - 4, 4);
-        std::memcpy(out, &head, 4);
-        std::memcpy(out + n - 4, &tail, 4);
-    } else if (n < 4) {
-        for (std::size_t i = 0; i < n; ++i) {
-            out[i] = in[i];
-        }
-    } else {
-        std::memcpy(out, in, n);
-    }
 }
 
 std::size_t HeaderOf(const char* block) {
@@ -108,7 +83,7 @@ TValueViews Write(char* out, const TValueViews& values, std::uint8_t normalize) 
         if ((normalize >> i) & 1U) {
             NormalizeInto(static_cast<TField>(i), value, text);
         } else {
-            CopyValue(text, value);
+            CopyShort(text, value.data(), value.size());
         }
         written[i] = {text, value.size()};
         text += value.size();

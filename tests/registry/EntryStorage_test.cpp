@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "registry/AutoArray.h"
+#include "registry/ShortCopy.h"
 
 namespace {
 
@@ -133,6 +134,20 @@ TEST(EntryStorage, MatchesAgreesWithAPlainComparison) {
             }
             ASSERT_EQ(registry.Matches(i, criteria), plain) << "query " << q << ", entry " << i;
         }
+    }
+}
+
+// Every length an entry's value can have, and the bytes around the copy left alone.
+TEST(EntryStorage, ShortCopiesCopyExactlyTheirBytes) {
+    std::string source(300, '\0');
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        source[i] = static_cast<char>(i * 7 + 1);
+    }
+    for (std::size_t size = 0; size <= 260; ++size) {
+        std::string target(size + 32, '#');
+        CopyShort(target.data() + 16, source.data() + 3, size);
+        EXPECT_EQ(target, std::string(16, '#') + source.substr(3, size) + std::string(16, '#'))
+            << size;
     }
 }
 

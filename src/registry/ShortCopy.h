@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+// Copies `size` bytes that do not overlap the destination. The values of an entry are a few
+// to a hundred bytes long, and millions of them are copied in a row: a few fixed-size word
+// copies, the last of them overlapping the one before, cost less than a call to memcpy.
+inline void CopyShort(char* out, const char* in, std::size_t size) {
+    const auto copy = [out, in](std::size_t at, auto word) {
+        std::memcpy(&word, in + at, sizeof word);
+        std::memcpy(out + at, &word, sizeof word);
+    };
+    if (size >= 16) {
+        struct TSixteen {
+            std::uint64_t low;
+            std::uint64_t high;
+        };
+        for (std::size_t at = 0; at + 16 < size; at += 16) {
+            copy(at, TSixteen{});
+        }
+        copy(size - 16, TSixteen{});
+    } else if (size >= 8) {
+        copy(0, std::uint64_t{});
+        copy(size - 8, std::uint64_t{});
+    } else if (size >= 4) {
+        copy(0, std::uint32_t{});
+        copy(size - 4, std::uint32_t{});
+    } else {
+        for (std::size_t i = 0; i < size; ++i) {
+            out[i] = in[i];
+        }
+    }
+}
