@@ -16,6 +16,11 @@ constexpr std::size_t kFirstCapacity = std::size_t{1} << 16;
 // pages costs far less than a fault for each, and the bytes made ready too early are few.
 constexpr std::size_t kReadyStep = std::size_t{1} << 18;
 
+// From a quarter gibibyte on, the buffer asks for huge pages: one fault and one page-table
+// entry for every 2 MiB instead of every 4 KiB, which a register of ten million entries
+// feels, while the part of its last huge page left unused is under 1 % of the buffer.
+constexpr std::size_t kHugePagesFrom = std::size_t{1} << 28;
+
 void* Map(std::size_t bytes) {
     void* pages =
         ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -110,4 +115,7 @@ void TMappedBuffer::Reserve(std::size_t capacity) {
         data_ = static_cast<char*>(moved);
     }
     capacity_ = capacity;
+    if (capacity_ >= kHugePagesFrom) {
+        ::madvise(data_, capacity_, MADV_HUGEPAGE);  // a hint, like the one in MakeReady
+    }
 }
