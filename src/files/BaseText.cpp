@@ -2,25 +2,24 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdint>
-#include <cstring>
 
 #include "registry/CaseMap.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 constexpr char kEndOfData = 26;
 
-// The blanks among eight bytes at once: a set high bit in each byte that is a blank, and in
-// no other (no borrow runs from one byte into the next).
-std::uint64_t BlankBytes(const char* at) {
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-    constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
-    std::uint64_t word = 0;
-    std::memcpy(&word, at, sizeof word);
-    const std::uint64_t differ = word ^ kBlanks;  // zero bytes where the blanks are
-    return ~(((differ & kLow7) + kLow7) | differ | kLow7);
+#if defined(__SSE2__)
+// The blanks among sixteen bytes, one bit for each.
+unsigned BlankBits(const char* at) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
 }
+#endif
 
 }  // namespace
 
@@ -73,14 +72,14 @@ TValueViews SplitLine(std::string_view line) {
         start = blank + 1;
     };
     std::size_t at = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        for (; field < kFieldCount - 1 && at + 8 <= line.size(); at += 8) {
-            for (std::uint64_t blanks = BlankBytes(line.data() + at);
-                 blanks != 0 && field < kFieldCount - 1; blanks &= blanks - 1) {
-                cutAt(at + static_cast<std::size_t>(std::countr_zero(blanks)) / 8);
-            }
+#if defined(__SSE2__)
+    for (; field < kFieldCount - 1 && at + 16 <= line.size(); at += 16) {
+        for (unsigned blanks = BlankBits(line.data() + at); blanks != 0 && field < kFieldCount - 1;
+             blanks &= blanks - 1) {
+            cutAt(at + static_cast<std::size_t>(std::countr_zero(blanks)));
         }
     }
+#endif
     for (; field < kFieldCount - 1 && at < line.size(); ++at) {
         if (line[at] == ' ') {
             cutAt(at);

@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"tab_is_no_separator", "a\tb c", {"a\tb", "", "", "", "", "", "", "c"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The split looks at eight bytes at a time; it must find every blank, and take no byte that
+// The split looks at sixteen bytes at a time; it must find every blank, and take no byte that
 // differs from a blank in one bit (0xA0, 0x21, 0x00) or borrows from its neighbour for one.
 TEST(Files, SplitFindsTheSameBlanksAsAByteByByteSearch) {
     const auto byteByByte = [](std::string_view line) {
