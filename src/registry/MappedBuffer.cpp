@@ -14,7 +14,7 @@ constexpr std::size_t kFirstCapacity = std::size_t{1} << 16;
 
 // Pages are made ready this many bytes at a time, ahead of the writes: one call for many
 // pages costs far less than a fault for each, and the bytes made ready too early are few.
-constexpr std::size_t kReadyStep = std::size_t{1} << 18;
+constexpr std::size_t kReadyStep = std::size_t{1} << 17;
 
 // From a quarter gibibyte on, the buffer asks for huge pages: one fault and one page-table
 // entry for every 2 MiB instead of every 4 KiB, which a register of ten million entries
