@@ -40,10 +40,19 @@ median_ms() {
 cat "$WORK/baza.txt" >/dev/null  # warm the page cache
 
 B="$WORK/baza.txt"
-floor_read=$(median_ms "cat '$B' > /dev/null")
 MIB=1048576
-floor_write=$(median_ms "dd if=/dev/zero of='$WORK/dd.out' bs=1M count=$(((TYPE_BYTES + MIB - 1) / MIB)) status=none")
-floor_write_sync=$(median_ms "dd if=/dev/zero of='$WORK/dd.out' bs=1M count=$(((BYTES + TYPE_BYTES + MIB - 1) / MIB)) conv=fsync status=none")
+# Save writes two new files and syncs them: its floor writes and syncs a new file of the same
+# bytes. A file written over would cost the floor the truncation of the old one.
+save_floors=()
+for _ in 1 2 3; do
+    sync
+    start=$(date +%s%N)
+    dd if=/dev/zero of="$WORK/save.out" bs=1M count=$(((BYTES + TYPE_BYTES + MIB - 1) / MIB)) conv=fsync status=none
+    end=$(date +%s%N)
+    save_floors+=($(((end - start) / 1000000)))
+    rm -f "$WORK/save.out"
+done
+floor_write_sync=$(printf '%s\n' "${save_floors[@]}" | sort -n | sed -n 2p)
 # The surname the search benchmarks look for: that of the first entry. Fields are split at
 # every single blank, as the program splits them.
 surname=$(LC_ALL=C gawk -F'[ ]' 'NR == 1 { print $6 }' "$B")
@@ -72,6 +81,45 @@ ours_csv=$(
     done
     QT_QPA_PLATFORM=offscreen bench_csv ui_open_bench BM_OpenWindow
 )
+# Open beside its floor, round by round. This machine's speed drifts over minutes (other
+# virtual machines, the page cache's writeback), so each round measures the floor and then
+# Open straight after it, both from a page cache with nothing left to write back; the figures
+# are the medians of five rounds, and the ratio the median of the rounds' own ratios. The
+# floor's dd writes over a file of the same size in place, as Open writes "typefile": that is
+# the least the system asks for those bytes (emptying a file of synced pages first costs
+# several times more than writing them).
+time_ms() {
+    local start end
+    start=$(date +%s%N)
+    bash -c "$1" >/dev/null || { echo "failed: $1" >&2; exit 1; }
+    end=$(date +%s%N)
+    echo $(((end - start) / 1000000))
+}
+bench_ms() {  # program, benchmark family: the mean real time of one run, in ms
+    "$BUILD/bench/$1" --benchmark_filter="^$2/n:$N(/|\$)" --benchmark_format=csv 2>/dev/null |
+        gawk -F, -v prefix="\"$2/n:$N/" '
+            index($1, prefix) == 1 {
+                t = $3; u = $5; gsub(/"/, "", u)
+                if (u == "ns") t /= 1e6; else if (u == "us") t /= 1e3; else if (u == "s") t *= 1e3
+                printf "%.2f", t; exit }'
+}
+median() { printf '%s\n' "$@" | sort -g | gawk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+paired_open() {  # program, benchmark family: "ours floor ratio"
+    local ours=() floors=() ratios=()
+    for _ in 1 2 3 4 5; do
+        sync
+        local floor
+        floor=$(time_ms "cat '$B' > /dev/null; dd if=/dev/zero of='$WORK/dd.out' bs=1M count=$(((TYPE_BYTES + MIB - 1) / MIB)) conv=notrunc status=none")
+        sync
+        local mine
+        mine=$(QT_QPA_PLATFORM=offscreen bench_ms "$1" "$2")
+        ours+=("$mine")
+        floors+=("$floor")
+        ratios+=("$(ratio "$mine" "$floor")")
+    done
+    echo "$(median "${ours[@]}") $(median "${floors[@]}") $(median "${ratios[@]}")"
+}
+
 ours() {  # median real time in ms of the benchmark whose name starts with $1
     printf '%s\n' "$ours_csv" | gawk -F, -v prefix="\"$1" '
         index($1, prefix) == 1 && $1 ~ /_median"$/ {
@@ -96,10 +144,18 @@ echo "ORVEL at N = $N entries: baza.txt $BYTES bytes, typefile $TYPE_BYTES bytes
 echo
 echo "| operation | ours (ms) | compared with | peer (ms) | ours / peer | target |"
 echo "|---|---|---|---|---|---|"
-open_ms=$(ours "BM_OpenWindow/n:$N/")
-open_floor=$((floor_read + floor_write))
-row "Open, as the window runs it" "$open_ms" "cat baza.txt + dd bs=1M of the typefile bytes" "$open_floor" "≤ 2"
-row "Open, the files routine alone" "$(ours "BM_Open/n:$N/")" "cat baza.txt + dd bs=1M of the typefile bytes" "$open_floor" "≤ 2"
+paired_row() {  # operation, "ours floor ratio"
+    set -- "$1" $2
+    printf '| %s | %s | %s | %s | %s | %s |\n' "$1" "$2" \
+        "cat baza.txt + dd bs=1M conv=notrunc of the typefile bytes, just before (median of 5 rounds)" \
+        "$3" "$4" "≤ 2"
+}
+# The floor's file, at its full size before the first round.
+dd if=/dev/zero of="$WORK/dd.out" bs=1M count=$(((TYPE_BYTES + MIB - 1) / MIB)) status=none
+window_open=$(paired_open ui_open_bench BM_OpenWindow)
+open_ms=${window_open%% *}
+paired_row "Open, as the window runs it" "$window_open"
+paired_row "Open, the files routine alone" "$(paired_open files_bench BM_Open)"
 row "Open, as the window runs it" "$open_ms" "sqlite3 .import of the same lines" "$sqlite_import" "< 1"
 row "Save" "$(ours "BM_Save/n:$N/")" "dd bs=1M conv=fsync of the same bytes" "$floor_write_sync" "≤ 1.5"
 row "Sort by surname, to the refilled table" "$(ours "BM_SortByAndShowAll/n:$N/key:4")" \

@@ -136,6 +136,15 @@ void TBlockStream::Append(std::string_view bytes) {
     }
 }
 
+char* TBlockStream::Extend(std::size_t size) {
+    if (size > TBlockWriter::kBlockSize - used_) {
+        Flush();
+    }
+    char* room = block_.get() + used_;
+    used_ += size;
+    return room;
+}
+
 void TBlockStream::Flush() {
     if (used_ > 0) {
         writer_.Submit(file_, std::move(block_), std::exchange(used_, 0), hash_);

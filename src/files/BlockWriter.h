@@ -98,6 +98,9 @@ public:
 
     // A piece no longer than a block always lies within one block.
     void Append(std::string_view bytes);
+    // Room for the next `size` bytes (no more than a block) within one block, to be filled
+    // before the stream is used again.
+    char* Extend(std::size_t size);
     // Hands over what has been collected.
     void Flush();
 

@@ -11,6 +11,7 @@
 #include "files/Progress.h"
 #include "files/Replacement.h"
 #include "files/TypeRecord.h"
+#include "registry/ShortCopy.h"
 
 namespace {
 
@@ -43,15 +44,28 @@ const std::string& TypeFileName(TTypeFile& TypeFile) {
     return TypeFile.name;
 }
 
-// The values whole, one blank between neighbours, CR LF after the line.
+// The values whole, one blank between neighbours, CR LF after the line: in one piece where
+// it fits a block, which all but the most absurd lines do.
 void WriteLine(TBlockStream& text, const TValueViews& values) {
-    for (int f = 0; f < kFieldCount; ++f) {
-        if (f > 0) {
-            text.Append(" ");
-        }
-        text.Append(values[f]);
+    std::size_t size = kFieldCount - 1 + 2;
+    for (const std::string_view value : values) {
+        size += value.size();
     }
-    text.Append("\r\n");
+    if (size > TBlockWriter::kBlockSize) {
+        for (int f = 0; f < kFieldCount; ++f) {
+            text.Append(f > 0 ? " " : "");
+            text.Append(values[f]);
+        }
+        text.Append("\r\n");
+        return;
+    }
+    char* at = text.Extend(size);
+    for (int f = 0; f < kFieldCount; ++f) {
+        CopyShort(at, values[f].data(), values[f].size());
+        at += values[f].size();
+        *at++ = f + 1 < kFieldCount ? ' ' : '\r';
+    }
+    *at = '\n';
 }
 
 // The import into "typefile", and into `registry` when one is given. "typefile" is opened for

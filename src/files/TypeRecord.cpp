@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "registry/ShortCopy.h"
+
 static_assert(kFieldOffset[kFieldCount - 1] + 1 + kFieldCapacity[kFieldCount - 1] == kRecordSize);
 
 void StoreValues(TAutoRecord& record, const TValueViews& values) {
@@ -10,9 +12,7 @@ void StoreValues(TAutoRecord& record, const TValueViews& values) {
         const std::size_t length = std::min(values[i].size(), kFieldCapacity[i]);
         char* field = record.data() + kFieldOffset[i];
         field[0] = static_cast<char>(length);
-        if (length > 0) {
-            std::memcpy(field + 1, values[i].data(), length);
-        }
+        CopyShort(field + 1, values[i].data(), length);
     }
 }
 

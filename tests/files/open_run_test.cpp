@@ -215,6 +215,23 @@ TEST_F(TOpenRun, AStoppedOpenKeepsThePreviousRegistryAndLeavesOnlyNewRecords) {
     EXPECT_EQ(left, RecordsOf(text).substr(0, left.size()));
 }
 
+// Save writes each line in one piece where it fits the block and piece by piece where it
+// does not: the text is the same either way, wherever the blocks end.
+TEST_F(TOpenRun, SaveWritesLinesOfEveryLengthAcrossTheBlocks) {
+    Torvel registry;
+    std::string expected;
+    for (int i = 0; i < 30'000; ++i) {
+        const std::string address =
+            i == 1000 ? std::string(3 * kBlock, 'x') : std::string(i % 300, 'y');
+        registry.AddNormal({"M" + std::to_string(i), "C", "N", "R", "T", "", "F", address});
+        expected += "M" + std::to_string(i) + " C N R T  F " + address + "\r\n";
+    }
+    TBaseFile base{kBaseFileName};
+    TTypeFile types{kTypeFileName};
+    SaveBaseFiles(base, types, registry);
+    EXPECT_EQ(ReadBytes(kBaseFileName), expected);
+}
+
 TEST_F(TOpenRun, AStoppedSaveLeavesBothFilesAsTheyWere) {
     WriteBytes(kBaseFileName, "old\r\n");
     WriteBytes(kTypeFileName, std::string(kRecordSize, 'o'));
