@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "files/FileDiscard.h"
 #include "files/OsError.h"
 #include "files/SysCalls.h"
 
@@ -44,9 +45,10 @@ TReplacement::TReplacement(const std::string& name) {
     CreateTemporary();
 }
 
+// After a swap the temporary name holds the old file, a register's worth of bytes to free.
 TReplacement::TTemporary::~TTemporary() {
     if (exists) {
-        Sys().Unlink(path.c_str());
+        DiscardFile(path);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "FilesTestSupport.h"
+#include "files/FileDiscard.h"
 #include "files/Files.h"
 #include "files/InOutError.h"
 #include "files/OsError.h"
@@ -199,6 +200,21 @@ TEST_F(TFileErrors, ALinkPlantedUnderTheTemporaryNameIsNotFollowed) {
     EXPECT_EQ(ReadBytes("victim"), "keep me");
     EXPECT_EQ(ReadBytes(kBaseFileName), "NEW       Entry\r\n");
     EXPECT_EQ(FolderEntries(Folder()), (std::set<std::string>{"baza.txt", "typefile", "victim"}));
+}
+
+// A discarded file loses its name at once; its bytes are freed, never cut, so another name of
+// the same file keeps them whole. A link loses only itself, and a missing name is no error.
+TEST_F(TFileErrors, ADiscardedFileLosesItsNameOnly) {
+    WriteBytes("old", "old register");
+    std::filesystem::create_hard_link("old", "other name");
+    WriteBytes("target", "kept");
+    std::filesystem::create_symlink("target", "link");
+    for (const char* name : {"old", "link", "missing"}) {
+        DiscardFile(name);
+    }
+    EXPECT_EQ(FolderEntries(Folder()), (std::set<std::string>{"other name", "target"}));
+    EXPECT_EQ(ReadBytes("other name"), "old register");
+    EXPECT_EQ(ReadBytes("target"), "kept");
 }
 
 TEST_F(TFileErrors, ATemporaryFileLeftByACrashIsReplaced) {
