@@ -22,8 +22,6 @@ public:
     TContentHash();
     void Update(std::string_view bytes);
     std::uint64_t Final() const;
-    // How many bytes have been fed.
-    std::uint64_t Length() const { return length_; }
 
     static std::uint64_t Of(std::string_view bytes);
 

@@ -3,68 +3,19 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-#include <vector>
+#include <memory>
+#include <new>
 
+#include "files/BackgroundRelease.h"
 #include "files/SysCalls.h"
 
 namespace {
 
-// Closes the descriptors handed to it, one after another, on its own thread: the last close
-// of an unlinked file is what frees it.
-class TCloser {
-public:
-    ~TCloser() {
-        {
-            const std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        changed_.notify_all();
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-    }
-
-    void Close(int fd) {
-        {
-            const std::lock_guard lock(mutex_);
-            pending_.push_back(fd);
-            if (!thread_.joinable()) {
-                thread_ = std::thread([this] { Run(); });
-            }
-        }
-        changed_.notify_all();
-    }
-
-private:
-    void Run() {
-        std::unique_lock lock(mutex_);
-        while (true) {
-            changed_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
-            if (pending_.empty()) {
-                return;  // stopping, with nothing left to close
-            }
-            const int fd = pending_.back();
-            pending_.pop_back();
-            lock.unlock();
-            ::close(fd);
-            lock.lock();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<int> pending_;
-    bool stopping_ = false;
-    std::thread thread_;
+// An open descriptor of an unlinked file: its last close is what frees the file.
+struct TUnlinkedFile {
+    int fd;
+    ~TUnlinkedFile() { ::close(fd); }
 };
-
-TCloser& Closer() {
-    static TCloser closer;
-    return closer;
-}
 
 }  // namespace
 
@@ -74,9 +25,14 @@ void DiscardFile(const std::string& path) noexcept {
     if (fd < 0) {
         return;
     }
-    try {
-        Closer().Close(fd);
-    } catch (...) {  // no thread to be had: the caller pays for the freeing itself
+    std::unique_ptr<TUnlinkedFile> file(new (std::nothrow) TUnlinkedFile{fd});
+    if (!file) {
         ::close(fd);
+        return;
+    }
+    static TBackgroundRelease<TUnlinkedFile> release;
+    try {
+        release.Release(std::move(file));
+    } catch (...) {  // no thread or memory to be had: the file went on this thread
     }
 }

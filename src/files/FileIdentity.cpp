@@ -84,9 +84,9 @@ std::unique_ptr<TFd> OpenEmptyDataFile(const std::string& path, const std::strin
     return file;
 }
 
-void CutAtWritten(const TFd& file, const std::string& path) {
+void CutAtWritten(const TFd& file) {
     const off_t written = ::lseek(file.Get(), 0, SEEK_CUR);
     if (written < 0 || Sys().Ftruncate(file.Get(), written) != 0) {
-        ThrowOsError(path);
+        ThrowOsError(file.Path());
     }
 }

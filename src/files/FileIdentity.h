@@ -59,4 +59,4 @@ std::unique_ptr<TFd> OpenDataFileToRewrite(const std::string& path, const std::s
                                            int access = O_WRONLY);
 
 // Ends the file where the writes through `file` have got to. Throws EInOutError.
-void CutAtWritten(const TFd& file, const std::string& path);
+void CutAtWritten(const TFd& file);

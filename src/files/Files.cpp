@@ -30,9 +30,9 @@ void Report(TProgress* progress, std::uint64_t done, std::uint64_t total) {
 
 // The error that ended the import is the one to report; one of the cut after it would only
 // hide it.
-void CutAfterFailure(const TFd& types, const std::string& name) noexcept {
+void CutAfterFailure(const TFd& types) noexcept {
     try {
-        CutAtWritten(types, name);
+        CutAtWritten(types);
     } catch (...) {
     }
 }
@@ -81,16 +81,15 @@ void Import(TBaseFile& BaseFile, TTypeFile& TypeFile, Torvel* registry, TProgres
     TFd base(BaseFile.name, O_RDONLY | kDataFileFlags);
     // Taken before the read: should the file change meanwhile, the next save asks.
     const TFileIdentity seen = RegularFileIdentity(base);
-    const std::string& typesName = TypeFileName(TypeFile);
-    const auto types = OpenDataFileToRewrite(typesName, BaseFile.name, O_RDWR);
+    const auto types = OpenDataFileToRewrite(TypeFileName(TypeFile), BaseFile.name, O_RDWR);
     TContentHash read;
     try {
         ImportRecords(base, static_cast<std::size_t>(seen.size), *types, registry, progress, read);
     } catch (...) {
-        CutAfterFailure(*types, typesName);
+        CutAfterFailure(*types);
         throw;
     }
-    CutAtWritten(*types, typesName);
+    CutAtWritten(*types);
     types->Close();
     base.Close();
     BaseFile.seen = seen;

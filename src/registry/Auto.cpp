@@ -32,13 +32,10 @@ bool IsCapitalized(TField field) {
            field == TField::Adress;
 }
 
-std::array<std::uint8_t, kFieldCount> Fingerprints(const char* block) {
+std::array<std::uint8_t, kFieldCount> Fingerprints(const TValueViews& values) {
     std::array<std::uint8_t, kFieldCount> fingerprints{};
-    if (block != nullptr) {
-        const TValueViews views = entryblock::Views(block);
-        for (int i = 0; i < kFieldCount; ++i) {
-            fingerprints[i] = ValueFingerprint(views[i]);
-        }
+    for (int i = 0; i < kFieldCount; ++i) {
+        fingerprints[i] = ValueFingerprint(values[i]);
     }
     return fingerprints;
 }
@@ -161,7 +158,7 @@ void TAuto::Store(const TValueViews& sources, std::uint8_t normalize) {
         return;
     }
     auto block = std::make_unique_for_overwrite<char[]>(entryblock::Size(sources));
-    entryblock::Write(block.get(), sources, normalize);
+    const TValueViews stored = entryblock::Write(block.get(), sources, normalize);
+    fingerprints_ = Fingerprints(stored);
     block_ = std::move(block);
-    fingerprints_ = Fingerprints(block_.get());
 }

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "ui/BackgroundRelease.h"
+#include "files/BackgroundRelease.h"
 #include "ui/MainLink.h"
 
 class QAction;

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "files/BackgroundRelease.h"
 #include "ui/AppTitle.h"
-#include "ui/BackgroundRelease.h"
 #include "ui/Clock.h"
 #include "ui/ProgramFont.h"
 
