@@ -1,5 +1,9 @@
 // Any bytes as the change journal: the reader must neither crash nor take a record it cannot
 // vouch for, and replaying what it takes onto a register must keep the register sound.
+//
+// Random bytes seldom carry a right checksum, so an input that does not begin like a journal is
+// taken as payloads instead, each framed with the checksum of its place: those reach the
+// decoding and the replay.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,24 +14,43 @@
 #include "files/JournalFormat.h"
 #include "registry/AutoArray.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const auto contents = ParseJournal(bytes);
-    if (!contents) {
-        return 0;
-    }
-    Check(contents->validBytes >= kJournalHeaderSize && contents->validBytes <= size);
+namespace {
 
-    // What was taken, written again, is the journal's sound part byte for byte.
-    std::string again = EncodeJournalHeader(contents->base);
-    for (std::size_t i = 0; i < contents->changes.size(); ++i) {
-        again += EncodeJournalRecord(contents->changes[i], i);
+void PutNumber(std::string& out, std::uint64_t value, std::size_t bytes) {
+    for (std::size_t i = 0; i < bytes; ++i) {
+        out += static_cast<char>((value >> (8 * i)) & 0xFFU);
     }
-    Check(again == bytes.substr(0, contents->validBytes));
+}
 
+// A record as the journal frames it: length, checksum over its ordinal and payload, payload.
+std::string Framed(std::string_view payload, std::uint64_t ordinal) {
+    std::string position;
+    PutNumber(position, ordinal, 8);
+    std::string out;
+    PutNumber(out, payload.size(), 4);
+    PutNumber(out, Crc32c(payload, Crc32c(position)), 4);
+    out += payload;
+    return out;
+}
+
+// The input cut into payloads, each led by a byte that gives its length.
+std::string FramedJournal(std::string_view input) {
+    std::string bytes =
+        EncodeJournalHeader({.size = 1, .modifiedSeconds = 2, .modifiedNanoseconds = 3, .hash = 4});
+    for (std::uint64_t ordinal = 0; !input.empty(); ++ordinal) {
+        const std::size_t length = static_cast<unsigned char>(input.front());
+        input.remove_prefix(1);
+        const std::string_view payload = input.substr(0, length);
+        input.remove_prefix(payload.size());
+        bytes += Framed(payload, ordinal);
+    }
+    return bytes;
+}
+
+void Replay(const TJournalContents& contents) {
     Torvel base;
     base.Add("ВАЗ", "Белый", "А1", "77", "2008", "Иванов", "Иван", "Ул. Мира 1");
-    for (const TChange& change : contents->changes) {
+    for (const TChange& change : contents.changes) {
         const std::int32_t before = base.Count();
         ApplyChange(base, change);
         const std::int32_t expected =
@@ -41,5 +64,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::int32_t i = 0; i < base.Count(); ++i) {
         base.RowText(i, row);
     }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const bool framed = !input.starts_with(kJournalMagic);
+    const std::string bytes = framed ? FramedJournal(input) : std::string(input);
+    const auto contents = ParseJournal(bytes);
+    if (!contents) {
+        Check(!framed);
+        return 0;
+    }
+    Check(contents->validBytes >= kJournalHeaderSize && contents->validBytes <= bytes.size());
+    Check(contents->fileBytes == bytes.size());
+    Check(contents->Damaged() == (contents->unreadableRecords > 0));
+
+    // What was taken, written again, is the journal's sound part byte for byte.
+    std::string again = EncodeJournalHeader(contents->base);
+    for (std::size_t i = 0; i < contents->changes.size(); ++i) {
+        again += EncodeJournalRecord(contents->changes[i], i);
+    }
+    Check(again == bytes.substr(0, contents->validBytes));
+    Replay(*contents);
     return 0;
 }

@@ -1,8 +1,11 @@
 #include "files/Journal.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <exception>
@@ -13,14 +16,8 @@
 
 namespace {
 
-constexpr int kMostAsideNames = 1000;
 // Only the user who works with the register may read what was typed into it.
 constexpr mode_t kJournalMode = 0600;
-
-std::string BaseNameOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 void SyncFolderOf(const std::string& path) {
     TFd folder(FolderOf(path), O_RDONLY | O_DIRECTORY);
@@ -28,122 +25,53 @@ void SyncFolderOf(const std::string& path) {
     folder.Close();
 }
 
-bool Exists(const std::string& path) {
-    struct stat info {};
-    if (Sys().Lstat(path.c_str(), &info) == 0) {
+// A name no other copy of the program, and no other journal of this one, is writing.
+std::string FreshName(const std::string& path) {
+    static std::atomic<unsigned> made{0};
+    return path + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(++made);
+}
+
+// Some file systems (FAT, some network and FUSE ones) have no second names for a file.
+bool LinksUnsupported(int err) {
+    return err == EPERM || err == ENOTSUP || err == ENOSYS || err == EXDEV;
+}
+
+// Gives the file under `fresh` the name `path`, but only where that name is free: another
+// copy's journal under it must stay as it is. False when it is taken.
+bool NameIfFree(const std::string& fresh, const std::string& path) {
+    if (Sys().Link(fresh.c_str(), path.c_str()) == 0) {
+        Sys().Unlink(fresh.c_str());
         return true;
     }
-    if (errno != ENOENT) {
+    if (errno == EEXIST) {
+        return false;
+    }
+    if (!LinksUnsupported(errno)) {
         ThrowOsError(path);
     }
-    return false;
-}
-
-std::string DateSuffix(std::int64_t changedAt) {
-    const auto time = static_cast<std::time_t>(changedAt);
-    std::tm local{};
-    char text[32] = "unknown";
-    if (::localtime_r(&time, &local) != nullptr) {
-        std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    }
-    return text;
-}
-
-// The bytes of a regular file opened without following a link and without waiting.
-TFoundJournal ReadRegular(const std::string& path, std::int64_t changedAt) {
-    TFoundJournal found{
-        .state = TFoundJournal::TState::Unusable, .contents = {}, .changedAt = changedAt};
-    const int fd = Sys().Open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
-    if (fd < 0) {
-        return found;
-    }
-    std::string bytes;
     struct stat info {};
-    bool readable = Sys().Fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (readable) {
-        bytes.resize(static_cast<std::size_t>(info.st_size));
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t got = Sys().Read(fd, bytes.data() + done, bytes.size() - done);
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got <= 0) {
-                readable = got == 0;  // a file cut short meanwhile reads as far as it goes
-                break;
-            }
-            done += static_cast<std::size_t>(got);
-        }
-        bytes.resize(done);
+    if (Sys().Lstat(path.c_str(), &info) == 0) {
+        return false;
     }
-    Sys().Close(fd);
-    if (!readable) {
-        return found;
+    if (Sys().Rename(fresh.c_str(), path.c_str()) != 0) {
+        ThrowOsError(path);
     }
-    if (bytes.empty()) {
-        found.state = TFoundJournal::TState::Empty;
-    } else if (auto contents = ParseJournal(bytes)) {
-        found.state = TFoundJournal::TState::Readable;
-        found.contents = std::move(*contents);
+    return true;
+}
+
+std::string JournalBytes(const TBaseIdentity& base, const std::vector<TChange>& changes) {
+    std::string bytes = EncodeJournalHeader(base);
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        bytes += EncodeJournalRecord(changes[i], i);
     }
-    return found;
+    return bytes;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 }  // namespace
-
-std::string JournalName(const std::string& baseName) {
-    const std::string folder = FolderOf(baseName);
-    const std::string prefix = baseName.find('/') == std::string::npos ? "" : folder + "/";
-    return prefix + "." + BaseNameOf(baseName) + ".journal";
-}
-
-TFoundJournal FindJournal(const std::string& path) {
-    struct stat info {};
-    if (Sys().Lstat(path.c_str(), &info) != 0) {
-        // Anything but "not there" (a folder on the way the user may not enter) is a journal
-        // that cannot be looked at.
-        return {.state = errno == ENOENT ? TFoundJournal::TState::Missing
-                                         : TFoundJournal::TState::Unusable,
-                .contents = {},
-                .changedAt = static_cast<std::int64_t>(std::time(nullptr))};
-    }
-    const auto changedAt = static_cast<std::int64_t>(info.st_mtim.tv_sec);
-    if (!S_ISREG(info.st_mode)) {
-        return {.state = TFoundJournal::TState::Unusable, .contents = {}, .changedAt = changedAt};
-    }
-    try {
-        return ReadRegular(path, changedAt);
-    } catch (const std::exception&) {
-        // Out of memory for a giant file: it is set aside like any other unusable one.
-        return {.state = TFoundJournal::TState::Unusable, .contents = {}, .changedAt = changedAt};
-    }
-}
-
-std::string SetJournalAside(const std::string& path, std::int64_t changedAt) {
-    const std::string dated = path + "." + DateSuffix(changedAt);
-    for (int n = 1; n <= kMostAsideNames; ++n) {
-        const std::string aside = n == 1 ? dated : dated + "-" + std::to_string(n);
-        if (Exists(aside)) {
-            continue;
-        }
-        if (Sys().Rename(path.c_str(), aside.c_str()) != 0) {
-            ThrowOsError(path);
-        }
-        SyncFolderOf(path);
-        return aside;
-    }
-    throw EInOutError(EInOutError::kAccessDenied);
-}
-
-void RemoveJournal(const std::string& path) {
-    if (Sys().Unlink(path.c_str()) != 0) {
-        if (errno == ENOENT) {
-            return;
-        }
-        ThrowOsError(path);
-    }
-    SyncFolderOf(path);
-}
 
 TJournal::TJournal(std::string path) : path_(std::move(path)) {}
 
@@ -152,82 +80,143 @@ TJournal::~TJournal() {
 }
 
 void TJournal::Begin(std::optional<TBaseIdentity> base) {
+    std::exception_ptr failure;
+    if (file_ && OwnFileUnderName()) {
+        try {
+            RemoveJournal(path_);
+        } catch (const EInOutError&) {
+            failure = std::current_exception();
+        }
+    }
     Close();
     base_ = base;
+    changes_.clear();
+    gap_ = TGap::None;
+    gapReason_.clear();
+    setAsideName_.clear();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
 }
 
-void TJournal::Continue(const TBaseIdentity& base, const TJournalContents& found) {
-    Begin(std::nullopt);
-    auto file = std::make_unique<TFd>(path_, O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK);
-    RegularFileSize(*file);
-    if (Sys().Ftruncate(file->Get(), static_cast<off_t>(found.validBytes)) != 0) {
+void TJournal::Continue(const TBaseIdentity& base, TFoundJournal found) {
+    Begin(base);
+    changes_ = std::move(found.contents.changes);
+    auto file = std::make_shared<TFd>(path_, O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK);
+    struct stat written {};
+    struct stat locked {};
+    if (Sys().Fstat(file->Get(), &written) != 0 || Sys().Fstat(found.file->Get(), &locked) != 0) {
         ThrowOsError(path_);
     }
-    file->Fdatasync();
-    writer_ = std::make_unique<TFileWriter>(*file);
+    if (!SameFile(written, locked)) {
+        throw EInOutError(EInOutError::kAccessDenied);  // replaced under this copy's lock
+    }
     file_ = std::move(file);
-    records_ = found.changes.size();
-    size_ = found.validBytes;
-    base_ = base;
+    lockHolder_ = std::move(found.file);
+    size_ = found.contents.validBytes;
+}
+
+void TJournal::Restart(const TBaseIdentity& base, std::vector<TChange> changes) {
+    Begin(base);
+    changes_ = std::move(changes);
+    if (!changes_.empty()) {
+        WriteAnew();
+    }
 }
 
 void TJournal::Append(const TChange& change) {
     if (!base_) {
         return;
     }
-    if (!file_) {
-        Create();
+    if (file_) {
+        AppendRecord(change);
+        changes_.push_back(change);
+        return;
     }
-    const std::string record = EncodeJournalRecord(change, records_);
-    try {
-        writer_->Append(record);
-        writer_->Flush();
-        file_->Fdatasync();
-    } catch (const EInOutError&) {
-        // Whatever part of the record reached the file goes again, so that the next change
-        // follows the last whole one. Should even that fail, the journal stops here: what it
-        // holds is still a sound beginning of the session's changes.
-        if (Sys().Ftruncate(file_->Get(), static_cast<off_t>(size_)) != 0) {
-            Begin(std::nullopt);
-        }
-        throw;
-    }
-    size_ += record.size();
-    ++records_;
+    changes_.push_back(change);
+    WriteAnew();
 }
 
-// The new file is written whole beside the name and then renamed onto it: a crash leaves
-// either the journal before or the new one with its header.
-void TJournal::Create() {
-    const std::string fresh = path_ + ".new";
-    if (Sys().Unlink(fresh.c_str()) != 0 && errno != ENOENT) {
-        ThrowOsError(fresh);
-    }
-    auto file = std::make_unique<TFd>(fresh, O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW,
-                                      kJournalMode);
-    auto writer = std::make_unique<TFileWriter>(*file);
-    const std::string header = EncodeJournalHeader(*base_);
+// Every change since Begin in a new file. Where it cannot be made, the changes go on in
+// memory alone and the gap says why; the next change tries again.
+void TJournal::WriteAnew() {
     try {
-        writer->Append(header);
-        writer->Flush();
+        gap_ = CreateFile(JournalBytes(*base_, changes_)) ? TGap::None : TGap::NameTaken;
+    } catch (const EInOutError& error) {
+        gap_ = TGap::CannotCreate;
+        gapReason_ = error.what();
+    }
+}
+
+// The new file is written whole under a name of its own and then linked to the journal's:
+// a crash leaves either no journal or the new one with all of its records.
+bool TJournal::CreateFile(const std::string& bytes) {
+    const std::string fresh = FreshName(path_);
+    auto file = std::make_shared<TFd>(fresh, O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW,
+                                      kJournalMode);
+    bool named = false;
+    try {
+        // A file nobody else can know of yet: the lock is always had, where there are locks.
+        Sys().Flock(file->Get(), LOCK_EX | LOCK_NB);
+        WriteAll(*file, bytes);
         file->Fdatasync();
-        if (Sys().Rename(fresh.c_str(), path_.c_str()) != 0) {
-            ThrowOsError(path_);
-        }
+        named = NameIfFree(fresh, path_);
     } catch (const EInOutError&) {
         Sys().Unlink(fresh.c_str());
         throw;
     }
+    if (!named) {
+        Sys().Unlink(fresh.c_str());
+        return false;
+    }
     SyncFolderOf(path_);
     file_ = std::move(file);
-    writer_ = std::move(writer);
-    records_ = 0;
-    size_ = header.size();
+    size_ = bytes.size();
+    return true;
+}
+
+void TJournal::AppendRecord(const TChange& change) {
+    const std::string record = EncodeJournalRecord(change, changes_.size());
+    try {
+        WriteAll(*file_, record);
+        file_->Fdatasync();
+    } catch (const EInOutError&) {
+        // Whatever part of the record reached the file goes again, so that the next change
+        // follows the last whole one. Should even that fail, the file holds a change that was
+        // never made, and is no longer the register's journal.
+        if (Sys().Ftruncate(file_->Get(), static_cast<off_t>(size_)) != 0) {
+            SetOwnFileAside();
+        }
+        throw;
+    }
+    size_ += record.size();
+}
+
+// Keeps the spoilt file for whoever wants to look at it, but away from the journal's name,
+// so that no replay ever applies its last record. Where it cannot be moved, it goes: every
+// change it held is still in memory and is written anew with the next one.
+void TJournal::SetOwnFileAside() noexcept {
+    setAsideName_.clear();
+    if (OwnFileUnderName()) {
+        try {
+            setAsideName_ = SetJournalAside(path_, static_cast<std::int64_t>(std::time(nullptr)));
+        } catch (const std::exception&) {
+            Sys().Unlink(path_.c_str());
+        }
+    }
+    Close();
+    gap_ = TGap::SetAside;
+}
+
+bool TJournal::OwnFileUnderName() const {
+    struct stat own {};
+    struct stat named {};
+    return file_ && Sys().Fstat(file_->Get(), &own) == 0 &&
+           Sys().Lstat(path_.c_str(), &named) == 0 && SameFile(own, named);
 }
 
 void TJournal::Close() noexcept {
-    writer_.reset();
     file_.reset();
-    records_ = 0;
+    lockHolder_.reset();
     size_ = 0;
 }

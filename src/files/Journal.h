@@ -4,48 +4,33 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "files/BaseIdentity.h"
 #include "files/Change.h"
-#include "files/JournalFormat.h"
+#include "files/JournalOnDisk.h"
 
 class TFd;
-class TFileWriter;
 
-// The journal of a register lives beside it: ".baza.txt.journal" for "baza.txt".
-std::string JournalName(const std::string& baseName);
-
-// What lies under the journal's name when a register is opened.
-struct TFoundJournal {
-    enum class TState {
-        Missing,   // nothing there
-        Empty,     // a file of no bytes
-        Unusable,  // no regular file, not readable, or no journal's header
-        Readable,  // a journal; it may hold no change
-    };
-    TState state = TState::Missing;
-    TJournalContents contents;   // when Readable
-    std::int64_t changedAt = 0;  // the last change, seconds since the epoch; when not Missing
-};
-
-// Looks at the journal without changing anything. Never throws: whatever is there, a link,
-// a folder, a pipe, a file the user may not read or any bytes at all, is only classified.
-// Links are not followed and nothing waits on a pipe.
-TFoundJournal FindJournal(const std::string& path);
-
-// Moves whatever lies under the journal's name to a name of its own, dated by its last
-// change ("<name>.YYYYMMDD-HHMMSS", local time, with "-2", "-3"… should that be taken), and
-// returns that name. A link is moved, not what it points to. Throws EInOutError.
-std::string SetJournalAside(const std::string& path, std::int64_t changedAt);
-
-// Removes the journal; nothing there is no error. Throws EInOutError.
-void RemoveJournal(const std::string& path);
-
-// Writes the changes of the register in memory as they happen. Each change is durable
-// (fdatasync) when Append returns; the file itself is made on the first change, whole with
-// its header, so that no half-made journal ever lies under the name.
+// Writes the changes of the register in memory as they happen, so that a crash loses none of
+// them. Each change is durable (fdatasync) when Append returns. The file is made on the first
+// change, whole with its header, under a name of its own that then becomes the journal's only
+// where that name is free: a journal under the name that is not this copy's own is never
+// replaced, removed or written to. This copy holds the lock on its file while it writes.
+//
+// The journal remembers every change since Begin, so that whenever its file cannot be had
+// (a folder the user may not write, a full disk, another copy's journal under the name, a
+// file spoilt by a failing disk) the next change can write all of them anew.
 class TJournal {
 public:
+    // Why the changes since Begin are not all in a file, when they are not.
+    enum class TGap {
+        None,          // every change is in the file, or there was none yet
+        CannotCreate,  // the file could not be made; `GapReason()` says why
+        NameTaken,     // another copy's journal lies under the journal's name
+        SetAside,      // a failing disk spoilt the file; `SetAsideName()` says where it went
+    };
+
     explicit TJournal(std::string path);
     ~TJournal();
     TJournal(const TJournal&) = delete;
@@ -53,29 +38,47 @@ public:
 
     const std::string& Path() const { return path_; }
 
-    // The register the following changes apply to; none switches the journal off. The file
-    // written so far is left as it is and the next change starts a new one.
+    // The register in memory is now the file `base` as read or written, with no change; none
+    // switches the journal off. This copy's own journal file goes, since what it held is
+    // either saved or given up. Throws EInOutError when it cannot be removed; the journal has
+    // begun anew all the same.
     void Begin(std::optional<TBaseIdentity> base);
 
-    // Goes on with the journal found on disk for this register: cuts off what follows its
-    // whole records and appends after them.
-    void Continue(const TBaseIdentity& base, const TJournalContents& found);
+    // Goes on with an intact journal found on disk, locked by this copy, whose changes have
+    // been applied: the following changes are appended to it.
+    void Continue(const TBaseIdentity& base, TFoundJournal found);
+
+    // Begins with changes already applied, as restored from a damaged journal that has been
+    // set aside: a new file holds them at once, where it can be made.
+    void Restart(const TBaseIdentity& base, std::vector<TChange> changes);
 
     // Writes the change and makes it durable before returning; does nothing while the journal
-    // is off. A failure leaves the file as it was before the call and throws EInOutError:
-    // the caller then does not make the change.
+    // is off. Where no file can be had, the change is remembered and `Gap()` says why. A
+    // failed write to the file throws EInOutError with the file as it was before the call:
+    // the caller then does not make the change. Should the file not be mended, it is set aside
+    // before the throw, and the next change starts a new one.
     void Append(const TChange& change);
 
     bool On() const { return base_.has_value(); }
+    TGap Gap() const { return gap_; }
+    const std::string& GapReason() const { return gapReason_; }
+    const std::string& SetAsideName() const { return setAsideName_; }
 
 private:
-    void Create();
+    void WriteAnew();
+    bool CreateFile(const std::string& bytes);
+    void AppendRecord(const TChange& change);
+    void SetOwnFileAside() noexcept;
+    bool OwnFileUnderName() const;
     void Close() noexcept;
 
     std::string path_;
     std::optional<TBaseIdentity> base_;
-    std::unique_ptr<TFd> file_;
-    std::unique_ptr<TFileWriter> writer_;
-    std::uint64_t records_ = 0;
+    std::vector<TChange> changes_;     // since Begin, in the file or not
+    std::shared_ptr<TFd> file_;        // this copy's journal
+    std::shared_ptr<TFd> lockHolder_;  // the lock of a journal found on disk and continued
     std::uint64_t size_ = 0;
+    TGap gap_ = TGap::None;
+    std::string gapReason_;
+    std::string setAsideName_;
 };

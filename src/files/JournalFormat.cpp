@@ -6,6 +6,10 @@ namespace {
 
 constexpr std::size_t kRecordHead = 8;  // length and checksum
 constexpr std::size_t kHeaderChecked = kJournalHeaderSize - 4;
+// A Delete or a Sort: kind and number.
+constexpr std::size_t kShortestRecord = kRecordHead + 5;
+// An Add or an Edit of the longest values a record of "typefile" holds.
+constexpr std::size_t kLongestPayload = 5 + kFieldCount * (4 + 255);
 
 constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
     std::array<std::uint32_t, 256> table{};
@@ -99,6 +103,64 @@ std::optional<TChange> DecodePayload(std::string_view payload) {
     return change;
 }
 
+// The record that reads whole at the front of the bytes, as the given ordinal, and its size.
+std::optional<std::size_t> RecordAt(std::string_view bytes, std::uint64_t ordinal) {
+    TByteReader record(bytes);
+    const auto length = record.Take<std::uint32_t>();
+    const auto recordCrc = record.Take<std::uint32_t>();
+    const std::string_view payload = record.TakeBytes(length);
+    if (!record.Ok() || length > kLongestPayload || !DecodePayload(payload) ||
+        recordCrc != RecordCrc(payload, ordinal)) {
+        return std::nullopt;
+    }
+    return kRecordHead + length;
+}
+
+// The ordinal the record at the front of the bytes was written with, trying every ordinal it
+// could have: after `first`, and no further than as many of the shortest records as fit
+// into the `skipped` bytes before it. The payload must decode first, which few random bytes
+// do, so the checksums are seldom taken.
+std::optional<std::uint64_t> OrdinalAt(std::string_view bytes, std::uint64_t first,
+                                       std::size_t skipped) {
+    TByteReader record(bytes);
+    const auto length = record.Take<std::uint32_t>();
+    record.Take<std::uint32_t>();
+    const std::string_view payload = record.TakeBytes(length);
+    if (!record.Ok() || length > kLongestPayload || !DecodePayload(payload)) {
+        return std::nullopt;
+    }
+    const std::uint64_t last = first + skipped / kShortestRecord;
+    for (std::uint64_t ordinal = first; ordinal <= last; ++ordinal) {
+        if (RecordAt(bytes, ordinal)) {
+            return ordinal;
+        }
+    }
+    return std::nullopt;
+}
+
+// How many records the journal held in all, judged by the last record that still reads whole
+// somewhere in the bytes after the damage: each carries its place in the journal. The record
+// at the damage counts, whether or not anything after it reads.
+std::size_t RecordsAfterDamage(std::string_view rest, std::size_t intact) {
+    std::uint64_t total = intact + 1;
+    std::size_t at = 1;
+    while (at < rest.size()) {
+        const auto ordinal = OrdinalAt(rest.substr(at), total, at);
+        if (!ordinal) {
+            ++at;
+            continue;
+        }
+        // A run of whole records from here on.
+        std::uint64_t next = *ordinal;
+        while (const auto size = RecordAt(rest.substr(at), next)) {
+            at += *size;
+            ++next;
+        }
+        total = next;
+    }
+    return static_cast<std::size_t>(total);
+}
+
 }  // namespace
 
 std::uint32_t Crc32c(std::string_view bytes, std::uint32_t crc) {
@@ -169,5 +231,10 @@ std::optional<TJournalContents> ParseJournal(std::string_view bytes) {
         at += kRecordHead + length;
     }
     contents.validBytes = at;
+    contents.fileBytes = bytes.size();
+    if (contents.Damaged()) {
+        contents.unreadableRecords =
+            RecordsAfterDamage(bytes.substr(at), contents.changes.size()) - contents.changes.size();
+    }
     return contents;
 }

@@ -27,13 +27,23 @@ std::string EncodeJournalRecord(const TChange& change, std::uint64_t ordinal);
 
 struct TJournalContents {
     TBaseIdentity base;
+    // The intact beginning: every change up to the first record that cannot be read.
     std::vector<TChange> changes;
-    // The header and the whole records; what follows is torn or corrupt and is ignored.
+    // The header and the whole records of that beginning.
     std::size_t validBytes = 0;
+    // The journal's size: more than validBytes where something could not be read.
+    std::size_t fileBytes = 0;
+    // How many records lie beyond the intact beginning, as far as the bytes after the damage
+    // still tell; at least one wherever the journal is damaged.
+    std::size_t unreadableRecords = 0;
+
+    // Bytes after the intact beginning: a torn last record, or a record spoilt in place.
+    bool Damaged() const { return validBytes < fileBytes; }
 };
 
 // Reads the header and the changes up to the first record that is torn, fails its checksum
-// or does not decode. Nothing when the header is missing or not a journal's.
+// or does not decode, and counts the records that follow it. Nothing when the header is
+// missing or not a journal's.
 std::optional<TJournalContents> ParseJournal(std::string_view bytes);
 
 // CRC-32C (Castagnoli) of the bytes, continuing from `crc`.

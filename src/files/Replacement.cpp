@@ -39,6 +39,19 @@ std::string TReplacement::TemporaryName(const std::string& target) {
     return prefix + "." + BaseNameOf(target) + ".saving";
 }
 
+void TReplacement::RemoveLeftover(const std::string& name) noexcept {
+    std::string target = name;
+    char resolved[PATH_MAX];
+    if (::realpath(name.c_str(), resolved) != nullptr) {
+        target = resolved;
+    }
+    const std::string leftover = TemporaryName(target);
+    struct stat info {};
+    if (Sys().Lstat(leftover.c_str(), &info) == 0) {
+        DiscardFile(leftover);
+    }
+}
+
 TReplacement::TReplacement(const std::string& name) {
     ResolveTarget(name);
     temporary_.path = TemporaryName(target_);

@@ -46,6 +46,11 @@ public:
 
     static std::string TemporaryName(const std::string& target);
 
+    // Removes what a save that a crash or a power cut interrupted left under the temporary
+    // name of `name` (of the file a link points to, for a link). Only to be called while no
+    // other copy of the program can be saving this file. Never throws.
+    static void RemoveLeftover(const std::string& name) noexcept;
+
 private:
     void ResolveTarget(const std::string& name);
     void CreateTemporary();

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -58,6 +59,12 @@ int TSysCalls::Unlink(const char* path) {
 }
 int TSysCalls::Rename(const char* from, const char* to) {
     return ::rename(from, to);
+}
+int TSysCalls::Link(const char* existing, const char* name) {
+    return ::link(existing, name);
+}
+int TSysCalls::Flock(int fd, int operation) {
+    return ::flock(fd, operation);
 }
 int TSysCalls::Exchange(const char* first, const char* second) {
     return ::renameat2(AT_FDCWD, first, AT_FDCWD, second, RENAME_EXCHANGE);

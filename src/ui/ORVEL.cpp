@@ -21,6 +21,7 @@
 
 #include "files/Change.h"
 #include "files/Files.h"
+#include "files/Replacement.h"
 #include "ui/AppState.h"
 #include "ui/CellDelegate.h"
 #include "ui/Clock.h"
@@ -60,7 +61,8 @@ const QString kAskLoad = QStringLiteral("Загрузить данные из ф
 const QString kFileNotFound = QStringLiteral("Файл не найден!");
 const QString kFileAdded = QStringLiteral("Файл добавлен.");
 const QString kAskLoadBesideAnotherCopy = QStringLiteral(
-    "Файл данных baza.txt уже открыт другой копией программы.\n\nВсё равно загрузить?");
+    "Файл данных baza.txt уже открыт другой копией программы. Несохранённые изменения каждой "
+    "копии принадлежат только ей и в другой копии не видны.\n\nВсё равно загрузить?");
 const QString kAskReplaceChanged = QStringLiteral(
     "Файл данных baza.txt изменён другой программой после загрузки.\n\nЗаменить его данными "
     "этой программы?");
@@ -100,7 +102,7 @@ TForm1::TForm1(TAppState& state, TDialogs& dialogs, QWidget* parent)
                               Qt::WindowCloseButtonHint),
       state_(state),
       dialogs_(dialogs),
-      journal_(std::make_unique<TJournalKeeper>(dialogs, *this, kBaseFileName)) {
+      journal_(std::make_unique<TJournalKeeper>(dialogs, kBaseFileName)) {
     Q_INIT_RESOURCE(orvel);
     setWindowTitle(QStringLiteral("База данных ОРВЕЛ"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/orvel.svg")));
@@ -279,7 +281,7 @@ void TForm1::CreateStatusBar() {
     for (std::size_t panel = 0; panel < row->Count(); ++panel) {
         QLabel* label = row->Panel(panel);
         label->setAccessibleDescription(kPanelRoles[panel]);
-        if (panel == 2) {  // never written, so its text gives it no name
+        if (panel == 2) {  // empty while the journal protects the changes
             label->setAccessibleName(kEmptyPanelName);
         }
         label->setAlignment(Qt::AlignVCenter | (panel == 2   ? Qt::AlignRight
@@ -345,7 +347,23 @@ void TForm1::ActionOpenExecute() {
                             ActionSearch, ActionSort}) {
         action->setEnabled(true);
     }
-    journal_->Opened(state_.BaseFile, *state_.AutoBase);
+    RemoveSaveLeftovers();
+    const bool restored = journal_->Opened(state_.BaseFile, *state_.AutoBase);
+    ShowJournalState();
+    if (restored) {
+        ShowCount();
+        MarkChanged();
+    }
+}
+
+// What a Save that a crash or a power cut interrupted left beside the files: the register
+// has just been read whole, and the journal holds whatever was not saved. Another copy that
+// has the register loaded may be saving it right now, so only the lock's holder tidies up.
+void TForm1::RemoveSaveLeftovers() {
+    if (state_.RegisterLock.Held()) {
+        TReplacement::RemoveLeftover(state_.BaseFile.name);
+        TReplacement::RemoveLeftover(kTypeFileName);
+    }
 }
 
 // The table keeps showing the current register while the new one is read, and is cleared
@@ -394,6 +412,7 @@ void TForm1::ActionSaveExecute() {
     ActionSave->setEnabled(false);
     state_.Saved = true;
     journal_->Saved(state_.BaseFile);
+    ShowJournalState();
 }
 
 void TForm1::NExitClick() {
@@ -417,7 +436,7 @@ void TForm1::ActionDeleteExecute() {
         } else {
             if (dialogs_.Ask(TBoxKind::Plain, kAskDelete + typed + u'?') == TAnswer::Yes) {
                 const TChange change = TChange::Delete(n);
-                journal_->Record(change);
+                Record(change);
                 ApplyChange(*state_.AutoBase, change);
             }
             showall();
@@ -490,7 +509,23 @@ void TForm1::ShowCount() {
 }
 
 bool TForm1::RecordChange(const TChange& change) {
-    return RunCommand(dialogs_, [this, &change] { journal_->Record(change); });
+    return RunCommand(dialogs_, [this, &change] { Record(change); });
+}
+
+void TForm1::Record(const TChange& change) {
+    try {
+        journal_->Record(change);
+    } catch (...) {
+        ShowJournalState();
+        throw;
+    }
+    ShowJournalState();
+}
+
+void TForm1::ShowJournalState() {
+    const QString status = journal_->UnprotectedStatus();
+    panels_[2]->setText(status);
+    panels_[2]->setAccessibleName(status.isEmpty() ? kEmptyPanelName : status);
 }
 
 void TForm1::MarkChanged() {

@@ -113,6 +113,9 @@ private:
     void KeepFocus();
     void ReturnFocus();
     bool LoadRegister();
+    void RemoveSaveLeftovers();
+    void Record(const TChange& change);
+    void ShowJournalState();
     void ReleaseLockUnlessLoaded();
     std::int32_t EntryCount() const;
     QString NotFoundText() const;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +20,7 @@
 #include "files/InOutError.h"
 #include "files/Journal.h"
 #include "files/JournalFormat.h"
+#include "files/JournalOnDisk.h"
 #include "files/SysCalls.h"
 #include "registry/AutoArray.h"
 
@@ -111,10 +113,11 @@ TEST(JournalFormat, TornJournalKeepsTheWholeRecordsBeforeTheTear) {
         EXPECT_EQ(contents->changes, std::vector<TChange>(changes.begin(), changes.begin() + whole))
             << "cut at " << cut;
         EXPECT_EQ(contents->validBytes, whole == 0 ? kJournalHeaderSize : ends[whole - 1]);
+        EXPECT_EQ(contents->unreadableRecords, contents->validBytes < cut ? 1U : 0U);
     }
 }
 
-TEST(JournalFormat, AnyChangedByteEndsTheJournalAtItsRecord) {
+TEST(JournalFormat, AnyChangedByteEndsTheJournalAtItsRecordAndCountsTheRest) {
     const std::string bytes = Fixture("journal.bin");
     const std::vector<TChange> changes = FixtureChanges();
     const std::vector<std::size_t> ends = RecordEnds(changes);
@@ -134,6 +137,8 @@ TEST(JournalFormat, AnyChangedByteEndsTheJournalAtItsRecord) {
         EXPECT_EQ(contents->changes,
                   std::vector<TChange>(changes.begin(), changes.begin() + before))
             << "byte " << at;
+        // The records after the spoilt one still read, and tell how many there were.
+        EXPECT_EQ(contents->unreadableRecords, changes.size() - before) << "byte " << at;
     }
 }
 
@@ -450,11 +455,11 @@ TEST_F(FindJournalTest, SetAsideUnderADatedNameOfItsOwn) {
 
 class JournalWriterTest : public TWorkFolder {
 protected:
+    // The journal's changes as they lie on disk, whoever holds its lock.
     std::vector<TChange> ReadBack() {
-        const TFoundJournal found = FindJournal(path_);
-        EXPECT_EQ(found.state, TFoundJournal::TState::Readable);
-        EXPECT_EQ(found.contents.validBytes, fs::file_size(path_));
-        return found.contents.changes;
+        const auto contents = ParseJournal(ReadBytes(path_));
+        EXPECT_TRUE(contents && !contents->Damaged());
+        return contents ? contents->changes : std::vector<TChange>{};
     }
 
     const std::string path_ = JournalName("baza.txt");
@@ -482,29 +487,63 @@ TEST_F(JournalWriterTest, FirstChangeMakesTheFileAndEachChangeIsThereAtOnce) {
     EXPECT_EQ(FolderEntries(Folder()), std::set<std::string>{path_});
 }
 
-TEST_F(JournalWriterTest, BeginStartsANewJournalWithTheNextChange) {
+TEST_F(JournalWriterTest, BeginRemovesItsOwnFileAndStartsANewJournalWithTheNextChange) {
     TJournal journal(path_);
     journal.Begin(kFixtureBase);
     journal.Append(TChange::Sort(1));
     TBaseIdentity saved = kFixtureBase;
     saved.hash += 1;
     journal.Begin(saved);
-    EXPECT_EQ(ReadBack(), std::vector<TChange>{TChange::Sort(1)});  // left as it was
+    EXPECT_FALSE(fs::exists(path_));
     journal.Append(TChange::Delete(2));
     EXPECT_EQ(ReadBack(), std::vector<TChange>{TChange::Delete(2)});
-    EXPECT_EQ(FindJournal(path_).contents.base, saved);
+    EXPECT_EQ(ParseJournal(ReadBytes(path_))->base, saved);
 }
 
-TEST_F(JournalWriterTest, ContinuesAFoundJournalAfterItsWholeRecords) {
+TEST_F(JournalWriterTest, ContinuesAFoundJournalAfterItsRecords) {
     const std::string bytes = Fixture("journal.bin");
-    WriteBytes(path_, bytes.substr(0, bytes.size() - 2));  // the Sort record torn
-    const TFoundJournal found = FindJournal(path_);
+    WriteBytes(path_, bytes.substr(0, RecordEnds(FixtureChanges())[2]));
+    TFoundJournal found = FindJournal(path_);
     ASSERT_EQ(found.contents.changes.size(), 3U);
 
     TJournal journal(path_);
-    journal.Continue(kFixtureBase, found.contents);
+    journal.Continue(kFixtureBase, std::move(found));
     journal.Append(TChange::Sort(4));
     EXPECT_EQ(ReadBytes(path_), bytes);
+    EXPECT_EQ(FolderEntries(Folder()), std::set<std::string>{path_});
+}
+
+// Another copy's journal under the name (here one written by hand) is never written to,
+// replaced or removed; the changes go on unprotected and the journal says why.
+TEST_F(JournalWriterTest, AnotherCopysJournalUnderTheNameIsLeftAlone) {
+    const std::string theirs = Journal(kFixtureBase, {TChange::Delete(1)});
+    WriteBytes(path_, theirs);
+    TJournal journal(path_);
+    journal.Begin(kFixtureBase);
+    journal.Append(TChange::Sort(1));
+    EXPECT_EQ(journal.Gap(), TJournal::TGap::NameTaken);
+    journal.Begin(std::nullopt);
+    EXPECT_EQ(ReadBytes(path_), theirs);
+    EXPECT_EQ(FolderEntries(Folder()), std::set<std::string>{path_});
+
+    // Once the name is free, the next change writes every change since the Open.
+    journal.Begin(kFixtureBase);
+    journal.Append(TChange::Sort(1));
+    fs::remove(path_);
+    journal.Append(TChange::Sort(2));
+    EXPECT_EQ(journal.Gap(), TJournal::TGap::None);
+    EXPECT_EQ(ReadBack(), (std::vector<TChange>{TChange::Sort(1), TChange::Sort(2)}));
+}
+
+// A journal this copy writes is locked: FindJournal in another copy (another open of the file
+// is as good) leaves it alone.
+TEST_F(JournalWriterTest, ItsOwnJournalIsHeldWhileItWrites) {
+    TJournal journal(path_);
+    journal.Begin(kFixtureBase);
+    journal.Append(TChange::Sort(1));
+    EXPECT_EQ(FindJournal(path_).state, TFoundJournal::TState::Held);
+    journal.Begin(std::nullopt);
+    EXPECT_EQ(FindJournal(path_).state, TFoundJournal::TState::Missing);
 }
 
 // Real system calls, except that every call of one kind fails.
@@ -521,10 +560,11 @@ public:
         return TSysCalls::Write(fd, b, n);
     }
     int Fdatasync(int fd) override {
-        return failing == "fdatasync" ? (errno = EIO, -1) : TSysCalls::Fdatasync(fd);
+        return failing.starts_with("fdatasync") ? (errno = EIO, -1) : TSysCalls::Fdatasync(fd);
     }
     int Ftruncate(int fd, off_t length) override {
-        return failing == "write+ftruncate" ? (errno = EIO, -1) : TSysCalls::Ftruncate(fd, length);
+        return failing.ends_with("+ftruncate") ? (errno = EIO, -1)
+                                               : TSysCalls::Ftruncate(fd, length);
     }
 };
 
@@ -549,28 +589,91 @@ TEST_F(JournalWriterTest, AFailedAppendLeavesTheJournalAsItWas) {
     }
 }
 
-TEST_F(JournalWriterTest, AJournalThatCannotBeMendedStopsAtItsSoundPart) {
-    TJournal journal(path_);
-    journal.Begin(kFixtureBase);
-    journal.Append(TChange::Sort(1));
-    TFailingCalls calls;
-    calls.failing = "write+ftruncate";
-    {
-        TSysCallsOverride use(calls);
-        EXPECT_THROW(journal.Append(TChange::Delete(1)), EInOutError);
+// The refused change's record could not be taken back: the file goes aside whole, no replay
+// can apply that change, and the next change writes every accepted one anew.
+TEST_F(JournalWriterTest, AJournalThatCannotBeMendedIsSetAsideAndStartsAfresh) {
+    for (const std::string kind : {"write+ftruncate", "fdatasync+ftruncate"}) {
+        SCOPED_TRACE(kind);
+        for (const auto& entry : fs::directory_iterator(Folder())) {
+            fs::remove_all(entry.path());
+        }
+        TJournal journal(path_);
+        journal.Begin(kFixtureBase);
+        journal.Append(TChange::Sort(1));
+        TFailingCalls calls;
+        calls.failing = kind;
+        {
+            TSysCallsOverride use(calls);
+            EXPECT_THROW(journal.Append(TChange::Delete(1)), EInOutError);
+        }
+        EXPECT_EQ(journal.Gap(), TJournal::TGap::SetAside);
+        EXPECT_FALSE(fs::exists(path_));
+        const std::string aside = journal.SetAsideName();
+        EXPECT_TRUE(aside.starts_with(path_ + ".")) << aside;
+        EXPECT_TRUE(ReadBytes(aside).starts_with(Journal(kFixtureBase, {TChange::Sort(1)})));
+
+        journal.Append(TChange::Sort(3));
+        EXPECT_EQ(journal.Gap(), TJournal::TGap::None);
+        EXPECT_EQ(ReadBack(), (std::vector<TChange>{TChange::Sort(1), TChange::Sort(3)}));
     }
-    EXPECT_FALSE(journal.On());
-    journal.Append(TChange::Sort(3));  // off: written nowhere
-    EXPECT_EQ(FindJournal(path_).contents.changes, std::vector<TChange>{TChange::Sort(1)});
 }
 
-TEST_F(JournalWriterTest, AJournalThatCannotBeMadeRefusesTheChangeUntilItCan) {
-    fs::create_directory(path_ + ".new");  // in the way of the new file
+// Where the file cannot be made (a folder the user may not write, a full disk), the changes
+// go on; the journal says why, and catches up as soon as it can.
+TEST_F(JournalWriterTest, AJournalThatCannotBeMadeLetsTheChangesGoOnAndCatchesUp) {
+    struct TNoNewFiles : TSysCalls {
+        int Open(const char* path, int flags, mode_t mode) override {
+            if ((flags & O_CREAT) != 0) {
+                errno = EACCES;
+                return -1;
+            }
+            return TSysCalls::Open(path, flags, mode);
+        }
+    } noNewFiles;
     TJournal journal(path_);
     journal.Begin(kFixtureBase);
-    EXPECT_THROW(journal.Append(TChange::Sort(1)), EInOutError);
-    EXPECT_FALSE(fs::exists(path_));
-    fs::remove(path_ + ".new");
+    {
+        TSysCallsOverride use(noNewFiles);
+        journal.Append(TChange::Sort(1));
+        journal.Append(TChange::Delete(2));
+    }
+    EXPECT_EQ(journal.Gap(), TJournal::TGap::CannotCreate);
+    EXPECT_EQ(journal.GapReason(), "File access denied");
+    EXPECT_TRUE(FolderEntries(Folder()).empty());
     journal.Append(TChange::Sort(2));
-    EXPECT_EQ(ReadBack(), std::vector<TChange>{TChange::Sort(2)});
+    EXPECT_EQ(journal.Gap(), TJournal::TGap::None);
+    EXPECT_EQ(ReadBack(),
+              (std::vector<TChange>{TChange::Sort(1), TChange::Delete(2), TChange::Sort(2)}));
+}
+
+// A folder where the user may write the register's files but make no new ones (a real user
+// other than root, who may make files anywhere): changes go on without a journal.
+TEST_F(JournalWriterTest, AFolderThatTakesNoNewFilesLetsTheChangesGoOn) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to run the changes as another user";
+    }
+    WriteBytes("baza.txt", "ABC 1\r\n");
+    ASSERT_EQ(::chmod("baza.txt", 0666), 0);
+    ASSERT_EQ(::chmod(Folder().c_str(), 0755), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+            ::_exit(2);
+        }
+        try {
+            TJournal journal(path_);
+            journal.Begin(kFixtureBase);
+            journal.Append(TChange::Sort(1));
+            journal.Append(TChange::Delete(1));
+            ::_exit(journal.Gap() == TJournal::TGap::CannotCreate ? 0 : 3);
+        } catch (...) {
+            ::_exit(4);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(FolderEntries(Folder()), std::set<std::string>{"baza.txt"});
 }

@@ -17,7 +17,10 @@
 
 #include "common/BaseIdentityOnDisk.h"
 #include "files/Change.h"
+#include "files/InOutError.h"
 #include "files/Journal.h"
+#include "files/JournalFormat.h"
+#include "files/SysCalls.h"
 #include "support/FileBytes.h"
 #include "support/ProgramWindows.h"
 #include "ui/JournalKeeper.h"
@@ -37,6 +40,53 @@ QString AskRestore(int records, const QDateTime& when) {
                "Восстановить их?")
         .arg(records)
         .arg(when.toString(u"dd.MM.yyyy HH:mm"));
+}
+
+QString AskRestoreDamaged(int records, const QDateTime& when, int unreadable,
+                          const QString& aside) {
+    return QStringLiteral(
+               "Найдены несохранённые изменения (записей в журнале: %1) от %2, но журнал "
+               "повреждён: не удалось прочитать записей, следующих за ними: %3.\n\n"
+               "Весь журнал сохранён в файле \"%4\".\n\nВосстановить прочитанные изменения?")
+        .arg(records)
+        .arg(when.toString(u"dd.MM.yyyy HH:mm"))
+        .arg(unreadable)
+        .arg(aside);
+}
+
+const QString kUnprotected = QStringLiteral("Изменения не защищены от сбоя");
+
+// The changes in the journal as it lies on disk, whoever holds it.
+std::vector<TChange> JournalChanges() {
+    const QByteArray bytes = FileBytes(kJournal);
+    const auto contents = ParseJournal(std::string_view(bytes.constData(), bytes.size()));
+    return contents ? contents->changes : std::vector<TChange>{};
+}
+
+// Real system calls, except that no new file can be made and, where asked, every write to
+// a file and its taking back fail.
+struct TFailingCalls : TSysCalls {
+    bool noNewFiles = false;
+    bool writesFail = false;
+    int Open(const char* path, int flags, mode_t mode) override {
+        if (noNewFiles && (flags & O_CREAT) != 0) {
+            errno = EACCES;
+            return -1;
+        }
+        return TSysCalls::Open(path, flags, mode);
+    }
+    ssize_t Write(int fd, const void* bytes, std::size_t size) override {
+        return writesFail ? (errno = EIO, -1) : TSysCalls::Write(fd, bytes, size);
+    }
+    int Ftruncate(int fd, off_t length) override {
+        return writesFail ? (errno = EIO, -1) : TSysCalls::Ftruncate(fd, length);
+    }
+};
+
+void DeleteFirst(ProgramWindows& program) {
+    program.dialogs.QueueInput(u"1"_qs);
+    program.dialogs.QueueAnswer(TAnswer::Yes);
+    program.Form1.ActionDelete->trigger();
 }
 
 template <typename T>
@@ -130,9 +180,16 @@ private slots:
     void saveEmptiesTheJournalAndAFailedSaveKeepsIt();
     void leaving_data();
     void leaving();
-    void changeTheJournalCannotTakeIsRefused();
+    void changesGoOnWhereTheJournalCannotBeMade();
+    void changeWhoseRecordCannotBeTakenBackIsRefusedAndTheJournalStartsAfresh();
+    void damagedJournalIsSetAsideWholeBeforeItsBeginningIsOffered_data();
+    void damagedJournalIsSetAsideWholeBeforeItsBeginningIsOffered();
+    void journalWithBytesButNoReadableChangeIsSetAside();
+    void journalOfARunningCopyIsLeftAlone();
+    void leftoversOfAnInterruptedSaveGoAtOpen();
 
 private:
+    void StartSession(QProcess& session, const QString& folder);
     void KillSessionAt(const QString& folder);
     // A journal as a crashed run leaves it: the given changes for "baza.txt" as it is now.
     void LeaveJournal(const std::vector<TChange>& changes);
@@ -160,8 +217,7 @@ void TestJournal::cleanup() {
     dir_.reset();
 }
 
-void TestJournal::KillSessionAt(const QString& folder) {
-    QProcess session;
+void TestJournal::StartSession(QProcess& session, const QString& folder) {
     session.setWorkingDirectory(folder);
     session.setProgram(QCoreApplication::applicationFilePath());
     session.setArguments({QString::fromLatin1(kSessionArgument)});
@@ -174,6 +230,14 @@ void TestJournal::KillSessionAt(const QString& folder) {
         said += session.readAllStandardOutput();
     }
     QCOMPARE(said, QByteArray("ready\n"));
+}
+
+void TestJournal::KillSessionAt(const QString& folder) {
+    QProcess session;
+    StartSession(session, folder);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     QCOMPARE(::kill(static_cast<pid_t>(session.processId()), SIGKILL), 0);
     QVERIFY(session.waitForFinished());
     QCOMPARE(session.exitStatus(), QProcess::CrashExit);
@@ -284,8 +348,7 @@ void TestJournal::unusableJournalIsSetAside() {
     program_->dialogs.QueueInput(u"1"_qs);
     program_->dialogs.QueueAnswer(TAnswer::Yes);
     program_->Form1.ActionDelete->trigger();
-    const TFoundJournal found = FindJournal(kJournal.toStdString());
-    QCOMPARE(found.contents.changes, std::vector<TChange>{TChange::Delete(1)});
+    QCOMPARE(JournalChanges(), std::vector<TChange>{TChange::Delete(1)});
 }
 
 void TestJournal::journalWithoutChangesGoesWithoutAWord() {
@@ -345,9 +408,11 @@ void TestJournal::saveEmptiesTheJournalAndAFailedSaveKeepsIt() {
     program_->dialogs.QueueInput(u"1"_qs);
     program_->dialogs.QueueAnswer(TAnswer::Yes);
     program_->Form1.ActionDelete->trigger();
-    const TFoundJournal found = FindJournal(kJournal.toStdString());
-    QVERIFY(found.contents.base == BaseIdentityOnDisk("baza.txt"));
-    QCOMPARE(found.contents.changes, std::vector<TChange>{TChange::Delete(1)});
+    const QByteArray bytes = FileBytes(kJournal);
+    const auto contents = ParseJournal(std::string_view(bytes.constData(), bytes.size()));
+    QVERIFY(contents);
+    QVERIFY(contents->base == BaseIdentityOnDisk("baza.txt"));
+    QCOMPARE(contents->changes, std::vector<TChange>{TChange::Delete(1)});
 }
 
 void TestJournal::leaving_data() {
@@ -378,32 +443,185 @@ void TestJournal::leaving() {
     QVERIFY(program_->dialogs.AllAnswersUsed());
 }
 
-void TestJournal::changeTheJournalCannotTakeIsRefused() {
+// A folder where the files may be written but no file made: the changes go on, the user is
+// told once, and the status bar says so until the journal can be made again.
+void TestJournal::changesGoOnWhereTheJournalCannotBeMade() {
     Open(*program_);
-    QVERIFY(QDir().mkdir(kJournal + u".new"_qs));  // the journal cannot be made
+    TFailingCalls calls;
+    calls.noNewFiles = true;
+    auto use = std::make_unique<TSysCallsOverride>(calls);
     program_->dialogs.Clear();
-    program_->dialogs.QueueInput(u"1"_qs);
+    DeleteFirst(*program_);
+    QCOMPARE(program_->dialogs.Boxes().back().type, FakeDialogs::Type::Notify);
+    QCOMPARE(program_->dialogs.Boxes().back().kind, TBoxKind::Warning);
+    QVERIFY(program_->dialogs.Texts().back().startsWith(
+        u"Журнал несохранённых изменений нельзя создать в папке файла данных: File access denied."_qs));
+    QCOMPARE(program_->state.AutoBase->Count(), 2);
+    QVERIFY(program_->Form1.ActionSave->isEnabled());
+    QCOMPARE(program_->Form1.PanelText(2), kUnprotected);
+
+    program_->dialogs.Clear();
+    DeleteFirst(*program_);
+    QCOMPARE(program_->dialogs.Boxes().size(), std::size_t{2});  // the number and the question
+    QCOMPARE(program_->dialogs.Boxes().back().type, FakeDialogs::Type::Ask);
+    QCOMPARE(program_->state.AutoBase->Count(), 1);
+    QVERIFY(!QFileInfo::exists(kJournal));
+
+    use.reset();
+    DeleteFirst(*program_);
+    QCOMPARE(program_->Form1.PanelText(2), QString());
+    QCOMPARE(JournalChanges(), std::vector<TChange>(3, TChange::Delete(1)));
+}
+
+// The double fault: the record cannot be written, nor taken back. The change is refused, the
+// journal holding its record goes aside, the user is told, and the next change writes every
+// accepted change into a new journal.
+void TestJournal::changeWhoseRecordCannotBeTakenBackIsRefusedAndTheJournalStartsAfresh() {
+    Open(*program_);
+    DeleteFirst(*program_);
+    TFailingCalls calls;
+    calls.writesFail = true;
+    {
+        TSysCallsOverride use(calls);
+        program_->dialogs.Clear();
+        program_->dialogs.QueueInput(u"2"_qs);
+        program_->dialogs.QueueAnswer(TAnswer::Yes);
+        program_->Form1.ActionDelete->trigger();
+    }
+    const auto boxes = program_->dialogs.Boxes();
+    QCOMPARE(boxes.size(), std::size_t{4});
+    QCOMPARE(boxes[2].kind, TBoxKind::Warning);
+    QVERIFY(boxes[2].text.startsWith(u"Запись в журнал несохранённых изменений не удалась"_qs));
+    QCOMPARE(boxes[3].type, FakeDialogs::Type::Error);
+    QCOMPARE(program_->state.AutoBase->Count(), 2);  // the second delete was refused
+    QCOMPARE(program_->Form1.PanelText(2), kUnprotected);
+    QVERIFY(!QFileInfo::exists(kJournal));
+    const QStringList aside = QDir().entryList({kJournal + u".*"_qs}, QDir::Hidden | QDir::Files);
+    QCOMPARE(aside.size(), 1);
+
+    DeleteFirst(*program_);
+    QCOMPARE(program_->Form1.PanelText(2), QString());
+    QCOMPARE(JournalChanges(), std::vector<TChange>(2, TChange::Delete(1)));
+}
+
+void TestJournal::damagedJournalIsSetAsideWholeBeforeItsBeginningIsOffered_data() {
+    QTest::addColumn<int>("spoilAt");  // bytes into record 11
+    QTest::addColumn<QByteArray>("spoilWith");
+    QTest::newRow("robustness: a byte flipped") << 20 << QByteArray("\x5a");
+    QTest::newRow("robustness: a length broken") << 1 << QByteArray("\x7f");
+    QTest::newRow("robustness: a block of zeros") << 0 << QByteArray(60, '\0');
+}
+
+// Twenty changes, record 11 spoilt: the first ten are offered, the whole journal kept aside,
+// and the user told that ten records could not be read.
+void TestJournal::damagedJournalIsSetAsideWholeBeforeItsBeginningIsOffered() {
+    QFETCH(int, spoilAt);
+    QFETCH(QByteArray, spoilWith);
+    std::vector<TChange> changes;
+    for (int i = 0; i < 20; ++i) {
+        const std::string digit(1, static_cast<char>('0' + i % 10));
+        changes.push_back(TChange::Edit(i % 3, {"MODEL" + digit, "RED", "A" + digit, "77", "2001",
+                                                "SURNAME", "NAME", "STREET " + digit}));
+    }
+    LeaveJournal(changes);
+    QByteArray bytes = FileBytes(kJournal);
+    const int record11 = static_cast<int>(kJournalHeaderSize) +
+                         10 * static_cast<int>(EncodeJournalRecord(changes[0], 0).size());
+    bytes.replace(record11 + spoilAt, spoilWith.size(), spoilWith);
+    {
+        QFile file(kJournal);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    const QDateTime changed = QFileInfo(kJournal).lastModified();
+    const QString aside = kJournal + changed.toString(u".yyyyMMdd-HHmmss");
+
     program_->dialogs.QueueAnswer(TAnswer::Yes);
-    program_->Form1.ActionDelete->trigger();
-    QCOMPARE(program_->dialogs.Boxes().back().type, FakeDialogs::Type::Error);
-    QCOMPARE(program_->state.AutoBase->Count(), 3);
-    QVERIFY(!program_->Form1.ActionSave->isEnabled());
+    program_->dialogs.QueueAnswer(TAnswer::Yes);
+    program_->Form1.ActionOpen->trigger();
+    QCOMPARE(program_->dialogs.Texts(),
+             (QStringList{kAskLoad, kFileAdded, AskRestoreDamaged(10, changed, 10, aside)}));
+    QCOMPARE(FileBytes(aside), bytes);
+    QVERIFY(!program_->state.Saved);
+    QCOMPARE(JournalChanges(), std::vector<TChange>(changes.begin(), changes.begin() + 10));
+    QCOMPARE(program_->Form1.PanelText(2), QString());
+}
 
-    program_->Form1.ActionAdd->trigger();
-    FillFields(program_->Form2,
-               {u"a"_qs, u"b"_qs, u"c"_qs, u"1"_qs, u"2"_qs, u"d"_qs, u"e"_qs, u"f"_qs});
+// Bytes after the header that tell no change make a damaged journal, not an empty one.
+void TestJournal::journalWithBytesButNoReadableChangeIsSetAside() {
+    LeaveJournal(std::vector<TChange>(5, TChange::Delete(1)));
+    QByteArray bytes = FileBytes(kJournal);
+    bytes[52] = static_cast<char>(bytes[52] ^ 0x01);
+    {
+        QFile file(kJournal);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    const QString aside =
+        kJournal + QFileInfo(kJournal).lastModified().toString(u".yyyyMMdd-HHmmss");
+    Open(*program_);
+    QCOMPARE(program_->dialogs.Texts().size(), 3);
+    QCOMPARE(program_->dialogs.Texts().back(),
+             QStringLiteral("Журнал несохранённых изменений \".baza.txt.journal\" повреждён или "
+                            "недоступен, и применить его нельзя.\n\nОн сохранён в файле \"%1\".")
+                 .arg(aside));
+    QCOMPARE(FileBytes(aside), bytes);
+    QVERIFY(!QFileInfo::exists(kJournal));
+    QCOMPARE(program_->state.AutoBase->Count(), 3);
+}
+
+// Two copies of the program on one register, in two processes: each copy's journal is its
+// own, and only that of a copy that has ended is offered.
+void TestJournal::journalOfARunningCopyIsLeftAlone() {
+    QProcess other;
+    StartSession(other, dir_->path());  // Open and four changes, then it waits
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    const QByteArray theirs = FileBytes(kJournal);
+
+    program_->dialogs.QueueAnswer(TAnswer::Yes);  // load
+    program_->dialogs.QueueAnswer(TAnswer::Yes);  // beside another copy
+    program_->Form1.ActionOpen->trigger();
+    QCOMPARE(program_->dialogs.Texts().size(), 3);  // asked, warned, loaded: nothing offered
+    QVERIFY(program_->dialogs.Texts()[1].contains(
+        u"Несохранённые изменения каждой копии принадлежат только ей"_qs));
+    QCOMPARE(program_->state.AutoBase->Count(), 3);
+
     program_->dialogs.Clear();
-    QTest::mouseClick(Child<QPushButton>(program_->Form2, u"Button1"_qs), Qt::LeftButton);
-    QCOMPARE(program_->dialogs.Boxes().size(), std::size_t{1});
-    QCOMPARE(program_->dialogs.Boxes().back().type, FakeDialogs::Type::Error);
-    QCOMPARE(program_->state.AutoBase->Count(), 3);
-    QVERIFY(program_->Form2.isVisible());  // the typed values stay for another try
-    QVERIFY(program_->state.Saved);
+    DeleteFirst(*program_);
+    QCOMPARE(program_->state.AutoBase->Count(), 2);
+    QCOMPARE(program_->dialogs.Boxes().back().kind, TBoxKind::Warning);
+    QVERIFY(program_->dialogs.Texts().back().contains(u"ведёт другая копия программы"_qs));
+    QCOMPARE(program_->Form1.PanelText(2), kUnprotected);
 
-    QVERIFY(QDir().rmdir(kJournal + u".new"_qs));
-    QTest::mouseClick(Child<QPushButton>(program_->Form2, u"Button1"_qs), Qt::LeftButton);
-    QCOMPARE(program_->state.AutoBase->Count(), 4);
-    QCOMPARE(FindJournal(kJournal.toStdString()).contents.changes.size(), std::size_t{1});
+    program_->Form1.ShowCentred();
+    program_->dialogs.QueueAnswer(TAnswer::Yes);  // leave without saving
+    QVERIFY(program_->Form1.close());
+    QCOMPARE(FileBytes(kJournal), theirs);
+
+    QCOMPARE(::kill(static_cast<pid_t>(other.processId()), SIGKILL), 0);
+    QVERIFY(other.waitForFinished());
+    program_ = std::make_unique<ProgramWindows>();
+    program_->dialogs.QueueAnswer(TAnswer::Yes);
+    program_->dialogs.QueueAnswer(TAnswer::Yes);
+    program_->Form1.ActionOpen->trigger();
+    QVERIFY(program_->dialogs.Texts().back().startsWith(
+        u"Найдены несохранённые изменения (записей в журнале: 4)"_qs));
+    QCOMPARE(program_->state.AutoBase->Count(), 3);
+    QVERIFY(!program_->state.Saved);
+}
+
+void TestJournal::leftoversOfAnInterruptedSaveGoAtOpen() {
+    for (const QString& name : {u".baza.txt.saving"_qs, u".typefile.saving"_qs}) {
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("an old register");
+    }
+    Open(*program_);
+    QVERIFY(!QFileInfo::exists(u".baza.txt.saving"_qs));
+    QVERIFY(!QFileInfo::exists(u".typefile.saving"_qs));
+    QCOMPARE(program_->state.AutoBase->Count(), 3);
 }
 
 int main(int argc, char** argv) {

@@ -47,7 +47,8 @@ const QString kFileAdded = QStringLiteral("Файл добавлен.");
 const QString kNotLoaded = QStringLiteral("Файл данных не загружен");
 const QString kLoaded = QStringLiteral("Загружен файл данных baza.txt");
 const QString kAskBesideAnotherCopy = QStringLiteral(
-    "Файл данных baza.txt уже открыт другой копией программы.\n\nВсё равно загрузить?");
+    "Файл данных baza.txt уже открыт другой копией программы. Несохранённые изменения каждой "
+    "копии принадлежат только ей и в другой копии не видны.\n\nВсё равно загрузить?");
 const QString kAskReplaceChanged = QStringLiteral(
     "Файл данных baza.txt изменён другой программой после загрузки.\n\nЗаменить его данными "
     "этой программы?");
