@@ -9,6 +9,7 @@
 
 #include "files/FileIo.h"
 #include "files/OsError.h"
+#include "files/Paths.h"
 #include "files/SysCalls.h"
 
 namespace {
