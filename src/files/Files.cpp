@@ -15,10 +15,6 @@
 
 namespace {
 
-// Progress goes out every so many records: often enough to move a bar, rarely enough to cost
-// nothing.
-constexpr std::uint64_t kReportEvery = 1 << 16;
-
 // About a mebibyte of whole records.
 constexpr std::size_t kLoadBlock = 4096 * kRecordSize;
 

@@ -22,10 +22,6 @@ namespace {
 // peak, and blocks of a quarter mebibyte cost no more system time than larger ones.
 constexpr std::size_t kReadBlock = std::size_t{1} << 18;
 
-// Progress goes out every so many lines: often enough to move a bar, rarely enough to cost
-// nothing.
-constexpr std::uint64_t kReportEvery = 1 << 16;
-
 // One line at a time into the run's record buffer, which the rules keep for the whole run.
 class TLineConverter {
 public:
