@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "files/BlockWriter.h"
+#include "files/BlockHandOff.h"
 #include "files/FileIdentity.h"
 #include "files/FileIo.h"
 #include "files/Import.h"
@@ -47,7 +47,7 @@ void WriteLine(TBlockStream& text, const TValueViews& values) {
     for (const std::string_view value : values) {
         size += value.size();
     }
-    if (size > TBlockWriter::kBlockSize) {
+    if (size > TBlockHandOff::kBlockSize) {
         for (int f = 0; f < kFieldCount; ++f) {
             text.Append(f > 0 ? " " : "");
             text.Append(values[f]);
@@ -155,7 +155,7 @@ void SaveBaseFiles(TBaseFile& BaseFile, TTypeFile& TypeFile, const Torvel& AutoB
     // The lines and records are made while the blocks made before them are written, and the
     // disk starts on each block at once, so that the last flush has little left to do.
     const auto total = static_cast<std::uint64_t>(AutoBase.Count());
-    TBlockWriter writer(true);
+    TBlockHandOff writer(WriteToFile(true));
     TContentHash written;
     writer.Run([&] {
         TBlockStream records(writer, types.File());
