@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "files/Change.h"
 #include "files/JournalFormat.h"
 #include "registry/AutoArray.h"
+#include "registry/Change.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);

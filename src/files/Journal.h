@@ -6,8 +6,8 @@
 #include <string>
 
 #include "files/BaseIdentity.h"
-#include "files/Change.h"
 #include "files/JournalFormat.h"
+#include "registry/Change.h"
 
 class TFd;
 class TFileWriter;

@@ -19,8 +19,8 @@
 #include <array>
 #include <utility>
 
-#include "files/Change.h"
 #include "files/Files.h"
+#include "registry/Change.h"
 #include "ui/AppState.h"
 #include "ui/CellDelegate.h"
 #include "ui/Clock.h"

@@ -15,12 +15,12 @@
 #include "FilesTestSupport.h"
 #include "common/BaseIdentityOnDisk.h"
 #include "common/Cp1251Literal.h"
-#include "files/Change.h"
 #include "files/InOutError.h"
 #include "files/Journal.h"
 #include "files/JournalFormat.h"
 #include "files/SysCalls.h"
 #include "registry/AutoArray.h"
+#include "registry/Change.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <memory>
 
 #include "common/BaseIdentityOnDisk.h"
-#include "files/Change.h"
 #include "files/Journal.h"
+#include "registry/Change.h"
 #include "support/FileBytes.h"
 #include "support/ProgramWindows.h"
 #include "ui/JournalKeeper.h"
