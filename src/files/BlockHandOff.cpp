@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#include "files/BaseIdentity.h"
+#include "files/ContentHash.h"
 #include "files/FileIo.h"
 
 namespace {

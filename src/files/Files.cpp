@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "files/BlockHandOff.h"
+#include "files/ContentHash.h"
 #include "files/FileIdentity.h"
 #include "files/FileIo.h"
 #include "files/Import.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <utility>
 
-#include "files/BaseIdentity.h"
 #include "files/BaseText.h"
 #include "files/BlockHandOff.h"
+#include "files/ContentHash.h"
 #include "files/FileIo.h"
 #include "files/Progress.h"
 #include "files/TypeRecord.h"
