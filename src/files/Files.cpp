@@ -156,8 +156,9 @@ void SaveBaseFiles(TBaseFile& BaseFile, TTypeFile& TypeFile, const Torvel& AutoB
     // The lines and records are made while the blocks made before them are written, and the
     // disk starts on each block at once, so that the last flush has little left to do.
     const auto total = static_cast<std::uint64_t>(AutoBase.Count());
-    TBlockHandOff writer(WriteToFile(true));
+    // The hash is fed on the writer's thread: it must outlive that thread.
     TContentHash written;
+    TBlockHandOff writer(WriteToFile(true));
     writer.Run([&] {
         TBlockStream records(writer, types.File());
         TBlockStream lines(writer, texts.File(), &written);
