@@ -12,9 +12,9 @@
 #include <string>
 
 #include "files/BaseIdentity.h"
-#include "files/Change.h"
 #include "files/Journal.h"
 #include "files/JournalFormat.h"
+#include "registry/Change.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "files/Change.h"
 #include "files/JournalFormat.h"
 #include "registry/AutoArray.h"
+#include "registry/Change.h"
 
 namespace {
 

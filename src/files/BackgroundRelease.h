@@ -29,20 +29,26 @@ public:
     TBackgroundRelease(const TBackgroundRelease&) = delete;
     TBackgroundRelease& operator=(const TBackgroundRelease&) = delete;
 
-    // Throws where no thread can be started or no memory is left; the object is then gone,
-    // on the caller's thread.
-    void Release(std::unique_ptr<T> object) {
+    // Never throws, since it runs once the object is already out of use: where no thread can
+    // be started or no memory is left, the object is destroyed here, on the caller's thread.
+    void Release(std::unique_ptr<T> object) noexcept {
         if (!object) {
             return;
         }
-        {
-            const std::lock_guard lock(mutex_);
-            if (!thread_.joinable()) {
-                thread_ = std::thread([this] { Run(); });
+        try {
+            {
+                const std::lock_guard lock(mutex_);
+                if (!thread_.joinable()) {
+                    thread_ = std::thread([this] { Run(); });
+                }
+                // On failure push_back leaves the object where it was, to be destroyed below.
+                pending_.push_back(std::move(object));
             }
-            pending_.push_back(std::move(object));
+            changed_.notify_all();
+        } catch (...) {
+            // Nothing is lost: the object goes all the same, only the caller waits for it.
         }
-        changed_.notify_all();
+        object.reset();
     }
 
 private:

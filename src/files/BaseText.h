@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "files/TypeRecord.h"
-#include "registry/Auto.h"
+#include "registry/FieldRules.h"
 
 // Reads "baza.txt" line by line from its bytes in memory. A line feed ends a line, with or
 // without a carriage return before it; a carriage return anywhere else is dropped. The last

@@ -16,14 +16,6 @@ constexpr std::size_t kWriteBlock = 1 << 20;
 
 }  // namespace
 
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 TFd::TFd(const std::string& path, int flags, mode_t mode) : path_(path), fd_(-1) {
     do {
         fd_ = Sys().Open(path.c_str(), flags | O_CLOEXEC, mode);

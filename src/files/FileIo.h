@@ -11,9 +11,6 @@
 // Checked file access over TSysCalls. Every failure throws EInOutError with the code the
 // system call's errno stands for.
 
-// The folder a path names its file in: "." for a bare name.
-std::string FolderOf(const std::string& path);
-
 // Added to every open of a data file, which may turn out to be no regular file: a named pipe
 // then fails or opens at once instead of waiting for its other end (and the check of the
 // file's type that follows refuses it), and a terminal never becomes the program's own.

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "files/BlockWriter.h"
+#include "files/BlockHandOff.h"
+#include "files/ContentHash.h"
 #include "files/FileIdentity.h"
 #include "files/FileIo.h"
 #include "files/Import.h"
@@ -14,10 +15,6 @@
 #include "registry/ShortCopy.h"
 
 namespace {
-
-// Progress goes out every so many records: often enough to move a bar, rarely enough to cost
-// nothing.
-constexpr std::uint64_t kReportEvery = 1 << 16;
 
 // About a mebibyte of whole records.
 constexpr std::size_t kLoadBlock = 4096 * kRecordSize;
@@ -51,7 +48,7 @@ void WriteLine(TBlockStream& text, const TValueViews& values) {
     for (const std::string_view value : values) {
         size += value.size();
     }
-    if (size > TBlockWriter::kBlockSize) {
+    if (size > TBlockHandOff::kBlockSize) {
         for (int f = 0; f < kFieldCount; ++f) {
             text.Append(f > 0 ? " " : "");
             text.Append(values[f]);
@@ -159,8 +156,9 @@ void SaveBaseFiles(TBaseFile& BaseFile, TTypeFile& TypeFile, const Torvel& AutoB
     // The lines and records are made while the blocks made before them are written, and the
     // disk starts on each block at once, so that the last flush has little left to do.
     const auto total = static_cast<std::uint64_t>(AutoBase.Count());
-    TBlockWriter writer(true);
+    // The hash is fed on the writer's thread: it must outlive that thread.
     TContentHash written;
+    TBlockHandOff writer(WriteToFile(true));
     writer.Run([&] {
         TBlockStream records(writer, types.File());
         TBlockStream lines(writer, texts.File(), &written);

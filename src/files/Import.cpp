@@ -8,9 +8,9 @@
 #include <string>
 #include <utility>
 
-#include "files/BaseIdentity.h"
 #include "files/BaseText.h"
-#include "files/BlockWriter.h"
+#include "files/BlockHandOff.h"
+#include "files/ContentHash.h"
 #include "files/FileIo.h"
 #include "files/Progress.h"
 #include "files/TypeRecord.h"
@@ -21,10 +21,6 @@ namespace {
 // Small blocks: whatever Open holds beside the registry adds to the memory it takes at its
 // peak, and blocks of a quarter mebibyte cost no more system time than larger ones.
 constexpr std::size_t kReadBlock = std::size_t{1} << 18;
-
-// Progress goes out every so many lines: often enough to move a bar, rarely enough to cost
-// nothing.
-constexpr std::uint64_t kReportEvery = 1 << 16;
 
 // One line at a time into the run's record buffer, which the rules keep for the whole run.
 class TLineConverter {
@@ -128,35 +124,68 @@ private:
     bool ended_ = false;
 };
 
+// The records in blocks of whole records, each written to "typefile" on this thread and then
+// handed over to be made into entries on the other one.
+class TRecordBlocks {
+public:
+    TRecordBlocks(const TFd& types, TBlockHandOff& entryBuilder)
+        : types_(types), entryBuilder_(entryBuilder), block_(entryBuilder.FreeBlock()) {}
+
+    void Append(std::string_view record) {
+        if (record.size() > TBlockHandOff::kBlockSize - used_) {
+            Flush();
+        }
+        std::memcpy(block_.get() + used_, record.data(), record.size());
+        used_ += record.size();
+    }
+
+    void Flush() {
+        if (used_ == 0) {
+            return;
+        }
+        entryBuilder_.Check();
+        WriteAll(types_, {block_.get(), used_});
+        entryBuilder_.Submit(std::move(block_), std::exchange(used_, 0));
+        block_ = entryBuilder_.FreeBlock();
+    }
+
+private:
+    const TFd& types_;
+    TBlockHandOff& entryBuilder_;
+    std::unique_ptr<char[]> block_;
+    std::size_t used_ = 0;
+};
+
 }  // namespace
 
 void ImportRecords(const TFd& base, std::size_t textBytes, const TFd& types, Torvel* registry,
                    TProgress* progress, TContentHash& textHash) {
     const std::uint64_t total = textBytes;
     // The second thread turns the records into entries, which costs it about what taking the
-    // lines apart costs this one; so this one writes the records too. Each block holds whole
-    // records only.
+    // lines apart costs this one; so this one writes the records too.
     std::optional<TEntryMaker> entries;
-    TBlockWriter::TReader reader;
     if (registry != nullptr) {
         entries.emplace(*registry);
-        reader = [&entries](std::string_view block) { entries->AddEntries(block); };
     }
-    TBlockWriter writer(false, std::move(reader), TBlockWriter::TWritesOn::CallerThread);
-    writer.Run([&] {
-        TBlockStream records(writer, types);
+    TBlockHandOff entryBuilder([&entries](const TBlockHandOff::TBlock& block) {
+        if (entries) {
+            entries->AddEntries(block.bytes);
+        }
+    });
+    entryBuilder.Run([&] {
+        TRecordBlocks records(types, entryBuilder);
         TBlockReader blocks(base, textHash);
-        TBaseTextReader reader({});
+        TBaseTextReader lineReader({});
         TLineConverter converter;
         std::string_view block;
         std::string_view line;
         std::uint64_t lines = 0;
-        while (!reader.Stopped() && blocks.Next(block)) {
-            reader.Feed(block);
-            while (reader.Next(line)) {
+        while (!lineReader.Stopped() && blocks.Next(block)) {
+            lineReader.Feed(block);
+            while (lineReader.Next(line)) {
                 records.Append(converter.Record(line));
                 if (++lines % kReportEvery == 0 && progress != nullptr) {
-                    const std::uint64_t done = blocks.Consumed() + reader.Offset();
+                    const std::uint64_t done = blocks.Consumed() + lineReader.Offset();
                     progress->Report(done, std::max<std::uint64_t>(done, total));
                 }
             }
@@ -170,7 +199,7 @@ void ImportRecords(const TFd& base, std::size_t textBytes, const TFd& types, Tor
             }
         }
         records.Flush();
-        writer.Finish();
+        entryBuilder.Finish();
     });
     if (progress != nullptr) {
         progress->Report(total, total);

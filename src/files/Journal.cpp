@@ -12,18 +12,13 @@
 
 #include "files/FileIo.h"
 #include "files/OsError.h"
+#include "files/Paths.h"
 #include "files/SysCalls.h"
 
 namespace {
 
 // Only the user who works with the register may read what was typed into it.
 constexpr mode_t kJournalMode = 0600;
-
-void SyncFolderOf(const std::string& path) {
-    TFd folder(FolderOf(path), O_RDONLY | O_DIRECTORY);
-    folder.Fsync();
-    folder.Close();
-}
 
 // A name no other copy of the program, and no other journal of this one, is writing.
 std::string FreshName(const std::string& path) {

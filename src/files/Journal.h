@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "files/BaseIdentity.h"
-#include "files/Change.h"
 #include "files/JournalOnDisk.h"
+#include "registry/Change.h"
 
 class TFd;
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "files/BaseIdentity.h"
-#include "files/Change.h"
+#include "registry/Change.h"
 
 // The journal's bytes. A header names the "baza.txt" the changes apply to; the records
 // follow, one per change, each its payload's length, a checksum and the payload. All

@@ -10,22 +10,12 @@
 
 #include "files/FileIo.h"
 #include "files/OsError.h"
+#include "files/Paths.h"
 #include "files/SysCalls.h"
 
 namespace {
 
 constexpr int kMostAsideNames = 1000;
-
-std::string BaseNameOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-void SyncFolderOf(const std::string& path) {
-    TFd folder(FolderOf(path), O_RDONLY | O_DIRECTORY);
-    folder.Fsync();
-    folder.Close();
-}
 
 bool Exists(const std::string& path) {
     struct stat info {};
@@ -89,9 +79,7 @@ TFoundJournal ReadRegular(const std::string& path, std::int64_t changedAt) {
 }  // namespace
 
 std::string JournalName(const std::string& baseName) {
-    const std::string folder = FolderOf(baseName);
-    const std::string prefix = baseName.find('/') == std::string::npos ? "" : folder + "/";
-    return prefix + "." + BaseNameOf(baseName) + ".journal";
+    return HiddenSibling(baseName, "journal");
 }
 
 TFoundJournal FindJournal(const std::string& path) {

@@ -1,5 +1,5 @@
 #include "files/OsError.h"
-#include "files/FileIo.h"
+#include "files/Paths.h"
 
 #include <sys/stat.h>
 

@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <stdexcept>
 
+// Long file work reports every so many lines or records: often enough to move a bar, rarely
+// enough to cost nothing.
+inline constexpr std::uint64_t kReportEvery = 1 << 16;
+
 // Long file work reports how far it has come; the user interface decides how to show it.
 class TProgress {
 public:

@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "files/Paths.h"
+
 namespace {
 
 // The register behind a symbolic link is locked where it really is, so that two working
@@ -28,10 +30,7 @@ int OpenLockFile(const std::string& name) {
 }  // namespace
 
 std::string TRegisterLock::LockName(const std::string& path) {
-    const std::string real = RealPath(path);
-    const auto slash = real.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : real.substr(0, slash + 1);
-    return folder + "." + real.substr(slash + 1) + ".lock";
+    return HiddenSibling(RealPath(path), "lock");
 }
 
 TRegisterLock::~TRegisterLock() {

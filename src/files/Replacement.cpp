@@ -11,14 +11,10 @@
 
 #include "files/FileDiscard.h"
 #include "files/OsError.h"
+#include "files/Paths.h"
 #include "files/SysCalls.h"
 
 namespace {
-
-std::string BaseNameOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // Not every file system can swap two names; those get a plain rename without the undo.
 bool ExchangeUnsupported(int err) {
@@ -34,9 +30,7 @@ bool OwnerRefused(int err) {
 }  // namespace
 
 std::string TReplacement::TemporaryName(const std::string& target) {
-    const std::string folder = FolderOf(target);
-    const std::string prefix = target.find('/') == std::string::npos ? "" : folder + "/";
-    return prefix + "." + BaseNameOf(target) + ".saving";
+    return HiddenSibling(target, "saving");
 }
 
 void TReplacement::RemoveLeftover(const std::string& name) noexcept {
@@ -162,7 +156,7 @@ void TReplacement::Commit() {
         }
         temporary_.exists = false;
     }
-    SyncFolder();
+    SyncFolderOf(target_);
 }
 
 void TReplacement::Rollback() noexcept {
@@ -174,7 +168,7 @@ void TReplacement::Rollback() noexcept {
         return;
     }
     try {
-        SyncFolder();
+        SyncFolderOf(target_);
     } catch (const EInOutError&) {
         // The error on its way to the user is the one that tells what went wrong; the undo
         // is in place and only its durability is left to the system.
@@ -192,10 +186,4 @@ void TReplacement::RequireOwnTemporary() const {
     if (std::pair(info.st_dev, info.st_ino) != temporaryId_) {
         throw EInOutError(EInOutError::kAccessDenied);
     }
-}
-
-void TReplacement::SyncFolder() {
-    TFd folder(FolderOf(target_), O_RDONLY | O_DIRECTORY);
-    folder.Fsync();
-    folder.Close();
 }

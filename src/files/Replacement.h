@@ -56,7 +56,6 @@ private:
     void CreateTemporary();
     void KeepOwner(const struct stat& temporary);
     void RequireOwnTemporary() const;
-    void SyncFolder();
 
     // Removes the temporary file, whatever it holds by then, when the replacement is done
     // with it or its construction fails half way. Should that fail, the next save removes it.

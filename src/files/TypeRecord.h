@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "registry/Auto.h"
+#include "registry/FieldRules.h"
 
 // One record of "typefile": eight fields in field order, each a length byte followed by room
 // for as many bytes as the field's capacity. Nothing else, no header, 258 bytes.

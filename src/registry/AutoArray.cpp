@@ -1,5 +1,6 @@
 #include "registry/AutoArray.h"
 
+#include <bit>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -15,6 +16,10 @@ constexpr std::size_t kTextUnit = 2;
 constexpr std::size_t kRefBytes = 4;
 constexpr std::size_t kFingerprintBits = 6;
 constexpr std::uint64_t kFingerprintMask = (1U << kFingerprintBits) - 1;
+// A slot keeps the fingerprints as the low bytes of a uint64, copied to and from memory
+// without the high ones: those bytes come first in memory only where the low byte does.
+static_assert(std::endian::native == std::endian::little,
+              "the slots' fingerprints need a little-endian machine");
 
 std::optional<TField> SortField(std::int32_t key) {
     switch (key) {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "registry/Auto.h"
+#include "registry/FieldRules.h"
 #include "registry/MappedBuffer.h"
 
 // The ordered register of vehicle entries. Positions are 0-based indices, except Delete,

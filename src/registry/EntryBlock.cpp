@@ -1,6 +1,7 @@
 #include "registry/EntryBlock.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "registry/ShortCopy.h"
@@ -10,6 +11,10 @@ namespace {
 
 constexpr std::array<unsigned, kFieldCount> kPackedBits{5, 5, 4, 4, 4, 6, 6, 7};
 constexpr std::size_t kPackedHeader = 6;
+// The packed header is copied to and from the low six bytes of a uint64, which are its first
+// six bytes in memory only where the low byte comes first.
+static_assert(std::endian::native == std::endian::little,
+              "the packed header needs a little-endian machine");
 constexpr std::size_t kWideHeader = 1 + 4 * kFieldCount;
 constexpr char kWideTag = 1;
 

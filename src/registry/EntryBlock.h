@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "registry/Auto.h"
+#include "registry/FieldRules.h"
 
 // The eight values of one entry back to back in one block of bytes, behind a header of their
 // lengths. The usual entry, with values that fit the fields of a record, has a header of six

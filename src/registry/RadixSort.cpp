@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <thread>
 #include <utility>
+
+#include "registry/TwoThreads.h"
 
 namespace {
 
@@ -163,9 +164,13 @@ std::vector<std::uint32_t> StableByteOrder(const std::vector<std::string_view>& 
     }
     const std::size_t below = slots.size() >= kSplitRun ? SplitInTwo(slots) : 0;
     if (below > 0) {
-        std::thread first([&slots, &keys, below] { SortPart(slots, keys, {0, below, 0}); });
-        SortPart(slots, keys, {below, slots.size(), 0});
-        first.join();
+        RunOnTwoThreads(
+            [&slots, &keys, below] {
+                SortPart(slots, keys, {0, below, 0});
+            },
+            [&slots, &keys, below] {
+                SortPart(slots, keys, {below, slots.size(), 0});
+            });
     } else {
         SortPart(slots, keys, {0, slots.size(), 0});
     }

@@ -3,8 +3,8 @@
 #include <QPushButton>
 #include <utility>
 
-#include "files/Change.h"
 #include "registry/AutoArray.h"
+#include "registry/Change.h"
 #include "ui/MainLink.h"
 
 TForm2::TForm2(TAppState& state, TMainLink& main, TDialogs& dialogs)

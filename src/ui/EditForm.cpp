@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <utility>
 
-#include "files/Change.h"
 #include "registry/AutoArray.h"
+#include "registry/Change.h"
 #include "ui/Controls.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldEdit.h"

@@ -19,9 +19,9 @@
 #include <array>
 #include <utility>
 
-#include "files/Change.h"
 #include "files/Files.h"
 #include "files/Replacement.h"
+#include "registry/Change.h"
 #include "ui/AppState.h"
 #include "ui/CellDelegate.h"
 #include "ui/Clock.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "registry/Auto.h"
+#include "registry/FieldRules.h"
 #include "ui/ToolWindow.h"
 
 class QGroupBox;

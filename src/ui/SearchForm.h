@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "registry/Auto.h"
+#include "registry/FieldRules.h"
 #include "ui/ToolWindow.h"
 
 class QCheckBox;

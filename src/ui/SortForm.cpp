@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "files/Change.h"
 #include "registry/AutoArray.h"
+#include "registry/Change.h"
 #include "ui/AppState.h"
 #include "ui/Controls.h"
 #include "ui/MainLink.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "registry/Auto.h"
+#include "registry/FieldRules.h"
 
 // The eight values typed into the Add or Edit window, checked before they reach the
 // register.

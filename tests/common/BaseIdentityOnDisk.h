@@ -11,6 +11,7 @@
 #include <string>
 
 #include "files/BaseIdentity.h"
+#include "files/ContentHash.h"
 
 inline TBaseIdentity BaseIdentityOnDisk(const std::string& path) {
     struct stat info {};

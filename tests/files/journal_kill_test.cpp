@@ -18,10 +18,10 @@
 #include "FilesTestSupport.h"
 #include "common/BaseIdentityOnDisk.h"
 #include "common/Cp1251Literal.h"
-#include "files/Change.h"
 #include "files/Files.h"
 #include "files/Journal.h"
 #include "registry/AutoArray.h"
+#include "registry/Change.h"
 
 namespace {
 

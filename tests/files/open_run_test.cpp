@@ -11,7 +11,7 @@
 
 #include "FilesTestSupport.h"
 #include "files/BaseText.h"
-#include "files/BlockWriter.h"
+#include "files/BlockHandOff.h"
 #include "files/Files.h"
 #include "files/InOutError.h"
 #include "files/Progress.h"
@@ -199,7 +199,7 @@ TEST_F(TOpenRun, RecordsWrittenBeforeAFailedWriteStayInTheTypefileAndNothingElse
         const TSysCallsOverride failing(calls);
         EXPECT_EQ(CodeOf([&] { Open(registry); }), 101);
     }
-    const std::size_t blockBytes = TBlockWriter::kBlockSize / kRecordSize * kRecordSize;
+    const std::size_t blockBytes = TBlockHandOff::kBlockSize / kRecordSize * kRecordSize;
     EXPECT_EQ(ReadBytes(kTypeFileName), RecordsOf(text).substr(0, 2 * blockBytes));
 }
 

@@ -16,11 +16,11 @@
 #include <memory>
 
 #include "common/BaseIdentityOnDisk.h"
-#include "files/Change.h"
 #include "files/InOutError.h"
 #include "files/Journal.h"
 #include "files/JournalFormat.h"
 #include "files/SysCalls.h"
+#include "registry/Change.h"
 #include "support/FileBytes.h"
 #include "support/ProgramWindows.h"
 #include "ui/JournalKeeper.h"

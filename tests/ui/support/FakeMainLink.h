@@ -6,7 +6,7 @@
 #include <exception>
 #include <vector>
 
-#include "files/Change.h"
+#include "registry/Change.h"
 #include "ui/MainLink.h"
 
 // Stands in for the main window: records what a tool window asked of it, in order, and

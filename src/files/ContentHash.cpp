@@ -1,4 +1,4 @@
-#include "files/BaseIdentity.h"
+#include "files/ContentHash.h"
 
 #include <algorithm>
 #include <bit>

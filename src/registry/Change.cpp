@@ -1,4 +1,4 @@
-#include "files/Change.h"
+#include "registry/Change.h"
 
 #include <utility>
 

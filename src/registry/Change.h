@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "registry/Auto.h"
+#include "registry/FieldRules.h"
 
 class Torvel;
 

@@ -1,0 +1,72 @@
+#include "registry/FieldRules.h"
+
+#include "registry/CaseMap.h"
+#include "registry/ShortCopy.h"
+
+namespace {
+
+bool IsStripped(char c) {
+    return static_cast<unsigned char>(c) <= 32;
+}
+
+std::string_view StrippedEnd(std::string_view input) {
+    while (!input.empty() && IsStripped(input.back())) {
+        input.remove_suffix(1);
+    }
+    return input;
+}
+
+std::string_view Stripped(std::string_view input) {
+    while (!input.empty() && IsStripped(input.front())) {
+        input.remove_prefix(1);
+    }
+    return StrippedEnd(input);
+}
+
+bool IsCapitalized(TField field) {
+    return field == TField::Color || field == TField::Surname || field == TField::Name ||
+           field == TField::Adress;
+}
+
+}  // namespace
+
+// A capitalised value is stripped at its start, so a prefix of it needs no strip there; a
+// second pass of the case mapping changes nothing, so its letters are right too.
+static_assert(casemap::MapsOnce(), "a second upper- or lower-casing must change nothing");
+
+std::string CapitalizeWords(std::string_view input) {
+    std::string result;
+    CapitalizeWordsInto(input, result);
+    return result;
+}
+
+void CapitalizeWordsInto(std::string_view input, std::string& out) {
+    const std::string_view kept = Stripped(input);
+    out.resize(kept.size());
+    CapitalizeInto(kept, out.data());
+}
+
+std::string_view KeptPart(TField field, std::string_view value) {
+    return IsCapitalized(field) ? Stripped(value) : value;
+}
+
+void NormalizeInto(TField field, std::string_view kept, char* out) {
+    if (IsCapitalized(field)) {
+        CapitalizeInto(kept, out);
+    } else if (field == TField::Model || field == TField::Number) {
+        UpperCaseInto(kept, out);
+    } else {
+        CopyShort(out, kept.data(), kept.size());
+    }
+}
+
+std::string NormalizeValue(TField field, std::string_view value) {
+    const std::string_view kept = KeptPart(field, value);
+    std::string result(kept.size(), '\0');
+    NormalizeInto(field, kept, result.data());
+    return result;
+}
+
+std::string_view NormalFormOfPrefix(TField field, std::string_view prefix) {
+    return IsCapitalized(field) ? StrippedEnd(prefix) : prefix;
+}

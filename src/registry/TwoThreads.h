@@ -1,0 +1,10 @@
+#pragma once
+
+#include <functional>
+
+// Runs `other` on a thread of its own while `own` runs on the calling thread, and returns
+// once both have ended. An exception of either (an out-of-memory, say) reaches the caller only
+// then, so that neither half outlives what the two share; when both throw, the calling
+// thread's exception is the one that comes. Where no thread can be started, that error
+// comes before either runs.
+void RunOnTwoThreads(const std::function<void()>& other, const std::function<void()>& own);

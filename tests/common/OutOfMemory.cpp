@@ -1,0 +1,51 @@
+#include "OutOfMemory.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <thread>
+
+namespace {
+
+std::atomic<bool> gRunOut = false;
+std::atomic<TOutOfMemory::TWhere> gWhere = TOutOfMemory::TWhere::ThisThread;
+std::atomic<std::thread::id> gThread{};
+
+bool HasRunOut() {
+    if (!gRunOut) {
+        return false;
+    }
+    const bool here = std::this_thread::get_id() == gThread.load();
+    return gWhere == TOutOfMemory::TWhere::ThisThread ? here : !here;
+}
+
+}  // namespace
+
+TOutOfMemory::TOutOfMemory(TWhere where) {
+    gWhere = where;
+    gThread = std::this_thread::get_id();
+    gRunOut = true;
+}
+
+TOutOfMemory::~TOutOfMemory() {
+    gRunOut = false;
+}
+
+// The array forms and the non-throwing ones come here by default.
+void* operator new(std::size_t size) {
+    if (HasRunOut()) {
+        throw std::bad_alloc();
+    }
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) {
+        return memory;
+    }
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}

@@ -1,0 +1,72 @@
+// The registry's work on two threads ends as one call does: an exception of either half,
+// an out-of-memory among them, reaches the caller once both halves have ended.
+#include "registry/TwoThreads.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/OutOfMemory.h"
+#include "registry/RadixSort.h"
+
+namespace {
+
+// Enough keys, spread over their first two bytes, for the sort to take two threads.
+TEST(StableByteOrder, MemoryRunningOutOnTheOtherThreadReachesTheCaller) {
+    std::vector<std::string> keys;
+    for (int i = 0; i < 200'000; ++i) {
+        keys.push_back(std::to_string(i * 7919 % 200'000));
+    }
+    const std::vector<std::string_view> views(keys.begin(), keys.end());
+    const TOutOfMemory noMemory(TOutOfMemory::TWhere::OtherThreads);
+    EXPECT_THROW(StableByteOrder(views), std::bad_alloc);
+}
+
+// The other half is held until this one has thrown: the exception must wait for it.
+TEST(RunOnTwoThreads, AFailureOfThisThreadsHalfWaitsForTheOtherHalf) {
+    std::promise<void> thrown;
+    std::atomic<bool> otherEnded = false;
+    EXPECT_THROW(RunOnTwoThreads(
+                     [&] {
+                         thrown.get_future().wait();
+                         otherEnded = true;
+                     },
+                     [&] {
+                         thrown.set_value();
+                         throw std::bad_alloc();
+                     }),
+                 std::bad_alloc);
+    EXPECT_TRUE(otherEnded);
+}
+
+TEST(RunOnTwoThreads, AFailureOfTheOtherHalfReachesTheCallerAfterThisHalf) {
+    bool ownEnded = false;
+    EXPECT_THROW(
+        RunOnTwoThreads([] { throw std::runtime_error("other"); }, [&] { ownEnded = true; }),
+        std::runtime_error);
+    EXPECT_TRUE(ownEnded);
+}
+
+TEST(RunOnTwoThreads, WhenBothFailThisThreadsErrorComes) {
+    try {
+        RunOnTwoThreads([] { throw std::runtime_error("other"); },
+                        [] { throw std::logic_error("own"); });
+        ADD_FAILURE() << "nothing thrown";
+    } catch (const std::logic_error& error) {
+        EXPECT_STREQ(error.what(), "own");
+    }
+}
+
+TEST(RunOnTwoThreads, BothHalvesRunWhenNeitherFails) {
+    std::atomic<int> ran = 0;
+    RunOnTwoThreads([&] { ran += 1; }, [&] { ran += 2; });
+    EXPECT_EQ(ran, 3);
+}
+
+}  // namespace
