@@ -15,7 +15,7 @@
 #include "WindowBenchMain.h"
 #include "ui/AppState.h"
 #include "ui/Dialogs.h"
-#include "ui/ORVEL.h"
+#include "ui/MainWindow.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "ui/AppState.h"
 #include "ui/CurtableModel.h"
 #include "ui/Dialogs.h"
-#include "ui/ORVEL.h"
+#include "ui/MainWindow.h"
 
 namespace {
 

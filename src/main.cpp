@@ -1,13 +1,13 @@
 #include <QApplication>
 
-#include "ui/AddForm.h"
+#include "ui/AddWindow.h"
 #include "ui/AppState.h"
-#include "ui/EditForm.h"
-#include "ui/ORVEL.h"
+#include "ui/EditWindow.h"
+#include "ui/MainWindow.h"
 #include "ui/ProgramFont.h"
 #include "ui/RealDialogs.h"
-#include "ui/SearchForm.h"
-#include "ui/SortForm.h"
+#include "ui/SearchWindow.h"
+#include "ui/SortWindow.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);

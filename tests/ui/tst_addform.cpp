@@ -6,7 +6,7 @@
 
 #include "support/RegisterText.h"
 #include "support/ToolFixture.h"
-#include "ui/AddForm.h"
+#include "ui/AddWindow.h"
 #include "ui/ProgramFont.h"
 
 class AddFormTest : public QObject, ToolWindowFixture<TForm2> {

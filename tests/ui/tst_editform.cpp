@@ -9,7 +9,7 @@
 
 #include "support/RegisterText.h"
 #include "support/ToolFixture.h"
-#include "ui/EditForm.h"
+#include "ui/EditWindow.h"
 #include "ui/ProgramFont.h"
 
 namespace {

@@ -33,7 +33,7 @@
 #include "ui/CellDelegate.h"
 #include "ui/Cp1251.h"
 #include "ui/CurtableModel.h"
-#include "ui/ORVEL.h"
+#include "ui/MainWindow.h"
 #include "ui/ProgramFont.h"
 #include "ui/ToolWindow.h"
 

@@ -15,7 +15,7 @@
 
 #include "ui/AppState.h"
 #include "ui/AppTitle.h"
-#include "ui/ORVEL.h"
+#include "ui/MainWindow.h"
 #include "ui/RealDialogs.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "support/RegisterText.h"
 #include "support/ToolFixture.h"
 #include "ui/ProgramFont.h"
-#include "ui/SearchForm.h"
+#include "ui/SearchWindow.h"
 
 using Criteria = QList<QPair<int, QString>>;  // box number, text typed beside it
 using Indices = std::vector<std::int32_t>;

@@ -9,7 +9,7 @@
 #include "support/ToolFixture.h"
 #include "ui/Cp1251.h"
 #include "ui/ProgramFont.h"
-#include "ui/SortForm.h"
+#include "ui/SortWindow.h"
 
 class SortFormTest : public QObject, ToolWindowFixture<TForm5> {
     Q_OBJECT

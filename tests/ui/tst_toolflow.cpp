@@ -14,12 +14,12 @@
 #include "support/FileBytes.h"
 #include "support/RegisterText.h"
 #include "support/ToolTesting.h"
-#include "ui/AddForm.h"
+#include "ui/AddWindow.h"
 #include "ui/AppState.h"
-#include "ui/EditForm.h"
+#include "ui/EditWindow.h"
 #include "ui/ProgramFont.h"
-#include "ui/SearchForm.h"
-#include "ui/SortForm.h"
+#include "ui/SearchWindow.h"
+#include "ui/SortWindow.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <QString>
 
 #include "support/FakeDialogs.h"
-#include "ui/AddForm.h"
+#include "ui/AddWindow.h"
 #include "ui/AppState.h"
-#include "ui/EditForm.h"
-#include "ui/ORVEL.h"
-#include "ui/SearchForm.h"
-#include "ui/SortForm.h"
+#include "ui/EditWindow.h"
+#include "ui/MainWindow.h"
+#include "ui/SearchWindow.h"
+#include "ui/SortWindow.h"
 
 // The five windows built as the program builds them, with every box answered by a fake.
 struct ProgramWindows {

@@ -1,4 +1,4 @@
-#include "ui/SortForm.h"
+#include "ui/SortWindow.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

@@ -1,4 +1,4 @@
-#include "ui/EditForm.h"
+#include "ui/EditWindow.h"
 
 #include <QFocusEvent>
 #include <QGroupBox>

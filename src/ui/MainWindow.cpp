@@ -1,4 +1,4 @@
-#include "ui/ORVEL.h"
+#include "ui/MainWindow.h"
 
 #include <QAction>
 #include <QActionGroup>

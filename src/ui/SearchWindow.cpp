@@ -1,4 +1,4 @@
-#include "ui/SearchForm.h"
+#include "ui/SearchWindow.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,4 +1,4 @@
-#include "ui/AddForm.h"
+#include "ui/AddWindow.h"
 
 #include <QPushButton>
 #include <utility>
