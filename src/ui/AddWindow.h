@@ -2,14 +2,16 @@
 
 #include "ui/RecordWindow.h"
 
-// The Add window: collects the eight values of a new entry and appends it to the register.
-class TForm2 : public TRecordWindow {
+// The Add window (layout name Form2): collects the eight values of a new entry and appends it to
+// the register.
+class TAddWindow : public TRecordWindow {
     Q_OBJECT
 
 public:
-    TForm2(TAppState& state, TMainLink& main, TDialogs& dialogs);
+    TAddWindow(TAppState& state, TMainLink& main, TDialogs& dialogs);
 
-    void Button1Click();
+    // The work button "Добавить".
+    void AddClick();
 
 protected:
     void FormClose() override;

@@ -6,20 +6,20 @@
 #include "ui/ToolWindow.h"
 
 class QButtonGroup;
-class QGroupBox;
 class QRadioButton;
 struct TAppState;
 
-// The Sort window: reorders the register by one of four keys.
-class TForm5 : public TToolWindow {
+// The Sort window (layout name Form5): reorders the register by one of four keys.
+class TSortWindow : public TToolWindow {
     Q_OBJECT
 
 public:
-    TForm5(TAppState& state, TMainLink& main, TDialogs& dialogs);
+    TSortWindow(TAppState& state, TMainLink& main, TDialogs& dialogs);
 
-    // Button1 is enabled while an option is checked, so a sort always has its key.
-    void RadioChoose();
-    void Button1Click();
+    // The work button is enabled while an option is checked, so a sort always has its key.
+    void KeyChosen();
+    // The work button "Сортировать".
+    void SortClick();
 
 protected:
     void FormClose() override;
@@ -28,15 +28,11 @@ protected:
 private:
     // 1 model, 2 number, 3 year, 4 surname; 0 while no option is checked.
     std::int32_t CheckedKey() const;
-    std::array<QRadioButton*, 4> Options() const;
     QRadioButton* OptionAboveButtons() const;
 
     TAppState& state_;
 
-    QGroupBox* RadioGroup1;
-    QRadioButton* RadioButton1;
-    QRadioButton* RadioButton2;
-    QRadioButton* RadioButton3;
-    QRadioButton* RadioButton4;
-    QButtonGroup* options_;
+    // RadioButton1 to RadioButton4: model, number, year, surname.
+    std::array<QRadioButton*, 4> options_{};
+    QButtonGroup* optionGroup_ = nullptr;
 };

@@ -17,7 +17,7 @@ using Indices = std::vector<std::int32_t>;
 
 Q_DECLARE_METATYPE(Indices)
 
-class SearchFormTest : public QObject, ToolWindowFixture<TForm4> {
+class SearchFormTest : public QObject, ToolWindowFixture<TSearchWindow> {
     Q_OBJECT
 
 private slots:

@@ -28,9 +28,9 @@ struct ProgramWindows {
 
     TAppState state;
     FakeDialogs dialogs;
-    TForm1 Form1{state, dialogs};
-    TForm2 Form2{state, Form1, dialogs};
-    TForm3 Form3{state, Form1, dialogs};
-    TForm4 Form4{state, Form1, dialogs};
-    TForm5 Form5{state, Form1, dialogs};
+    TMainWindow Form1{state, dialogs};
+    TAddWindow Form2{state, Form1, dialogs};
+    TEditWindow Form3{state, Form1, dialogs};
+    TSearchWindow Form4{state, Form1, dialogs};
+    TSortWindow Form5{state, Form1, dialogs};
 };
