@@ -3,6 +3,7 @@
 // in a temporary folder. Filter by size, e.g. ui_open_bench --benchmark_filter='n:1000000$'
 #include <benchmark/benchmark.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -15,7 +16,7 @@
 #include "WindowBenchMain.h"
 #include "ui/AppState.h"
 #include "ui/Dialogs.h"
-#include "ui/ORVEL.h"
+#include "ui/MainWindow.h"
 
 namespace {
 
@@ -61,14 +62,15 @@ void BM_OpenWindow(benchmark::State& bench) {
     const TBenchFolder folder(static_cast<std::uint64_t>(bench.range(0)));
     TAppState state;
     TimedDialogs dialogs;
-    TForm1 form(state, dialogs);
+    TMainWindow form(state, dialogs);
     form.ShowCentred();
     QApplication::processEvents();
+    QAction* const open = form.findChild<QAction*>(QStringLiteral("ActionOpen"));
     // One Open first, untimed, in a program that holds no register yet.
-    const std::size_t peakGrowth = PeakGrowthBytes([&form] { form.ActionOpen->trigger(); });
+    const std::size_t peakGrowth = PeakGrowthBytes([open] { open->trigger(); });
     StallWatch stalls;
     for (auto _ : bench) {
-        form.ActionOpen->trigger();
+        open->trigger();
         bench.SetIterationTime(
             std::chrono::duration<double>(dialogs.notified - dialogs.answered).count());
     }

@@ -15,7 +15,7 @@
 #include "ui/AppState.h"
 #include "ui/CurtableModel.h"
 #include "ui/Dialogs.h"
-#include "ui/ORVEL.h"
+#include "ui/MainWindow.h"
 
 namespace {
 
@@ -53,14 +53,15 @@ struct Window {
     }
     TAppState state;
     SilentDialogs dialogs;
-    TForm1 form;
+    TMainWindow form;
+    QTableView* const table = form.findChild<QTableView*>(QStringLiteral("Curtable"));
 };
 
 void BM_ShowAll(benchmark::State& bench) {
     Window window(bench.range(0));
     for (auto _ : bench) {
-        window.form.showall();
-        window.form.Curtable->repaint();
+        window.form.ShowAllEntries();
+        window.table->repaint();
     }
     bench.counters["rows"] = static_cast<double>(window.form.TableModel().rowCount());
 }
@@ -75,8 +76,8 @@ void BM_SortByAndShowAll(benchmark::State& bench) {
         *window.state.AutoBase = unsorted;
         bench.ResumeTiming();
         window.state.AutoBase->SortBy(static_cast<std::int32_t>(bench.range(1)));
-        window.form.showall();
-        window.form.Curtable->repaint();
+        window.form.ShowAllEntries();
+        window.table->repaint();
     }
 }
 BENCHMARK(BM_SortByAndShowAll)
@@ -88,13 +89,13 @@ BENCHMARK(BM_SortByAndShowAll)
 
 void BM_ScrollToLastRowAndPaint(benchmark::State& bench) {
     Window window(bench.range(0));
-    window.form.showall();
-    QScrollBar* bar = window.form.Curtable->verticalScrollBar();
+    window.form.ShowAllEntries();
+    QScrollBar* bar = window.table->verticalScrollBar();
     for (auto _ : bench) {
         bar->setValue(bar->minimum());
-        window.form.Curtable->repaint();
-        window.form.Curtable->scrollToBottom();
-        window.form.Curtable->repaint();
+        window.table->repaint();
+        window.table->scrollToBottom();
+        window.table->repaint();
     }
 }
 BENCHMARK(BM_ScrollToLastRowAndPaint)->Apply(Sizes);
@@ -102,12 +103,12 @@ BENCHMARK(BM_ScrollToLastRowAndPaint)->Apply(Sizes);
 // The way back, to compare with the jump to the end.
 void BM_ScrollToFirstRowAndPaint(benchmark::State& bench) {
     Window window(bench.range(0));
-    window.form.showall();
+    window.form.ShowAllEntries();
     for (auto _ : bench) {
-        window.form.Curtable->scrollToBottom();
-        window.form.Curtable->repaint();
-        window.form.Curtable->scrollToTop();
-        window.form.Curtable->repaint();
+        window.table->scrollToBottom();
+        window.table->repaint();
+        window.table->scrollToTop();
+        window.table->repaint();
     }
 }
 BENCHMARK(BM_ScrollToFirstRowAndPaint)->Apply(Sizes);

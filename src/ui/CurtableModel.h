@@ -20,10 +20,10 @@ public:
         Color,
         RegNumber,
         Region,
-        Tex,
+        InspectionYear,
         Surname,
         Name,
-        Adress,
+        Address,
         ColumnCount
     };
 

@@ -12,7 +12,7 @@ public:
     virtual ~TMainLink() = default;
 
     // Refreshes the table from the registry: title row plus every entry.
-    virtual void showall() = 0;
+    virtual void ShowAllEntries() = 0;
 
     // Cuts the table to its title row and lists the given entries (0-based registry indices).
     virtual void ShowRows(std::vector<std::int32_t> indices) = 0;

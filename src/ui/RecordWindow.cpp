@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "registry/AutoArray.h"
@@ -45,55 +46,52 @@ TFieldEdit* MakeField(QGroupBox* group, int number, int top) {
 TRecordWindow::TRecordWindow(TAppState& state, TMainLink& main, TDialogs& dialogs,
                              const TRecordLayout& layout)
     : TToolWindow(main, dialogs, layout.caption, layout.clientSize), state_(state) {
-    AddAutoBox = MakeGroup(this, QStringLiteral("AddAutoBox"), QStringLiteral("Автомобиль"),
-                           {8, layout.autoTop, kGroupWidth, 137});
-    AddOwnerBox = MakeGroup(this, QStringLiteral("AddOwnerBox"), QStringLiteral("Владелец"),
-                            {8, layout.ownerTop, kGroupWidth, 90});
+    QGroupBox* vehicleGroup =
+        MakeGroup(this, QStringLiteral("AddAutoBox"), QStringLiteral("Автомобиль"),
+                  {8, layout.autoTop, kGroupWidth, 137});
+    QGroupBox* ownerGroup =
+        MakeGroup(this, QStringLiteral("AddOwnerBox"), QStringLiteral("Владелец"),
+                  {8, layout.ownerTop, kGroupWidth, 90});
 
-    Label1 = MakeLabel(AddAutoBox, 1, 19);
-    Label2 = MakeLabel(AddAutoBox, 2, 19 + kRowStep);
-    Label3 = MakeLabel(AddAutoBox, 3, 19 + 2 * kRowStep);
-    Label4 = MakeLabel(AddAutoBox, 4, 19 + 3 * kRowStep);
-    Label5 = MakeLabel(AddAutoBox, 5, 19 + 4 * kRowStep);
-    Label6 = MakeLabel(AddOwnerBox, 6, 19);
-    Label7 = MakeLabel(AddOwnerBox, 7, 19 + kRowStep);
-    Label8 = MakeLabel(AddOwnerBox, 8, 19 + 2 * kRowStep);
-
-    Edit1 = MakeField(AddAutoBox, 1, 16);
-    Edit2 = MakeField(AddAutoBox, 2, 16 + kRowStep);
-    Edit3 = MakeField(AddAutoBox, 3, 16 + 2 * kRowStep);
-    Edit4 = MakeField(AddAutoBox, 4, 16 + 3 * kRowStep);
-    Edit5 = MakeField(AddAutoBox, 5, 16 + 4 * kRowStep);
-    Edit6 = MakeField(AddOwnerBox, 6, 16);
-    Edit7 = MakeField(AddOwnerBox, 7, 16 + kRowStep);
-    Edit8 = MakeField(AddOwnerBox, 8, 16 + 2 * kRowStep);
+    // The vehicle's five values, then the owner's three; labels first, as laid out.
+    constexpr int kVehicleFields = 5;
+    const auto groupAndRow = [&](int i) {
+        return i < kVehicleFields ? std::pair{vehicleGroup, i}
+                                  : std::pair{ownerGroup, i - kVehicleFields};
+    };
+    std::array<QLabel*, kFieldCount> labels{};
+    for (int i = 0; i < kFieldCount; ++i) {
+        const auto [group, row] = groupAndRow(i);
+        labels[i] = MakeLabel(group, i + 1, 19 + row * kRowStep);
+    }
+    for (int i = 0; i < kFieldCount; ++i) {
+        const auto [group, row] = groupAndRow(i);
+        fields_[i] = MakeField(group, i + 1, 16 + row * kRowStep);
+    }
 
     MakeButtonBox({.place = {8, layout.buttonBoxTop, kGroupWidth, 32},
                    .buttonWidth = layout.buttonWidth,
-                   .button1Left = 3,
-                   .button2Left = layout.button2Left,
-                   .button1Caption = layout.button1Caption,
-                   .button2Caption = QStringLiteral("Закрыть")});
+                   .workButtonLeft = 3,
+                   .closeButtonLeft = layout.closeButtonLeft,
+                   .workButtonCaption = layout.workButtonCaption,
+                   .closeButtonCaption = QStringLiteral("Закрыть")});
 
     // Each label names its field for a screen reader.
-    const std::array<QLabel*, kFieldCount> labels{Label1, Label2, Label3, Label4,
-                                                  Label5, Label6, Label7, Label8};
-    const auto fields = Fields();
     for (std::size_t i = 0; i < labels.size(); ++i) {
-        labels[i]->setBuddy(fields[i]);
+        labels[i]->setBuddy(fields_[i]);
     }
 
     for (TFieldEdit* edit : Fields()) {
-        ConnectHandler(edit, &QLineEdit::textChanged, &TRecordWindow::editchange);
+        ConnectHandler(edit, &QLineEdit::textChanged, &TRecordWindow::FieldChanged);
     }
     OrderTabs(nullptr);
 }
 
-void TRecordWindow::editchange() {
+void TRecordWindow::FieldChanged() {
     const auto fields = Fields();
     const bool allFilled = std::all_of(fields.begin(), fields.end(),
                                        [](const TFieldEdit* e) { return !e->text().isEmpty(); });
-    Button1->setEnabled(allFilled && MayWrite());
+    WorkButton()->setEnabled(allFilled && MayWrite());
 }
 
 void TRecordWindow::OrderTabs(QWidget* first) {
@@ -101,12 +99,12 @@ void TRecordWindow::OrderTabs(QWidget* first) {
     if (first) {
         order.push_back(first);
     }
-    firstControl_ = first ? first : Edit1;
+    firstControl_ = first ? first : fields_.front();
     for (TFieldEdit* edit : Fields()) {
         order.push_back(edit);
     }
-    order.push_back(Button1);
-    order.push_back(Button2);
+    order.push_back(WorkButton());
+    order.push_back(CloseButton());
     SetTabChain(order);
 }
 
@@ -144,8 +142,4 @@ void TRecordWindow::ClearFields() {
 
 Torvel& TRecordWindow::Base() {
     return *state_.AutoBase;
-}
-
-std::array<TFieldEdit*, kFieldCount> TRecordWindow::Fields() const {
-    return {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8};
 }

@@ -8,8 +8,6 @@
 #include "registry/FieldRules.h"
 #include "ui/ToolWindow.h"
 
-class QGroupBox;
-class QLabel;
 class TFieldEdit;
 class Torvel;
 struct TAppState;
@@ -21,20 +19,21 @@ struct TRecordLayout {
     int autoTop;       // AddAutoBox
     int ownerTop;      // AddOwnerBox
     int buttonBoxTop;  // ButtonBox
-    int buttonWidth;   // Button1 and Button2
-    int button2Left;
-    QString button1Caption;
+    int buttonWidth;   // the work and close buttons
+    int closeButtonLeft;
+    QString workButtonCaption;
 };
 
 // What the Add and Edit windows share: the eight fields of an entry in their two groups,
-// the button group, the rule that enables Button1 and the checks of the typed values.
+// the button group, the rule that enables the work button and the checks of the typed
+// values.
 class TRecordWindow : public TToolWindow {
     Q_OBJECT
 
 public:
-    // Button1 is enabled when all eight fields hold text (blanks count) and the window
-    // allows a write.
-    void editchange();
+    // The work button is enabled when all eight fields hold text (blanks count) and the
+    // window allows a write.
+    void FieldChanged();
 
 protected:
     TRecordWindow(TAppState& state, TMainLink& main, TDialogs& dialogs,
@@ -46,7 +45,7 @@ protected:
     // them cannot be stored.
     std::optional<std::array<std::string, kFieldCount>> TypedValues();
 
-    // Tab order: the given control (if any), Edit1 to Edit8, Button1, Button2.
+    // Tab order: the given control (if any), the eight fields, the work and close buttons.
     void OrderTabs(QWidget* first);
 
     QWidget* FirstControl() override { return firstControl_; }
@@ -57,28 +56,11 @@ protected:
 
     Torvel& Base();
 
-    QGroupBox* AddAutoBox;
-    QGroupBox* AddOwnerBox;
-    QLabel* Label1;
-    QLabel* Label2;
-    QLabel* Label3;
-    QLabel* Label4;
-    QLabel* Label5;
-    QLabel* Label6;
-    QLabel* Label7;
-    QLabel* Label8;
-    TFieldEdit* Edit1;
-    TFieldEdit* Edit2;
-    TFieldEdit* Edit3;
-    TFieldEdit* Edit4;
-    TFieldEdit* Edit5;
-    TFieldEdit* Edit6;
-    TFieldEdit* Edit7;
-    TFieldEdit* Edit8;
-
 private:
-    std::array<TFieldEdit*, kFieldCount> Fields() const;
+    const std::array<TFieldEdit*, kFieldCount>& Fields() const { return fields_; }
 
     TAppState& state_;
+    // Edit1 to Edit8, in the order of the entry's values.
+    std::array<TFieldEdit*, kFieldCount> fields_{};
     QWidget* firstControl_ = nullptr;
 };

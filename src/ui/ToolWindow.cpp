@@ -95,7 +95,7 @@ void TToolWindow::OpenTool() {
     activateWindow();
 }
 
-void TToolWindow::Button2Click() {
+void TToolWindow::CloseClick() {
     close();
 }
 
@@ -114,13 +114,15 @@ bool TToolWindow::RunHandler(const std::function<void()>& handler) {
 void TToolWindow::MakeButtonBox(const TButtonBoxLayout& layout) {
     constexpr int kButtonTop = 3;
     constexpr int kButtonHeight = 25;
-    ButtonBox = MakeGroup(this, QStringLiteral("ButtonBox"), {}, layout.place);
-    Button1 = MakeButton(ButtonBox, QStringLiteral("Button1"), layout.button1Caption,
-                         {layout.button1Left, kButtonTop, layout.buttonWidth, kButtonHeight});
-    Button2 = MakeButton(ButtonBox, QStringLiteral("Button2"), layout.button2Caption,
-                         {layout.button2Left, kButtonTop, layout.buttonWidth, kButtonHeight});
-    Button1->setEnabled(false);
-    ConnectHandler(Button2, &QPushButton::clicked, &TToolWindow::Button2Click);
+    QGroupBox* box = MakeGroup(this, QStringLiteral("ButtonBox"), {}, layout.place);
+    workButton_ =
+        MakeButton(box, QStringLiteral("Button1"), layout.workButtonCaption,
+                   {layout.workButtonLeft, kButtonTop, layout.buttonWidth, kButtonHeight});
+    closeButton_ =
+        MakeButton(box, QStringLiteral("Button2"), layout.closeButtonCaption,
+                   {layout.closeButtonLeft, kButtonTop, layout.buttonWidth, kButtonHeight});
+    workButton_->setEnabled(false);
+    ConnectHandler(closeButton_, &QPushButton::clicked, &TToolWindow::CloseClick);
 }
 
 void TToolWindow::SetTabChain(const std::vector<QWidget*>& chain) {

@@ -12,14 +12,15 @@ class QPushButton;
 class TDialogs;
 class TMainLink;
 
-// Where a tool window puts its button group "ButtonBox" and the two buttons in it.
+// Where a tool window puts its button group (ButtonBox) and the two buttons in it: the
+// work button (Button1) and the close button (Button2).
 struct TButtonBoxLayout {
     QRect place;  // of the group
     int buttonWidth;
-    int button1Left;
-    int button2Left;
-    QString button1Caption;
-    QString button2Caption;
+    int workButtonLeft;
+    int closeButtonLeft;
+    QString workButtonCaption;
+    QString closeButtonCaption;
 };
 
 // Base of the Add, Edit, Search and Sort windows: a fixed-size tool window that lives
@@ -44,7 +45,7 @@ public:
     virtual void OpenTool();
 
     // Closes the window, exactly as its title-bar close button does.
-    void Button2Click();
+    void CloseClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -69,8 +70,8 @@ protected:
         });
     }
 
-    // Builds the button group: Button1, disabled until the window allows its work, and
-    // Button2, which closes the window.
+    // Builds the button group: the work button, disabled until the window allows its work,
+    // and the close button.
     void MakeButtonBox(const TButtonBoxLayout& layout);
 
     // The tab order of the window's controls, from the first to the last.
@@ -80,9 +81,8 @@ protected:
     // first tab stop that can take it, unless the window knows better.
     virtual QWidget* FirstControl();
 
-    QGroupBox* ButtonBox = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
+    QPushButton* WorkButton() const { return workButton_; }
+    QPushButton* CloseButton() const { return closeButton_; }
 
 private:
     void PlaceOverMainWindow();
@@ -90,6 +90,8 @@ private:
 
     TMainLink& main_;
     TDialogs& dialogs_;
+    QPushButton* workButton_ = nullptr;   // Button1: the window's own work
+    QPushButton* closeButton_ = nullptr;  // Button2
     bool placed_ = false;
     QPointer<QWidget> lastFocus_;
     QMetaObject::Connection focusWatch_;

@@ -17,6 +17,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "support/Find.h"
 #include "support/ProgramWindows.h"
 #include "support/RegisterText.h"
 #include "support/ToolTesting.h"
@@ -213,7 +214,7 @@ void AccessibilityTest::toolbarButtonsTellTheirKeys() {
                            u"Ctrl+E"_qs,       u"Ctrl+D"_qs, u"Ctrl+P"_qs,
                            u"Shift+Ctrl+P"_qs, u"F1"_qs,     u"F2"_qs};
     QStringList told;
-    for (QToolButton* button : windows_->Form1.BitBtns) {
+    for (QToolButton* button : BitBtns(windows_->Form1)) {
         told << AccessibleText(button, QAccessible::Description);
     }
     QCOMPARE(told, keys);
@@ -236,7 +237,7 @@ void AccessibilityTest::statusPanelsHaveNamesAndRoles() {
     QFETCH(int, panel);
     QFETCH(QString, name);
     QFETCH(QString, description);
-    auto* label = windows_->Form1.StatusBar1->findChild<QLabel*>(u"Panel%1"_qs.arg(panel));
+    auto* label = StatusBar1(windows_->Form1)->findChild<QLabel*>(u"Panel%1"_qs.arg(panel));
     QVERIFY(label);
     if (name.isEmpty()) {
         QTRY_VERIFY(!AccessibleName(label).isEmpty());
@@ -249,14 +250,14 @@ void AccessibilityTest::statusPanelsHaveNamesAndRoles() {
 
 // An item is named by its caption alone, without the key; the key is its shortcut.
 void AccessibilityTest::menuItemsHaveNames() {
-    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(windows_->Form1.MainMenu1);
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(MainMenu1(windows_->Form1));
     QVERIFY(bar);
     QStringList menus;
     QStringList names;
     QStringList keys;
     for (int m = 0; m < bar->childCount(); ++m) {
         menus << bar->child(m)->text(QAccessible::Name);
-        QMenu* menu = windows_->Form1.MainMenu1->actions().at(m)->menu();
+        QMenu* menu = MainMenu1(windows_->Form1)->actions().at(m)->menu();
         QVERIFY(menu);
         QAccessibleInterface* items = QAccessible::queryAccessibleInterface(menu);
         QCOMPARE(items->childCount(), menu->actions().size());
@@ -277,12 +278,13 @@ void AccessibilityTest::menuItemsHaveNames() {
 
 // The name leaves the key out, yet the eye still sees it beside the caption, Shift first.
 void AccessibilityTest::menuShowsTheKeyShiftFirst() {
-    TForm1& main = windows_->Form1;
+    TMainWindow& main = windows_->Form1;
     auto* seen = new SeenMenuItems;
     TMenuIconStyle style(seen);  // takes the recorder
     QMenu menu;
     menu.setStyle(&style);
-    menu.addActions({main.ActionShow, main.ActionShowAll, main.ActionSearch});
+    menu.addActions({Action(main, u"ActionShow"_qs), Action(main, u"ActionShowAll"_qs),
+                     Action(main, u"ActionSearch"_qs)});
     menu.resize(menu.sizeHint());
     menu.grab();  // paints every item
     QCOMPARE(seen->seen, (QStringList{u"Показать\tCtrl+P"_qs, u"Показать все\tShift+Ctrl+P"_qs,
@@ -292,7 +294,7 @@ void AccessibilityTest::menuShowsTheKeyShiftFirst() {
 // The headers stay hidden; a screen reader names the columns by their titles and the rows
 // by the record numbers of column 0, which a search shows with gaps.
 void AccessibilityTest::tableHeadersCarryTitlesAndRecordNumbers() {
-    TForm1& main = windows_->Form1;
+    TMainWindow& main = windows_->Form1;
     windows_->state.AutoBase = MakeRegister(
         {EntryOfModel(u"ВАЗ-2107"_qs), EntryOfModel(u"ГАЗ-3110"_qs), EntryOfModel(u"FORD"_qs)});
     QStringList titles;
@@ -303,13 +305,13 @@ void AccessibilityTest::tableHeadersCarryTitlesAndRecordNumbers() {
     QCOMPARE(titles.last(), u"Адрес"_qs);
 
     main.ShowRows({0, 2});
-    Headers headers = HeaderNames(main.Curtable);
+    Headers headers = HeaderNames(Curtable(main));
     QCOMPARE(headers.columns, titles);
     QCOMPARE(headers.rows, (QStringList{QString(), u"1"_qs, u"3"_qs}));
 
     // The descriptions that the table gives for its columns and rows say the same.
     QAccessibleTableInterface* table =
-        QAccessible::queryAccessibleInterface(main.Curtable)->tableInterface();
+        QAccessible::queryAccessibleInterface(Curtable(main))->tableInterface();
     QVERIFY(table);
     QStringList columnDescriptions;
     for (int column = 0; column < table->columnCount(); ++column) {
@@ -323,17 +325,17 @@ void AccessibilityTest::tableHeadersCarryTitlesAndRecordNumbers() {
     QCOMPARE(table->cellAt(0, 1)->text(QAccessible::Name), u"Модель"_qs);
     QCOMPARE(table->cellAt(2, 0)->text(QAccessible::Name), u"3"_qs);
     QCOMPARE(table->cellAt(2, 1)->text(QAccessible::Name), u"FORD"_qs);
-    QVERIFY(main.Curtable->horizontalHeader()->isHidden());
-    QVERIFY(main.Curtable->verticalHeader()->isHidden());
+    QVERIFY(Curtable(main)->horizontalHeader()->isHidden());
+    QVERIFY(Curtable(main)->verticalHeader()->isHidden());
 
     // A refresh renames the rows.
-    main.showall();
-    headers = HeaderNames(main.Curtable);
+    main.ShowAllEntries();
+    headers = HeaderNames(Curtable(main));
     QCOMPARE(headers.columns, titles);
     QCOMPARE(headers.rows, (QStringList{QString(), u"1"_qs, u"2"_qs, u"3"_qs}));
 
     main.ShowRows({});
-    QCOMPARE(HeaderNames(main.Curtable).rows, QStringList{QString()});
+    QCOMPARE(HeaderNames(Curtable(main)).rows, QStringList{QString()});
 }
 
 // A screen reader announces a dialog by its caption as it opens; a plain widget would be a

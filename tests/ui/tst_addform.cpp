@@ -6,10 +6,10 @@
 
 #include "support/RegisterText.h"
 #include "support/ToolFixture.h"
-#include "ui/AddForm.h"
+#include "ui/AddWindow.h"
 #include "ui/ProgramFont.h"
 
-class AddFormTest : public QObject, ToolWindowFixture<TForm2> {
+class AddFormTest : public QObject, ToolWindowFixture<TAddWindow> {
     Q_OBJECT
 
 private slots:
@@ -62,7 +62,7 @@ void AddFormTest::addAppendsNormalisedEntryAndClosesQuietly() {
              u"ГАЗ-24|Белый|А001АА|77|2005|Петров|Пётр|Ул. Мира 1"_qs);
     QCOMPARE(EntryText(*state_.AutoBase, 1),
              u"ВАЗ-2107|Тёмно-синий|А123ВС|50|2011|Иванов|Иван|Ул. Ленина, Д. 5"_qs);
-    QCOMPARE(main_.Calls(), (QStringList{u"ShowCount"_qs, u"showall"_qs, u"MarkChanged"_qs,
+    QCOMPARE(main_.Calls(), (QStringList{u"ShowCount"_qs, u"ShowAllEntries"_qs, u"MarkChanged"_qs,
                                          u"SetMainEnabled(true)"_qs}));
     // The journal gets the values as typed, which the replay normalises as Add did.
     QCOMPARE(main_.Changes(),

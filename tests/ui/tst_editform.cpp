@@ -9,7 +9,7 @@
 
 #include "support/RegisterText.h"
 #include "support/ToolFixture.h"
-#include "ui/EditForm.h"
+#include "ui/EditWindow.h"
 #include "ui/ProgramFont.h"
 
 namespace {
@@ -56,7 +56,7 @@ void AnswerNextBox() {
 
 }  // namespace
 
-class EditFormTest : public QObject, ToolWindowFixture<TForm3> {
+class EditFormTest : public QObject, ToolWindowFixture<TEditWindow> {
     Q_OBJECT
 
 private slots:
@@ -219,7 +219,7 @@ void EditFormTest::failedLookupKeepsTheFocusInTheNumber() {
 
 void EditFormTest::failedLookupWithARealBox() {
     ModalNotices notices;
-    TForm3 form(state_, main_, notices);
+    TEditWindow form(state_, main_, notices);
     form.OpenTool();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     auto* number = form.findChild<QLineEdit*>(u"Edit9"_qs);
@@ -270,7 +270,7 @@ void EditFormTest::changeWritesTheLookedUpEntry() {
     }
     QCOMPARE(state_.AutoBase->Count(), 10);
     QCOMPARE(main_.Calls(),
-             (QStringList{u"showall"_qs, u"MarkChanged"_qs, u"SetMainEnabled(true)"_qs}));
+             (QStringList{u"ShowAllEntries"_qs, u"MarkChanged"_qs, u"SetMainEnabled(true)"_qs}));
     // The journal gets the entry's index and the eight values as the fields held them.
     QCOMPARE(main_.Changes().size(), std::size_t{1});
     QCOMPARE(main_.Changes().front().kind, TChangeKind::Edit);
@@ -301,7 +301,7 @@ void EditFormTest::leavingTheNumberAgainReloadsTheEntry() {
     Field(8)->setText(u"Ул. Новая"_qs);
     QVERIFY(Button(1)->isEnabled());
 
-    form_->EditExit();  // as leaving Edit9 again does; it still holds 6
+    form_->NumberExit();  // as leaving Edit9 again does; it still holds 6
     QCOMPARE(Field(1)->text(), u"ВАЗ-2106"_qs);
     QCOMPARE(Field(8)->text(), u"Ул. Мира 6"_qs);
     QVERIFY(!Button(1)->isEnabled());
@@ -320,7 +320,7 @@ void EditFormTest::changeNeedsALookupOfThisOpening() {
     Open();
     Fill(QStringList(8, u"y"_qs));
     QVERIFY(!Button(1)->isEnabled());
-    form_->Button1Click();
+    form_->ChangeClick();
     QCOMPARE(EntryText(*state_.AutoBase, 1), EntryLine(2));
     QCOMPARE(main_.Calls(), QStringList{u"SetMainEnabled(true)"_qs});
 }
@@ -342,7 +342,7 @@ void EditFormTest::refusedNumberWithdrawsTheLookup() {
     QVERIFY(!Button(1)->isEnabled());
     Field(2)->setText(u"Чёрный"_qs);
     QVERIFY(!Button(1)->isEnabled());
-    form_->Button1Click();
+    form_->ChangeClick();
     for (int n = 1; n <= 10; ++n) {
         QCOMPARE(EntryText(*state_.AutoBase, n - 1), EntryLine(n));
     }

@@ -22,6 +22,7 @@
 #include "files/SysCalls.h"
 #include "registry/Change.h"
 #include "support/FileBytes.h"
+#include "support/Find.h"
 #include "support/ProgramWindows.h"
 #include "ui/JournalKeeper.h"
 #include "ui/ProgramFont.h"
@@ -86,7 +87,7 @@ struct TFailingCalls : TSysCalls {
 void DeleteFirst(ProgramWindows& program) {
     program.dialogs.QueueInput(u"1"_qs);
     program.dialogs.QueueAnswer(TAnswer::Yes);
-    program.Form1.ActionDelete->trigger();
+    Action(program.Form1, u"ActionDelete"_qs)->trigger();
 }
 
 template <typename T>
@@ -105,19 +106,19 @@ void Open(ProgramWindows& program) {
         program.dialogs.QueueAnswer(TAnswer::Yes);
     }
     program.dialogs.QueueAnswer(TAnswer::Yes);
-    program.Form1.ActionOpen->trigger();
+    Action(program.Form1, u"ActionOpen"_qs)->trigger();
 }
 
 // Open, Add, Edit, Delete and Sort through the windows, as a user gives them.
 bool RunCommands(ProgramWindows& program) {
     Open(program);
 
-    program.Form1.ActionAdd->trigger();
+    Action(program.Form1, u"ActionAdd"_qs)->trigger();
     FillFields(program.Form2, {u"зил-130"_qs, u"зелёный"_qs, u"м222но"_qs, u"78"_qs, u"2011"_qs,
                                u"абрамов"_qs, u"олег"_qs, u"ул. садовая, 2"_qs});
     QTest::mouseClick(Child<QPushButton>(program.Form2, u"Button1"_qs), Qt::LeftButton);
 
-    program.Form1.ActionEdit->trigger();
+    Action(program.Form1, u"ActionEdit"_qs)->trigger();
     if (!QTest::qWaitForWindowActive(&program.Form3)) {
         return false;
     }
@@ -134,9 +135,9 @@ bool RunCommands(ProgramWindows& program) {
 
     program.dialogs.QueueInput(u"1"_qs);
     program.dialogs.QueueAnswer(TAnswer::Yes);
-    program.Form1.ActionDelete->trigger();
+    Action(program.Form1, u"ActionDelete"_qs)->trigger();
 
-    program.Form1.ActionSort->trigger();
+    Action(program.Form1, u"ActionSort"_qs)->trigger();
     QTest::mouseClick(Child<QRadioButton>(program.Form5, u"RadioButton4"_qs), Qt::LeftButton);
     QTest::mouseClick(Child<QPushButton>(program.Form5, u"Button1"_qs), Qt::LeftButton);
     return program.state.AutoBase && program.state.AutoBase->Count() == 3 && !program.state.Saved &&
@@ -266,16 +267,16 @@ void TestJournal::killedSessionComesBackOnYes() {
 
     program_->dialogs.QueueAnswer(TAnswer::Yes);
     program_->dialogs.QueueAnswer(static_cast<TAnswer>(answer));
-    program_->Form1.ActionOpen->trigger();
+    Action(program_->Form1, u"ActionOpen"_qs)->trigger();
     QCOMPARE(program_->dialogs.Texts(),
              (QStringList{kAskLoad, kFileAdded, AskRestore(4, changed)}));
     QCOMPARE(program_->dialogs.Boxes().back().kind, TBoxKind::Plain);
     QVERIFY(program_->dialogs.AllAnswersUsed());
     QCOMPARE(program_->Form1.PanelText(1), u"Записей: 3"_qs);
-    QVERIFY(program_->Form1.ActionSave->isEnabled());
+    QVERIFY(Action(program_->Form1, u"ActionSave"_qs)->isEnabled());
     QVERIFY(!program_->state.Saved);
 
-    program_->Form1.ActionSave->trigger();
+    Action(program_->Form1, u"ActionSave"_qs)->trigger();
     QCOMPARE(FileBytes(u"baza.txt"_qs), Fixture("journal_saved_baza.txt"));
     QVERIFY(!QFileInfo::exists(kJournal));
     QCOMPARE(program_->dialogs.Unexpected(), 0);
@@ -287,12 +288,12 @@ void TestJournal::killedSessionAnsweredNoLeavesTheFileAsItWas() {
 
     program_->dialogs.QueueAnswer(TAnswer::Yes);
     program_->dialogs.QueueAnswer(TAnswer::No);
-    program_->Form1.ActionOpen->trigger();
+    Action(program_->Form1, u"ActionOpen"_qs)->trigger();
     QCOMPARE(program_->dialogs.Texts(),
              (QStringList{kAskLoad, kFileAdded, AskRestore(4, changed)}));
     QVERIFY(!QFileInfo::exists(kJournal));
     QCOMPARE(program_->Form1.PanelText(1), u"Записей: 3"_qs);
-    QVERIFY(!program_->Form1.ActionSave->isEnabled());
+    QVERIFY(!Action(program_->Form1, u"ActionSave"_qs)->isEnabled());
     QVERIFY(program_->state.Saved);
     QCOMPARE(FileBytes(u"baza.txt"_qs), Fixture("flow_baza.txt"));
 
@@ -342,12 +343,12 @@ void TestJournal::unusableJournalIsSetAside() {
         u"Журнал несохранённых изменений \".baza.txt.journal\" повреждён или недоступен"_qs));
     QVERIFY(!QFileInfo::exists(kJournal));
     QCOMPARE(program_->state.AutoBase->Count(), 3);
-    QVERIFY(program_->Form1.ActionShowAll->isEnabled());
+    QVERIFY(Action(program_->Form1, u"ActionShowAll"_qs)->isEnabled());
 
     // The journal of this run takes its place at the first change.
     program_->dialogs.QueueInput(u"1"_qs);
     program_->dialogs.QueueAnswer(TAnswer::Yes);
-    program_->Form1.ActionDelete->trigger();
+    Action(program_->Form1, u"ActionDelete"_qs)->trigger();
     QCOMPARE(JournalChanges(), std::vector<TChange>{TChange::Delete(1)});
 }
 
@@ -375,7 +376,7 @@ void TestJournal::reloadDropsTheJournalOfThisRun() {
     Open(*program_);
     program_->dialogs.QueueInput(u"1"_qs);
     program_->dialogs.QueueAnswer(TAnswer::Yes);
-    program_->Form1.ActionDelete->trigger();
+    Action(program_->Form1, u"ActionDelete"_qs)->trigger();
     QVERIFY(QFileInfo::exists(kJournal));
 
     program_->dialogs.Clear();
@@ -389,25 +390,25 @@ void TestJournal::saveEmptiesTheJournalAndAFailedSaveKeepsIt() {
     Open(*program_);
     program_->dialogs.QueueInput(u"1"_qs);
     program_->dialogs.QueueAnswer(TAnswer::Yes);
-    program_->Form1.ActionDelete->trigger();
+    Action(program_->Form1, u"ActionDelete"_qs)->trigger();
     const QByteArray journal = FileBytes(kJournal);
 
     QVERIFY(QFile::remove(u"typefile"_qs));
     QVERIFY(QDir().mkdir(u"typefile"_qs));
     program_->dialogs.Clear();
-    program_->Form1.ActionSave->trigger();
+    Action(program_->Form1, u"ActionSave"_qs)->trigger();
     QCOMPARE(program_->dialogs.Boxes().size(), std::size_t{1});
     QCOMPARE(program_->dialogs.Boxes().back().type, FakeDialogs::Type::Error);
     QCOMPARE(FileBytes(kJournal), journal);
 
     QVERIFY(QDir().rmdir(u"typefile"_qs));
-    program_->Form1.ActionSave->trigger();
+    Action(program_->Form1, u"ActionSave"_qs)->trigger();
     QVERIFY(!QFileInfo::exists(kJournal));
 
     // The next change starts a journal for the file as saved.
     program_->dialogs.QueueInput(u"1"_qs);
     program_->dialogs.QueueAnswer(TAnswer::Yes);
-    program_->Form1.ActionDelete->trigger();
+    Action(program_->Form1, u"ActionDelete"_qs)->trigger();
     const QByteArray bytes = FileBytes(kJournal);
     const auto contents = ParseJournal(std::string_view(bytes.constData(), bytes.size()));
     QVERIFY(contents);
@@ -433,7 +434,7 @@ void TestJournal::leaving() {
     if (changed) {
         program_->dialogs.QueueInput(u"1"_qs);
         program_->dialogs.QueueAnswer(TAnswer::Yes);
-        program_->Form1.ActionDelete->trigger();
+        Action(program_->Form1, u"ActionDelete"_qs)->trigger();
     }
     if (answer >= 0) {
         program_->dialogs.QueueAnswer(static_cast<TAnswer>(answer));
@@ -457,7 +458,7 @@ void TestJournal::changesGoOnWhereTheJournalCannotBeMade() {
     QVERIFY(program_->dialogs.Texts().back().startsWith(
         u"Журнал несохранённых изменений нельзя создать в папке файла данных: File access denied."_qs));
     QCOMPARE(program_->state.AutoBase->Count(), 2);
-    QVERIFY(program_->Form1.ActionSave->isEnabled());
+    QVERIFY(Action(program_->Form1, u"ActionSave"_qs)->isEnabled());
     QCOMPARE(program_->Form1.PanelText(2), kUnprotected);
 
     program_->dialogs.Clear();
@@ -486,7 +487,7 @@ void TestJournal::changeWhoseRecordCannotBeTakenBackIsRefusedAndTheJournalStarts
         program_->dialogs.Clear();
         program_->dialogs.QueueInput(u"2"_qs);
         program_->dialogs.QueueAnswer(TAnswer::Yes);
-        program_->Form1.ActionDelete->trigger();
+        Action(program_->Form1, u"ActionDelete"_qs)->trigger();
     }
     const auto boxes = program_->dialogs.Boxes();
     QCOMPARE(boxes.size(), std::size_t{4});
@@ -538,7 +539,7 @@ void TestJournal::damagedJournalIsSetAsideWholeBeforeItsBeginningIsOffered() {
 
     program_->dialogs.QueueAnswer(TAnswer::Yes);
     program_->dialogs.QueueAnswer(TAnswer::Yes);
-    program_->Form1.ActionOpen->trigger();
+    Action(program_->Form1, u"ActionOpen"_qs)->trigger();
     QCOMPARE(program_->dialogs.Texts(),
              (QStringList{kAskLoad, kFileAdded, AskRestoreDamaged(10, changed, 10, aside)}));
     QCOMPARE(FileBytes(aside), bytes);
@@ -582,7 +583,7 @@ void TestJournal::journalOfARunningCopyIsLeftAlone() {
 
     program_->dialogs.QueueAnswer(TAnswer::Yes);  // load
     program_->dialogs.QueueAnswer(TAnswer::Yes);  // beside another copy
-    program_->Form1.ActionOpen->trigger();
+    Action(program_->Form1, u"ActionOpen"_qs)->trigger();
     QCOMPARE(program_->dialogs.Texts().size(), 3);  // asked, warned, loaded: nothing offered
     QVERIFY(program_->dialogs.Texts()[1].contains(
         u"Несохранённые изменения каждой копии принадлежат только ей"_qs));
@@ -605,7 +606,7 @@ void TestJournal::journalOfARunningCopyIsLeftAlone() {
     program_ = std::make_unique<ProgramWindows>();
     program_->dialogs.QueueAnswer(TAnswer::Yes);
     program_->dialogs.QueueAnswer(TAnswer::Yes);
-    program_->Form1.ActionOpen->trigger();
+    Action(program_->Form1, u"ActionOpen"_qs)->trigger();
     QVERIFY(program_->dialogs.Texts().back().startsWith(
         u"Найдены несохранённые изменения (записей в журнале: 4)"_qs));
     QCOMPARE(program_->state.AutoBase->Count(), 3);

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 
+#include "support/Find.h"
 #include "support/ProgramWindows.h"
 #include "support/RegisterText.h"
 #include "support/ToolTesting.h"
@@ -102,7 +103,7 @@ void KeyboardTest::init() {
     });
     windows_->Form1.ShowCentred();
     QVERIFY(QTest::qWaitForWindowActive(&windows_->Form1));
-    windows_->Form1.showall();
+    windows_->Form1.ShowAllEntries();
 }
 
 void KeyboardTest::cleanup() {
@@ -112,11 +113,11 @@ void KeyboardTest::cleanup() {
 
 // Opens the window as the user does, through its command in the main window.
 QWidget* KeyboardTest::Open(const QString& window) {
-    TForm1& main = windows_->Form1;
-    const std::map<QString, QAction*> commands{{u"Form2"_qs, main.ActionAdd},
-                                               {u"Form3"_qs, main.ActionEdit},
-                                               {u"Form4"_qs, main.ActionSearch},
-                                               {u"Form5"_qs, main.ActionSort}};
+    TMainWindow& main = windows_->Form1;
+    const std::map<QString, QAction*> commands{{u"Form2"_qs, Action(main, u"ActionAdd"_qs)},
+                                               {u"Form3"_qs, Action(main, u"ActionEdit"_qs)},
+                                               {u"Form4"_qs, Action(main, u"ActionSearch"_qs)},
+                                               {u"Form5"_qs, Action(main, u"ActionSort"_qs)}};
     if (const auto command = commands.find(window); command != commands.end()) {
         command->second->setEnabled(true);
         command->second->trigger();
@@ -141,14 +142,15 @@ QWidget* KeyboardTest::OpenWithFocusOn(const QString& window, Setup setup, const
 }
 
 void KeyboardTest::Prepare(QWidget* window, Setup setup) {
-    TForm1& main = windows_->Form1;
+    TMainWindow& main = windows_->Form1;
     switch (setup) {
         case Setup::None:
             break;
         case Setup::AllActions:
         case Setup::AllButSave:
-            for (QAction* action : main.ActionList1->actions()) {
-                action->setEnabled(setup == Setup::AllActions || action != main.ActionSave);
+            for (QAction* action : ActionList1(main)->actions()) {
+                action->setEnabled(setup == Setup::AllActions ||
+                                   action != Action(main, u"ActionSave"_qs));
             }
             break;
         case Setup::FillAddFields:
@@ -234,23 +236,23 @@ void KeyboardTest::tabCyclesThroughTheControlsInOrder() {
 }
 
 void KeyboardTest::altLeadsIntoTheMenus() {
-    TForm1& main = windows_->Form1;
-    QTest::keyClick(main.BitBtns.front(), Qt::Key_Alt);
-    QCOMPARE(main.MainMenu1->activeAction(), main.N1->menuAction());
-    QTest::keyClick(main.MainMenu1, Qt::Key_Right);
-    QCOMPARE(main.MainMenu1->activeAction(), main.N2->menuAction());
-    QTest::keyClick(main.MainMenu1, Qt::Key_Down);
-    QTRY_COMPARE(QApplication::activePopupWidget(), main.N2);
-    QTest::keyClick(main.N2, Qt::Key_Escape);
-    QTRY_VERIFY(!main.N2->isVisible());
+    TMainWindow& main = windows_->Form1;
+    QTest::keyClick(BitBtns(main).front(), Qt::Key_Alt);
+    QCOMPARE(MainMenu1(main)->activeAction(), Menu(main, u"N1"_qs)->menuAction());
+    QTest::keyClick(MainMenu1(main), Qt::Key_Right);
+    QCOMPARE(MainMenu1(main)->activeAction(), Menu(main, u"N2"_qs)->menuAction());
+    QTest::keyClick(MainMenu1(main), Qt::Key_Down);
+    QTRY_COMPARE(QApplication::activePopupWidget(), Menu(main, u"N2"_qs));
+    QTest::keyClick(Menu(main, u"N2"_qs), Qt::Key_Escape);
+    QTRY_VERIFY(!Menu(main, u"N2"_qs)->isVisible());
 }
 
 // Tab passes the options while none is checked; the Up key leads to them from the buttons.
 void KeyboardTest::sortIsChosenWithoutAMouse() {
-    TForm1& main = windows_->Form1;
-    main.ActionSort->setEnabled(true);
+    TMainWindow& main = windows_->Form1;
+    Action(main, u"ActionSort"_qs)->setEnabled(true);
     QTest::keyClick(&main, Qt::Key_F2);
-    TForm5& sort = windows_->Form5;
+    TSortWindow& sort = windows_->Form5;
     QVERIFY(QTest::qWaitForWindowActive(&sort));
     QTRY_COMPARE(FocusName(), u"Button2"_qs);
 
@@ -314,20 +316,20 @@ void KeyboardTest::focusIsVisibleFromTheStart() {
 
 // A table entered by Tab has a current cell that is not selected; its frame shows it.
 void KeyboardTest::currentCellOfTheTableIsVisible() {
-    TForm1& main = windows_->Form1;
-    QTest::keyClick(main.BitBtns.front(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), main.Curtable);
-    QTest::keyClick(main.Curtable, Qt::Key_Down);
-    const QModelIndex current = main.Curtable->currentIndex();
+    TMainWindow& main = windows_->Form1;
+    QTest::keyClick(BitBtns(main).front(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), Curtable(main));
+    QTest::keyClick(Curtable(main), Qt::Key_Down);
+    const QModelIndex current = Curtable(main)->currentIndex();
     QCOMPARE(current, main.TableModel().index(1, 0));
-    main.Curtable->selectionModel()->clearSelection();
-    const QRect cell = main.Curtable->visualRect(current);
-    const QImage withFocus = main.Curtable->viewport()->grab(cell).toImage();
+    Curtable(main)->selectionModel()->clearSelection();
+    const QRect cell = Curtable(main)->visualRect(current);
+    const QImage withFocus = Curtable(main)->viewport()->grab(cell).toImage();
 
-    QTest::keyClick(main.Curtable, Qt::Key_Tab);  // leaves the table for the toolbar
-    QCOMPARE(QApplication::focusWidget(), main.BitBtns.front());
-    QCOMPARE(main.Curtable->currentIndex(), current);
-    QVERIFY(main.Curtable->viewport()->grab(cell).toImage() != withFocus);
+    QTest::keyClick(Curtable(main), Qt::Key_Tab);  // leaves the table for the toolbar
+    QCOMPARE(QApplication::focusWidget(), BitBtns(main).front());
+    QCOMPARE(Curtable(main)->currentIndex(), current);
+    QVERIFY(Curtable(main)->viewport()->grab(cell).toImage() != withFocus);
 }
 
 // Enter presses the button that has the focus, in the main window and in each tool window,
@@ -461,10 +463,10 @@ void KeyboardTest::focusComesBackWhenAToolWindowCloses() {
     QFETCH(Setup, setup);
     QFETCH(QString, closer);
     QFETCH(int, row);
-    TForm1& main = windows_->Form1;
+    TMainWindow& main = windows_->Form1;
     Prepare(&main, Setup::AllButSave);
     QWidget* before = Child<QWidget>(&main, control);
-    main.Curtable->setCurrentIndex(main.TableModel().index(2, 3));
+    Curtable(main)->setCurrentIndex(main.TableModel().index(2, 3));
     before->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(FocusName(), control);
 
@@ -481,13 +483,13 @@ void KeyboardTest::focusComesBackWhenAToolWindowCloses() {
     QVERIFY(main.isEnabled());
 
     QTRY_COMPARE(FocusName(), control);
-    const QModelIndex cell = main.Curtable->currentIndex();
+    const QModelIndex cell = Curtable(main)->currentIndex();
     QCOMPARE(cell.row(), row);
     QCOMPARE(cell.column(), row == 0 ? 0 : 3);
     // A screen reader finds the same: the focused control, and in the table the cell.
     QAccessibleInterface* focused = QAccessible::queryAccessibleInterface(before);
     QVERIFY(focused->state().focused);
-    if (before == main.Curtable) {
+    if (before == Curtable(main)) {
         QAccessibleInterface* current = focused->focusChild();
         QVERIFY(current && current->tableCellInterface());
         QCOMPARE(current->tableCellInterface()->rowIndex(), cell.row());

@@ -28,12 +28,13 @@
 #include "files/SysCalls.h"
 #include "registry/AutoArray.h"
 #include "support/FakeDialogs.h"
+#include "support/Find.h"
 #include "support/RegisterText.h"
 #include "ui/AppState.h"
 #include "ui/CellDelegate.h"
 #include "ui/Cp1251.h"
 #include "ui/CurtableModel.h"
-#include "ui/ORVEL.h"
+#include "ui/MainWindow.h"
 #include "ui/ProgramFont.h"
 #include "ui/ToolWindow.h"
 
@@ -190,7 +191,7 @@ private:
     std::unique_ptr<QTemporaryDir> dir_;
     FakeDialogs dialogs_;
     std::unique_ptr<TAppState> state_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<TMainWindow> form_;
 };
 
 void TestMainWindow::init() {
@@ -200,7 +201,7 @@ void TestMainWindow::init() {
     QVERIFY(QDir::setCurrent(dir_->path()));
     dialogs_.Clear();
     state_ = std::make_unique<TAppState>();
-    form_ = std::make_unique<TForm1>(*state_, dialogs_);
+    form_ = std::make_unique<TMainWindow>(*state_, dialogs_);
 }
 
 void TestMainWindow::cleanup() {
@@ -224,7 +225,7 @@ void TestMainWindow::Open() {
         dialogs_.QueueAnswer(TAnswer::Yes);
     }
     dialogs_.QueueAnswer(TAnswer::Yes);
-    form_->ActionOpen->trigger();
+    Action(*form_, u"ActionOpen"_qs)->trigger();
     QVERIFY(dialogs_.AllAnswersUsed());
 }
 
@@ -240,7 +241,7 @@ QByteArray TestMainWindow::OpenAndChangeTheRegister() {
     Open();
     dialogs_.QueueInput(QStringLiteral("1"));
     dialogs_.QueueAnswer(TAnswer::Yes);
-    form_->ActionDelete->trigger();
+    Action(*form_, u"ActionDelete"_qs)->trigger();
     return BaseBytes();
 }
 
@@ -279,13 +280,13 @@ void TestMainWindow::startupState() {
         QCOMPARE(Cell(0, column), titles[column]);
     }
 
-    for (QAction* action : form_->ActionList1->actions()) {
-        QCOMPARE(action->isEnabled(), action == form_->ActionOpen);
+    for (QAction* action : ActionList1(*form_)->actions()) {
+        QCOMPARE(action->isEnabled(), action == Action(*form_, u"ActionOpen"_qs));
     }
-    QVERIFY(form_->NExit->isEnabled());
-    QCOMPARE(form_->BitBtns.size(), std::size_t{9});
-    for (std::size_t i = 0; i < form_->BitBtns.size(); ++i) {
-        QCOMPARE(form_->BitBtns[i]->isEnabled(), i == 0);
+    QVERIFY(Action(*form_, u"NExit"_qs)->isEnabled());
+    QCOMPARE(BitBtns(*form_).size(), std::size_t{9});
+    for (std::size_t i = 0; i < BitBtns(*form_).size(); ++i) {
+        QCOMPARE(BitBtns(*form_)[i]->isEnabled(), i == 0);
     }
     QVERIFY(!state_->Loaded);
     QVERIFY(state_->Saved);
@@ -303,11 +304,11 @@ void TestMainWindow::layoutMatchesTheWindowTables() {
     QVERIFY(!form_->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!form_->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     QVERIFY(!form_->windowIcon().isNull());
-    QCOMPARE(QApplication::focusWidget(), form_->BitBtns.front());
+    QCOMPARE(QApplication::focusWidget(), BitBtns(*form_).front());
 
-    QCOMPARE(form_->ButtonPanel->geometry(), QRect(4, 4, 266, 34));
+    QCOMPARE(Find<QGroupBox>(*form_, u"ButtonPanel"_qs)->geometry(), QRect(4, 4, 266, 34));
     const int lefts[] = {1, 31, 60, 89, 118, 147, 176, 205, 234};
-    const QList<QAction*> actions = form_->ActionList1->actions();
+    const QList<QAction*> actions = ActionList1(*form_)->actions();
     const QStringList hints{QStringLiteral("Открыть файл"),
                             QStringLiteral("Сохранить файл"),
                             QStringLiteral("Добавить запись"),
@@ -327,7 +328,7 @@ void TestMainWindow::layoutMatchesTheWindowTables() {
                                    QKeySequence(Qt::Key_F1),
                                    QKeySequence(Qt::Key_F2)};
     for (int i = 0; i < 9; ++i) {
-        QToolButton* button = form_->BitBtns[static_cast<std::size_t>(i)];
+        QToolButton* button = BitBtns(*form_)[static_cast<std::size_t>(i)];
         QCOMPARE(button->geometry(), QRect(lefts[i], 2, 30, 30));
         QCOMPARE(button->iconSize(), QSize(24, 24));
         QVERIFY(!button->icon().isNull());
@@ -336,29 +337,29 @@ void TestMainWindow::layoutMatchesTheWindowTables() {
         QCOMPARE(actions[i]->shortcut(), keys[i]);
     }
 
-    QCOMPARE(form_->Curtable->geometry(), QRect(0, 42, 648, 314));  // ends at the status bar
+    QCOMPARE(Curtable(*form_)->geometry(), QRect(0, 42, 648, 314));  // ends at the status bar
     const int widths[] = {21, 64, 58, 45, 37, 50, 94, 81, 186};
     for (int column = 0; column < 9; ++column) {
-        QCOMPARE(form_->Curtable->columnWidth(column), widths[column]);
+        QCOMPARE(Curtable(*form_)->columnWidth(column), widths[column]);
     }
-    QCOMPARE(form_->Curtable->rowHeight(0), 20);
-    QVERIFY(form_->Curtable->showGrid());
-    QCOMPARE(form_->Curtable->selectionMode(), QAbstractItemView::SingleSelection);
-    QCOMPARE(form_->Curtable->selectionBehavior(), QAbstractItemView::SelectItems);
-    QCOMPARE(form_->Curtable->editTriggers(), QAbstractItemView::NoEditTriggers);
-    QVERIFY(form_->Curtable->horizontalHeader()->isHidden());
-    QVERIFY(form_->Curtable->verticalHeader()->isHidden());
+    QCOMPARE(Curtable(*form_)->rowHeight(0), 20);
+    QVERIFY(Curtable(*form_)->showGrid());
+    QCOMPARE(Curtable(*form_)->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(Curtable(*form_)->selectionBehavior(), QAbstractItemView::SelectItems);
+    QCOMPARE(Curtable(*form_)->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QVERIFY(Curtable(*form_)->horizontalHeader()->isHidden());
+    QVERIFY(Curtable(*form_)->verticalHeader()->isHidden());
 
-    QCOMPARE(form_->StatusBar1->height(), 20);
-    QCOMPARE(form_->StatusBar1->width(), 648);
+    QCOMPARE(StatusBar1(*form_)->height(), 20);
+    QCOMPARE(StatusBar1(*form_)->width(), 648);
 
-    const QList<QAction*> menus = form_->MainMenu1->actions();
+    const QList<QAction*> menus = MainMenu1(*form_)->actions();
     QCOMPARE(menus.size(), 3);
     QCOMPARE(menus[0]->text(), QStringLiteral("Файл"));
     QCOMPARE(menus[1]->text(), QStringLiteral("Учет"));
     QCOMPARE(menus[2]->text(), QStringLiteral("Выполнить"));
     QStringList items;
-    for (QMenu* menu : {form_->N1, form_->N2, form_->N3}) {
+    for (QMenu* menu : {Menu(*form_, u"N1"_qs), Menu(*form_, u"N2"_qs), Menu(*form_, u"N3"_qs)}) {
         for (QAction* item : menu->actions()) {
             items << item->text();
         }
@@ -368,7 +369,7 @@ void TestMainWindow::layoutMatchesTheWindowTables() {
                                  QStringLiteral("Изменить"), QStringLiteral("Удалить"),
                                  QStringLiteral("Показать"), QStringLiteral("Показать все"),
                                  QStringLiteral("поиск"), QStringLiteral("Сортировка")}));
-    QCOMPARE(form_->N1->style()->pixelMetric(QStyle::PM_SmallIconSize), 34);
+    QCOMPARE(Menu(*form_, u"N1"_qs)->style()->pixelMetric(QStyle::PM_SmallIconSize), 34);
 }
 
 void TestMainWindow::titlesAndStatusTextsAreNotCut() {
@@ -376,7 +377,7 @@ void TestMainWindow::titlesAndStatusTextsAreNotCut() {
     for (int column = 0; column < TCurtableModel::ColumnCount; ++column) {
         const int needed =
             metrics.horizontalAdvance(TCurtableModel::Title(column)) + TCellDelegate::kTextIndent;
-        QVERIFY2(needed <= form_->Curtable->columnWidth(column),
+        QVERIFY2(needed <= Curtable(*form_)->columnWidth(column),
                  qPrintable(TCurtableModel::Title(column)));
     }
     const int panelMargin = 4;  // sunken frame on both sides
@@ -412,24 +413,24 @@ void TestMainWindow::openWithoutBaseFile() {
     QCOMPARE(form_->PanelText(0), kNotLoaded);
     QCOMPARE(form_->PanelText(1), Entries(0));
     QVERIFY(!state_->Loaded);
-    QVERIFY(!form_->ActionShow->isEnabled());
+    QVERIFY(!Action(*form_, u"ActionShow"_qs)->isEnabled());
     QVERIFY(!QFile::exists(QStringLiteral("typefile")));
 }
 
 void TestMainWindow::openAnsweredNo() {
     WriteBase(kTenLines);
     dialogs_.QueueAnswer(TAnswer::No);
-    form_->ActionOpen->trigger();
+    Action(*form_, u"ActionOpen"_qs)->trigger();
     QCOMPARE(dialogs_.Texts(), QStringList{kAskLoad});
     QVERIFY(!state_->Loaded);
     QVERIFY(!state_->AutoBase);
     QVERIFY(!QFile::exists(QStringLiteral("typefile")));
 
     Open();
-    form_->showall();
+    form_->ShowAllEntries();
     dialogs_.Clear();
     dialogs_.QueueAnswer(TAnswer::No);
-    form_->ActionOpen->trigger();
+    Action(*form_, u"ActionOpen"_qs)->trigger();
     QCOMPARE(dialogs_.Texts(), QStringList{kAskReload});
     QCOMPARE(dialogs_.Boxes()[0].kind, TBoxKind::Warning);
     QCOMPARE(form_->TableModel().rowCount(), 11);  // not cut: the command ended at once
@@ -438,7 +439,7 @@ void TestMainWindow::openAnsweredNo() {
     dialogs_.Clear();
     dialogs_.QueueAnswer(TAnswer::None);
     dialogs_.QueueAnswer(TAnswer::None);
-    form_->ActionOpen->trigger();
+    Action(*form_, u"ActionOpen"_qs)->trigger();
     QCOMPARE(dialogs_.Texts(), (QStringList{kAskReload, kAskLoad, kFileAdded}));
     QCOMPARE(form_->TableModel().rowCount(), 1);
 }
@@ -456,11 +457,11 @@ void TestMainWindow::openLoadsTheFileAndWritesTheStatus() {
     QVERIFY(state_->Saved);
     QCOMPARE(state_->AutoBase->Count(), 10);
     QCOMPARE(QFileInfo(QStringLiteral("typefile")).size(), 10 * 258);
-    for (QAction* action : form_->ActionList1->actions()) {
-        QCOMPARE(action->isEnabled(), action != form_->ActionSave);
+    for (QAction* action : ActionList1(*form_)->actions()) {
+        QCOMPARE(action->isEnabled(), action != Action(*form_, u"ActionSave"_qs));
     }
 
-    form_->showall();
+    form_->ShowAllEntries();
     QCOMPARE(Cell(1, 1), QStringLiteral("ВАЗ-2107"));
     QCOMPARE(Cell(2, 2), QString());  // empty colour: later values stay in their columns
     QCOMPARE(Cell(2, 3), QStringLiteral("Е789КМ"));
@@ -474,7 +475,7 @@ void TestMainWindow::reloadAfterUnsavedChangeDropsTheChange() {
     Open();
     dialogs_.QueueInput(QStringLiteral("1"));
     dialogs_.QueueAnswer(TAnswer::Yes);
-    form_->ActionDelete->trigger();
+    Action(*form_, u"ActionDelete"_qs)->trigger();
     QCOMPARE(state_->AutoBase->Count(), 9);
 
     dialogs_.Clear();
@@ -483,7 +484,7 @@ void TestMainWindow::reloadAfterUnsavedChangeDropsTheChange() {
     QCOMPARE(state_->AutoBase->Count(), 10);
     QCOMPARE(form_->PanelText(1), Entries(10));
     QCOMPARE(form_->TableModel().rowCount(), 1);
-    QVERIFY(form_->ActionSave->isEnabled());
+    QVERIFY(Action(*form_, u"ActionSave"_qs)->isEnabled());
     QVERIFY(!state_->Saved);
 
     dialogs_.Clear();
@@ -503,15 +504,15 @@ void TestMainWindow::openFailureLeavesStateAsBefore() {
     QVERIFY(!state_->Loaded);
     QCOMPARE(form_->PanelText(0), kNotLoaded);
     QCOMPARE(form_->PanelText(1), Entries(0));
-    QVERIFY(!form_->ActionShowAll->isEnabled());
+    QVERIFY(!Action(*form_, u"ActionShowAll"_qs)->isEnabled());
 
     // After a good Open, a failing one leaves the commands, the panels and the flags.
     QVERIFY(QDir().rmdir(QStringLiteral("typefile")));
     Open();
-    form_->showall();
+    form_->ShowAllEntries();
     dialogs_.QueueInput(QStringLiteral("1"));
     dialogs_.QueueAnswer(TAnswer::No);
-    form_->ActionDelete->trigger();
+    Action(*form_, u"ActionDelete"_qs)->trigger();
     QVERIFY(QFile::remove(QStringLiteral("typefile")));
     QVERIFY(QDir().mkdir(QStringLiteral("typefile")));
     dialogs_.Clear();
@@ -521,8 +522,8 @@ void TestMainWindow::openFailureLeavesStateAsBefore() {
     QCOMPARE(form_->TableModel().rowCount(), 1);  // cut before the files were touched
     QVERIFY(state_->Loaded);
     QCOMPARE(form_->PanelText(0), kLoaded);
-    QVERIFY(form_->ActionShowAll->isEnabled());
-    QVERIFY(form_->ActionSave->isEnabled());
+    QVERIFY(Action(*form_, u"ActionShowAll"_qs)->isEnabled());
+    QVERIFY(Action(*form_, u"ActionSave"_qs)->isEnabled());
     QVERIFY(!state_->Saved);
 }
 
@@ -559,7 +560,7 @@ void TestMainWindow::openWarnsOfAnotherCopy() {
 
     dialogs_.QueueAnswer(TAnswer::Yes);
     dialogs_.QueueAnswer(TAnswer::No);
-    form_->ActionOpen->trigger();
+    Action(*form_, u"ActionOpen"_qs)->trigger();
     QCOMPARE(dialogs_.Texts(), QStringList({kAskLoad, kAskBesideAnotherCopy}));
     QCOMPARE(LastBox().kind, TBoxKind::Warning);
     QVERIFY(!state_->Loaded);
@@ -569,7 +570,7 @@ void TestMainWindow::openWarnsOfAnotherCopy() {
     dialogs_.Clear();
     dialogs_.QueueAnswer(TAnswer::Yes);
     dialogs_.QueueAnswer(TAnswer::Yes);
-    form_->ActionOpen->trigger();
+    Action(*form_, u"ActionOpen"_qs)->trigger();
     QCOMPARE(dialogs_.Texts(), QStringList({kAskLoad, kAskBesideAnotherCopy, kFileAdded}));
     QVERIFY(state_->Loaded);
     QCOMPARE(form_->PanelText(1), Entries(10));
@@ -587,7 +588,7 @@ void TestMainWindow::openWarnsOfAnotherCopy() {
 void TestMainWindow::openStoppedByTheUserChangesNothing() {
     WriteBase(kTenLines);
     Open();
-    form_->showall();
+    form_->ShowAllEntries();
     WriteBase(kTenLines.mid(0, 2));
     ShowWindow();
     dialogs_.Clear();
@@ -647,11 +648,11 @@ void TestMainWindow::show() {
     QFETCH(QString, box);
     WriteBase(kTenLines);
     Open();
-    form_->showall();
+    form_->ShowAllEntries();
     dialogs_.Clear();
 
     dialogs_.QueueInput(typed);
-    form_->ActionShow->trigger();
+    Action(*form_, u"ActionShow"_qs)->trigger();
     QCOMPARE(dialogs_.Boxes().front().text, QStringLiteral("Вывод записи\nВведите номер записи"));
     QCOMPARE(dialogs_.Boxes().size(), box.isEmpty() ? std::size_t{1} : std::size_t{2});
     if (!box.isEmpty()) {
@@ -669,7 +670,7 @@ void TestMainWindow::show() {
     QCOMPARE(Cell(0, 0), QStringLiteral("№"));
     QCOMPARE(state_->AutoBase->Count(), 10);
     QVERIFY(state_->Saved);
-    QVERIFY(!form_->ActionSave->isEnabled());
+    QVERIFY(!Action(*form_, u"ActionSave"_qs)->isEnabled());
     QCOMPARE(form_->PanelText(1), Entries(10));
 }
 
@@ -679,7 +680,7 @@ void TestMainWindow::showAllAndShowRows() {
     form_->ShowRows({2, 0});
     QCOMPARE(NumbersShown(), (QStringList{QStringLiteral("3"), QStringLiteral("1")}));
     QCOMPARE(Cell(1, 6), QStringLiteral("Ёлкин"));
-    form_->ActionShowAll->trigger();
+    Action(*form_, u"ActionShowAll"_qs)->trigger();
     QCOMPARE(NumbersShown(),
              (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
     QCOMPARE(Cell(0, 8), QStringLiteral("Адрес"));
@@ -691,11 +692,11 @@ void TestMainWindow::titleRowScrollsWithTheData() {
     WriteBase(kTenLines + kTenLines + kTenLines);
     ShowWindow();
     Open();
-    form_->showall();
-    QCOMPARE(form_->Curtable->rowAt(0), 0);
-    form_->Curtable->scrollToBottom();
-    QVERIFY(form_->Curtable->rowAt(0) > 0);
-    QCOMPARE(form_->Curtable->rowAt(form_->Curtable->viewport()->height() - 1), 30);
+    form_->ShowAllEntries();
+    QCOMPARE(Curtable(*form_)->rowAt(0), 0);
+    Curtable(*form_)->scrollToBottom();
+    QVERIFY(Curtable(*form_)->rowAt(0) > 0);
+    QCOMPARE(Curtable(*form_)->rowAt(Curtable(*form_)->viewport()->height() - 1), 30);
 }
 
 // ---- Delete
@@ -745,7 +746,7 @@ void TestMainWindow::remove() {
     if (answer >= 0) {
         dialogs_.QueueAnswer(static_cast<TAnswer>(answer));
     }
-    form_->ActionDelete->trigger();
+    Action(*form_, u"ActionDelete"_qs)->trigger();
     QVERIFY(dialogs_.AllAnswersUsed());
     QCOMPARE(dialogs_.Unexpected(), 0);
     QCOMPARE(dialogs_.Boxes().front().text, QStringLiteral("Удалить запись\nВведите номер записи"));
@@ -774,7 +775,7 @@ void TestMainWindow::remove() {
         QCOMPARE(Cell(count, 0), QString::number(count));
     }
     QCOMPARE(state_->Saved, !changed);
-    QCOMPARE(form_->ActionSave->isEnabled(), changed);
+    QCOMPARE(Action(*form_, u"ActionSave"_qs)->isEnabled(), changed);
 }
 
 void TestMainWindow::removeOfTheOnlyEntry() {
@@ -782,7 +783,7 @@ void TestMainWindow::removeOfTheOnlyEntry() {
     Open();
     dialogs_.QueueInput(QStringLiteral("1"));
     dialogs_.QueueAnswer(TAnswer::Yes);
-    form_->ActionDelete->trigger();
+    Action(*form_, u"ActionDelete"_qs)->trigger();
     QCOMPARE(state_->AutoBase->Count(), 0);
     QCOMPARE(form_->TableModel().rowCount(), 1);
     QCOMPARE(Cell(0, 0), QStringLiteral("№"));
@@ -796,14 +797,14 @@ void TestMainWindow::removeConversionErrorKeepsPanel() {
     state_->AutoBase->Add({});
     dialogs_.Clear();
     dialogs_.QueueInput(QStringLiteral("abc"));
-    form_->ActionDelete->trigger();
+    Action(*form_, u"ActionDelete"_qs)->trigger();
     QCOMPARE(dialogs_.Texts().back(), QStringLiteral("'abc' is not a valid integer value."));
     QCOMPARE(LastBox().type, FakeDialogs::Type::Error);
     QCOMPARE(form_->PanelText(1), Entries(10));
     QVERIFY(state_->Saved);
 
     dialogs_.QueueInput(QString());
-    form_->ActionDelete->trigger();
+    Action(*form_, u"ActionDelete"_qs)->trigger();
     QCOMPARE(form_->PanelText(1), Entries(11));
 }
 
@@ -812,16 +813,16 @@ void TestMainWindow::removeConversionErrorKeepsPanel() {
 void TestMainWindow::saveWritesFilesAndDisablesItself() {
     WriteBase(kTenLines.mid(0, 3));
     Open();
-    QVERIFY(!form_->ActionSave->isEnabled());
+    QVERIFY(!Action(*form_, u"ActionSave"_qs)->isEnabled());
     dialogs_.QueueInput(QStringLiteral("1"));
     dialogs_.QueueAnswer(TAnswer::Yes);
-    form_->ActionDelete->trigger();
-    QVERIFY(form_->ActionSave->isEnabled());
+    Action(*form_, u"ActionDelete"_qs)->trigger();
+    QVERIFY(Action(*form_, u"ActionSave"_qs)->isEnabled());
     dialogs_.Clear();
 
-    form_->ActionSave->trigger();
+    Action(*form_, u"ActionSave"_qs)->trigger();
     QVERIFY(dialogs_.Boxes().empty());
-    QVERIFY(!form_->ActionSave->isEnabled());
+    QVERIFY(!Action(*form_, u"ActionSave"_qs)->isEnabled());
     QVERIFY(state_->Saved);
     QCOMPARE(form_->TableModel().rowCount(), 3);
 
@@ -834,7 +835,7 @@ void TestMainWindow::saveWritesFilesAndDisablesItself() {
     QCOMPARE(QFileInfo(QStringLiteral("typefile")).size(), 2 * 258);
 
     // A disabled Save cannot be given; closing right after a Save asks nothing.
-    form_->ActionSave->trigger();
+    Action(*form_, u"ActionSave"_qs)->trigger();
     QVERIFY(dialogs_.Boxes().empty());
     QVERIFY(form_->close());
     QVERIFY(dialogs_.Boxes().empty());
@@ -847,11 +848,11 @@ void TestMainWindow::saveFailureKeepsSaveEnabled() {
     QVERIFY(QDir().mkdir(QStringLiteral("typefile")));
     dialogs_.Clear();
 
-    form_->ActionSave->trigger();
+    Action(*form_, u"ActionSave"_qs)->trigger();
     QCOMPARE(dialogs_.Boxes().size(), std::size_t{1});
     QCOMPARE(LastBox().type, FakeDialogs::Type::Error);
     QVERIFY(LastBox().text.endsWith(u'.'));
-    QVERIFY(form_->ActionSave->isEnabled());
+    QVERIFY(Action(*form_, u"ActionSave"_qs)->isEnabled());
     QVERIFY(!state_->Saved);
     QVERIFY(base.open(QIODevice::ReadOnly));
     QCOMPARE(base.readAll(), before);
@@ -862,31 +863,31 @@ void TestMainWindow::saveAsksBeforeReplacingAFileChangedElsewhere() {
     Open();
     dialogs_.QueueInput(QStringLiteral("1"));
     dialogs_.QueueAnswer(TAnswer::Yes);
-    form_->ActionDelete->trigger();
+    Action(*form_, u"ActionDelete"_qs)->trigger();
     WriteBase(kTenLines.mid(5, 4));  // another copy of the program has saved meanwhile
     const QByteArray theirs = BaseBytes();
     dialogs_.Clear();
 
     dialogs_.QueueAnswer(TAnswer::No);
-    form_->ActionSave->trigger();
+    Action(*form_, u"ActionSave"_qs)->trigger();
     QCOMPARE(dialogs_.Texts(), QStringList{kAskReplaceChanged});
     QCOMPARE(LastBox().kind, TBoxKind::Warning);
     QCOMPARE(BaseBytes(), theirs);
-    QVERIFY(form_->ActionSave->isEnabled());
+    QVERIFY(Action(*form_, u"ActionSave"_qs)->isEnabled());
     QVERIFY(!state_->Saved);
 
     dialogs_.QueueAnswer(TAnswer::Yes);
-    form_->ActionSave->trigger();
+    Action(*form_, u"ActionSave"_qs)->trigger();
     QCOMPARE(dialogs_.Texts(), QStringList({kAskReplaceChanged, kAskReplaceChanged}));
     QVERIFY(BaseBytes().startsWith(QByteArray::fromStdString(W(QStringLiteral("ГАЗ-3110")))));
     QVERIFY(state_->Saved);
 
     // Its own save is what this copy knows now; a vanished file is simply written again.
     form_->MarkChanged();
-    form_->ActionSave->trigger();
+    Action(*form_, u"ActionSave"_qs)->trigger();
     QVERIFY(QFile::remove(QStringLiteral("baza.txt")));
     form_->MarkChanged();
-    form_->ActionSave->trigger();
+    Action(*form_, u"ActionSave"_qs)->trigger();
     QCOMPARE(dialogs_.Boxes().size(), std::size_t{2});
     QVERIFY(state_->Saved);
     QCOMPARE(BaseBytes().count("\r\n"), 2);
@@ -901,11 +902,11 @@ void TestMainWindow::saveStoppedByTheUserLeavesTheFilesAndTheDataUnsaved() {
     {
         CancelInTheMiddle calls(form_.get());
         const TSysCallsOverride use(calls);
-        form_->ActionSave->trigger();
+        Action(*form_, u"ActionSave"_qs)->trigger();
         QVERIFY(calls.Clicked());
     }
     QVERIFY(dialogs_.Boxes().empty());
-    QVERIFY(form_->ActionSave->isEnabled());
+    QVERIFY(Action(*form_, u"ActionSave"_qs)->isEnabled());
     QVERIFY(!state_->Saved);
     QVERIFY(base.open(QIODevice::ReadOnly));
     QCOMPARE(base.readAll(), before);
@@ -959,11 +960,11 @@ void TestMainWindow::exitItemAsksTheSameQuestion() {
     ShowWindow();
     form_->MarkChanged();
     dialogs_.QueueAnswer(TAnswer::No);
-    form_->NExit->trigger();
+    Action(*form_, u"NExit"_qs)->trigger();
     QVERIFY(form_->isVisible());
     QCOMPARE(dialogs_.Texts(), QStringList{kAskLeave});
     dialogs_.QueueAnswer(TAnswer::Yes);
-    form_->NExit->trigger();
+    Action(*form_, u"NExit"_qs)->trigger();
     QVERIFY(!form_->isVisible());
 }
 
@@ -1010,7 +1011,7 @@ void TestMainWindow::toolWindowMakesMainWindowInert() {
                                 {QKeyCombination(Qt::Key_F1), &search},
                                 {QKeyCombination(Qt::Key_F2), &sort}};
     for (const Opening& opening : openings) {
-        form_->Curtable->setFocus();  // the table must not swallow the keys
+        Curtable(*form_)->setFocus();  // the table must not swallow the keys
         QTest::keyClick(form_.get(), opening.key.key(), opening.key.keyboardModifiers());
         QCOMPARE(opening.window->opened, 1);
         QVERIFY(opening.window->isVisible());
@@ -1027,9 +1028,9 @@ void TestMainWindow::toolWindowMakesMainWindowInert() {
             QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(target, Qt::Key_F2);
         }
-        form_->ActionShow->trigger();
-        form_->NExit->trigger();
-        QTest::mouseClick(form_->BitBtns[5], Qt::LeftButton);
+        Action(*form_, u"ActionShow"_qs)->trigger();
+        Action(*form_, u"NExit"_qs)->trigger();
+        QTest::mouseClick(BitBtns(*form_)[5], Qt::LeftButton);
         form_->MarkChanged();
         QVERIFY(!form_->close());
         QVERIFY(form_->isVisible());

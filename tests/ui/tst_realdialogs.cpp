@@ -13,9 +13,10 @@
 #include <QtTest>
 #include <functional>
 
+#include "support/Find.h"
 #include "ui/AppState.h"
 #include "ui/AppTitle.h"
-#include "ui/ORVEL.h"
+#include "ui/MainWindow.h"
 #include "ui/RealDialogs.h"
 
 namespace {
@@ -237,9 +238,9 @@ void TestRealDialogs::mainWindowShowsConversionErrorInDefaultBox() {
     QVERIFY(QDir::setCurrent(dir.path()));
     TAppState state;
     state.AutoBase = std::make_unique<Torvel>();
-    TForm1 form(state, dialogs_);
+    TMainWindow form(state, dialogs_);
     form.ShowCentred();
-    form.ActionShow->setEnabled(true);
+    Action(form, u"ActionShow"_qs)->setEnabled(true);
 
     SeenBox error;
     AnswerWhenShown<QInputDialog>([&error](QInputDialog* box) {
@@ -251,7 +252,7 @@ void TestRealDialogs::mainWindowShowsConversionErrorInDefaultBox() {
         });
         box->accept();
     });
-    form.ActionShow->trigger();
+    Action(form, u"ActionShow"_qs)->trigger();
     QCOMPARE(error.caption, ApplicationTitle());
     QCOMPARE(int(error.sign), int(QMessageBox::Critical));
     QCOMPARE(error.text, QStringLiteral("'abc' is not a valid integer value."));

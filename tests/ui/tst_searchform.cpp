@@ -10,14 +10,14 @@
 #include "support/RegisterText.h"
 #include "support/ToolFixture.h"
 #include "ui/ProgramFont.h"
-#include "ui/SearchForm.h"
+#include "ui/SearchWindow.h"
 
 using Criteria = QList<QPair<int, QString>>;  // box number, text typed beside it
 using Indices = std::vector<std::int32_t>;
 
 Q_DECLARE_METATYPE(Indices)
 
-class SearchFormTest : public QObject, ToolWindowFixture<TForm4> {
+class SearchFormTest : public QObject, ToolWindowFixture<TSearchWindow> {
     Q_OBJECT
 
 private slots:

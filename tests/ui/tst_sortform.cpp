@@ -9,9 +9,9 @@
 #include "support/ToolFixture.h"
 #include "ui/Cp1251.h"
 #include "ui/ProgramFont.h"
-#include "ui/SortForm.h"
+#include "ui/SortWindow.h"
 
-class SortFormTest : public QObject, ToolWindowFixture<TForm5> {
+class SortFormTest : public QObject, ToolWindowFixture<TSortWindow> {
     Q_OBJECT
 
 private slots:
@@ -70,7 +70,7 @@ void SortFormTest::sortNeedsACheckedOption() {
     QTest::mouseRelease(form_.get(), Qt::LeftButton, {}, QPoint(5, 150));
     QVERIFY(!Option(3)->isChecked());
     QVERIFY(!Button(1)->isEnabled());
-    form_->Button1Click();
+    form_->SortClick();
     QCOMPARE(Numbers(), u"В002ВВ А001АА А003АА С004СС В001ВВ"_qs);
     QVERIFY(main_.Calls().isEmpty());
 
@@ -104,7 +104,7 @@ void SortFormTest::sortByKey() {
     SortBy(option);
     QCOMPARE(Numbers(), numbers);
     QCOMPARE(main_.Calls(),
-             (QStringList{u"showall"_qs, u"MarkChanged"_qs, u"SetMainEnabled(true)"_qs}));
+             (QStringList{u"ShowAllEntries"_qs, u"MarkChanged"_qs, u"SetMainEnabled(true)"_qs}));
     QCOMPARE(main_.Changes(), std::vector{TChange::Sort(option)});
     QVERIFY(!form_->isVisible());
 }
@@ -140,7 +140,7 @@ void SortFormTest::sortOfAShortRegisterStillMarksTheDataChanged() {
     SortBy(1);
     QCOMPARE(state_.AutoBase->Count(), entries);
     QCOMPARE(main_.Calls(),
-             (QStringList{u"showall"_qs, u"MarkChanged"_qs, u"SetMainEnabled(true)"_qs}));
+             (QStringList{u"ShowAllEntries"_qs, u"MarkChanged"_qs, u"SetMainEnabled(true)"_qs}));
 }
 
 void SortFormTest::cancelLeavesTheRegisterAsItWas_data() {

@@ -14,12 +14,12 @@
 #include "support/FileBytes.h"
 #include "support/RegisterText.h"
 #include "support/ToolTesting.h"
-#include "ui/AddForm.h"
+#include "ui/AddWindow.h"
 #include "ui/AppState.h"
-#include "ui/EditForm.h"
+#include "ui/EditWindow.h"
 #include "ui/ProgramFont.h"
-#include "ui/SearchForm.h"
-#include "ui/SortForm.h"
+#include "ui/SearchWindow.h"
+#include "ui/SortWindow.h"
 
 namespace {
 
@@ -56,13 +56,13 @@ void ToolFlowTest::openAddEditSearchSortSaveReopen() {
     OpenBaseFiles(state.BaseFile, state.TypeFile, state.AutoBase);
     QCOMPARE(state.AutoBase->Count(), 3);
 
-    TForm2 add(state, main, dialogs);
+    TAddWindow add(state, main, dialogs);
     add.OpenTool();
     FillFields(add, {u"зил-130"_qs, u"зелёный"_qs, u"м222но"_qs, u"78"_qs, u"2011"_qs,
                      u"абрамов"_qs, u"олег"_qs, u"ул. садовая, 2"_qs});
     QTest::mouseClick(Child<QPushButton>(add, u"Button1"_qs), Qt::LeftButton);
 
-    TForm3 edit(state, main, dialogs);
+    TEditWindow edit(state, main, dialogs);
     edit.OpenTool();
     QVERIFY(QTest::qWaitForWindowActive(&edit));
     Type(Child<QLineEdit>(edit, u"Edit9"_qs), u"2"_qs);
@@ -73,14 +73,14 @@ void ToolFlowTest::openAddEditSearchSortSaveReopen() {
     QTest::mouseClick(Child<QPushButton>(edit, u"Button1"_qs), Qt::LeftButton);
     QCOMPARE(dialogs.Texts(), QStringList{u"Запись изменена"_qs});
 
-    TForm4 search(state, main, dialogs);
+    TSearchWindow search(state, main, dialogs);
     search.OpenTool();
     FillFields(search, {{}, {}, {}, {}, {}, u"иванов"_qs});
     Child<QAbstractButton>(search, u"CheckBox6"_qs)->setChecked(true);
     QTest::mouseClick(Child<QPushButton>(search, u"Button1"_qs), Qt::LeftButton);
     QCOMPARE(main.Rows(), std::vector<std::int32_t>{0});
 
-    TForm5 sort(state, main, dialogs);
+    TSortWindow sort(state, main, dialogs);
     sort.OpenTool();
     QTest::mouseClick(Child<QRadioButton>(sort, u"RadioButton4"_qs), Qt::LeftButton);
     QTest::mouseClick(Child<QPushButton>(sort, u"Button1"_qs), Qt::LeftButton);

@@ -15,12 +15,12 @@
 #include "support/FakeMainLink.h"
 #include "support/RegisterText.h"
 #include "support/ToolTesting.h"
-#include "ui/AddForm.h"
+#include "ui/AddWindow.h"
 #include "ui/AppState.h"
-#include "ui/EditForm.h"
+#include "ui/EditWindow.h"
 #include "ui/ProgramFont.h"
-#include "ui/SearchForm.h"
-#include "ui/SortForm.h"
+#include "ui/SearchWindow.h"
+#include "ui/SortWindow.h"
 
 namespace {
 
@@ -94,10 +94,10 @@ void ToolWindowTest::cleanup() {
 void ToolWindowTest::WindowRows() {
     QTest::addColumn<Factory>("make");
     QTest::addColumn<QSize>("size");
-    QTest::newRow("Add") << Make<TForm2>() << QSize(218, 281);
-    QTest::newRow("Edit") << Make<TForm3>() << QSize(217, 302);
-    QTest::newRow("Search") << Make<TForm4>() << QSize(241, 281);
-    QTest::newRow("Sort") << Make<TForm5>() << QSize(204, 157);
+    QTest::newRow("Add") << Make<TAddWindow>() << QSize(218, 281);
+    QTest::newRow("Edit") << Make<TEditWindow>() << QSize(217, 302);
+    QTest::newRow("Search") << Make<TSearchWindow>() << QSize(241, 281);
+    QTest::newRow("Sort") << Make<TSortWindow>() << QSize(204, 157);
 }
 
 void ToolWindowTest::placedOverMainWindowThenWhereLeft() {
@@ -180,10 +180,10 @@ void ToolWindowTest::handlerErrorIsShownAndTheWindowGoesOn_data() {
         Setup setup;
         QString failingCall;
     };
-    const Row rows[] = {{"Add", Make<TForm2>(), fillAll, u"ShowCount"_qs},
-                        {"Edit", Make<TForm3>(), lookUpAndChange, u"showall"_qs},
-                        {"Search", Make<TForm4>(), checkModel, u"ShowRows"_qs},
-                        {"Sort", Make<TForm5>(), chooseSurname, u"showall"_qs}};
+    const Row rows[] = {{"Add", Make<TAddWindow>(), fillAll, u"ShowCount"_qs},
+                        {"Edit", Make<TEditWindow>(), lookUpAndChange, u"ShowAllEntries"_qs},
+                        {"Search", Make<TSearchWindow>(), checkModel, u"ShowRows"_qs},
+                        {"Sort", Make<TSortWindow>(), chooseSurname, u"ShowAllEntries"_qs}};
     for (const Row& row : rows) {
         QTest::addRow("%s, out of memory", row.window)
             << row.make << row.setup << row.failingCall << std::make_exception_ptr(std::bad_alloc())
@@ -259,14 +259,14 @@ QStringList ToolWindowTest::TabRound(TToolWindow& window, const std::function<vo
 }
 
 void ToolWindowTest::tabOrderOfAddWindow() {
-    TForm2 window(env_->state, env_->main, env_->dialogs);
+    TAddWindow window(env_->state, env_->main, env_->dialogs);
     QCOMPARE(TabRound(window),
              (QStringList{u"Edit1"_qs, u"Edit2"_qs, u"Edit3"_qs, u"Edit4"_qs, u"Edit5"_qs,
                           u"Edit6"_qs, u"Edit7"_qs, u"Edit8"_qs, u"Button2"_qs}));
 }
 
 void ToolWindowTest::tabOrderOfEditWindow() {
-    TForm3 window(env_->state, env_->main, env_->dialogs);
+    TEditWindow window(env_->state, env_->main, env_->dialogs);
     const QStringList names = TabRound(
         window, [&window] { window.findChild<QLineEdit*>(u"Edit9"_qs)->setText(u"1"_qs); });
     QCOMPARE(names,
@@ -276,7 +276,7 @@ void ToolWindowTest::tabOrderOfEditWindow() {
 }
 
 void ToolWindowTest::tabOrderOfSearchWindow() {
-    TForm4 window(env_->state, env_->main, env_->dialogs);
+    TSearchWindow window(env_->state, env_->main, env_->dialogs);
     const QStringList names = TabRound(window, [&window] {
         window.findChild<QAbstractButton*>(u"CheckBox1"_qs)->setChecked(true);
     });
@@ -288,7 +288,7 @@ void ToolWindowTest::tabOrderOfSearchWindow() {
 }
 
 void ToolWindowTest::tabOrderOfSortWindow() {
-    TForm5 window(env_->state, env_->main, env_->dialogs);
+    TSortWindow window(env_->state, env_->main, env_->dialogs);
     QCOMPARE(TabRound(window), QStringList{u"Button2"_qs});  // no option checked yet
     window.close();
     const QStringList names = TabRound(window, [&window] {

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "support/Find.h"
 #include "support/ProgramWindows.h"
 #include "support/RegisterText.h"
 #include "support/ToolTesting.h"
@@ -125,14 +126,14 @@ void WindowLookTest::cleanup() {
 
 void WindowLookTest::ShowMainWindow() {
     windows_->state.AutoBase = ThirtyEntries();
-    windows_->Form1.showall();
+    windows_->Form1.ShowAllEntries();
     windows_->Form1.ShowCentred();
     QVERIFY(QTest::qWaitForWindowExposed(&windows_->Form1));
 }
 
 // The inside of a title cell, in the main window's coordinates, clear of the grid lines.
 QRect WindowLookTest::TitleCell(int column) const {
-    const QTableView* table = windows_->Form1.Curtable;
+    const QTableView* table = Curtable(windows_->Form1);
     const QRect cell = table->visualRect(table->model()->index(0, column));
     return QRect(table->viewport()->mapTo(&windows_->Form1, cell.topLeft()), cell.size())
         .adjusted(1, 1, -2, -2);
@@ -191,19 +192,19 @@ void WindowLookTest::groupFramesEncloseTheirControls() {
 
 void WindowLookTest::scrollBarLiesWholeAboveTheStatusBar() {
     ShowMainWindow();
-    const TForm1& form = windows_->Form1;
-    const QScrollBar* bar = form.Curtable->horizontalScrollBar();
+    const TMainWindow& form = windows_->Form1;
+    const QScrollBar* bar = Curtable(form)->horizontalScrollBar();
     QVERIFY(bar->isVisible());
     const QRect barPlace = RectIn(bar, &form);
-    QVERIFY(RectIn(form.Curtable, &form).contains(barPlace));
-    QVERIFY(form.Curtable->parentWidget()->rect().contains(form.Curtable->geometry()));
-    QVERIFY(barPlace.bottom() < form.StatusBar1->geometry().top());
-    QCOMPARE(form.Curtable->geometry().bottom() + 1, form.Curtable->parentWidget()->height());
+    QVERIFY(RectIn(Curtable(form), &form).contains(barPlace));
+    QVERIFY(Curtable(form)->parentWidget()->rect().contains(Curtable(form)->geometry()));
+    QVERIFY(barPlace.bottom() < StatusBar1(form)->geometry().top());
+    QCOMPARE(Curtable(form)->geometry().bottom() + 1, Curtable(form)->parentWidget()->height());
 }
 
 void WindowLookTest::statusPanelsSitSideBySideAtTheirWidths() {
     ShowMainWindow();
-    const QStatusBar* bar = windows_->Form1.StatusBar1;
+    const QStatusBar* bar = StatusBar1(windows_->Form1);
     const int widths[] = {200, 100, 230, bar->width() - 530};
     int left = 0;
     for (int panel = 0; panel < 4; ++panel) {
@@ -221,9 +222,9 @@ void WindowLookTest::statusPanelsSitSideBySideAtTheirWidths() {
 // as the status texts, not left black among greyed menus and panels.
 void WindowLookTest::disabledMainWindowGreysTheTableToo() {
     ShowMainWindow();
-    TForm1& form = windows_->Form1;
+    TMainWindow& form = windows_->Form1;
     const QRect title = TitleCell(TCurtableModel::Model);
-    const auto* panel = form.StatusBar1->findChild<QLabel*>(u"Panel1"_qs);
+    const auto* panel = StatusBar1(form)->findChild<QLabel*>(u"Panel1"_qs);
     const QRect count = RectIn(panel, &form).adjusted(2, 2, -2, -2);
 
     const QImage enabled = form.grab().toImage();
@@ -241,7 +242,7 @@ void WindowLookTest::disabledMainWindowGreysTheTableToo() {
 // A title keeps two pixels free on either side of it within its cell, whose right pixel
 // is the grid line, and the number sign is drawn wider than a bare "N".
 void WindowLookTest::columnTitlesHaveRoomAndALegibleNumberSign() {
-    const QTableView* table = windows_->Form1.Curtable;
+    const QTableView* table = Curtable(windows_->Form1);
     for (int column = 0; column < TCurtableModel::ColumnCount; ++column) {
         const QString title = TCurtableModel::Title(column);
         const int cellWidth = table->columnWidth(column) - 1;

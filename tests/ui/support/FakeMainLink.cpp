@@ -7,8 +7,8 @@ FakeMainLink::FakeMainLink() {
     main_.setGeometry(200, 150, 648, 376);
 }
 
-void FakeMainLink::showall() {
-    Record(QStringLiteral("showall"));
+void FakeMainLink::ShowAllEntries() {
+    Record(QStringLiteral("ShowAllEntries"));
 }
 
 void FakeMainLink::ShowRows(std::vector<std::int32_t> indices) {

@@ -16,7 +16,7 @@ class FakeMainLink : public TMainLink {
 public:
     FakeMainLink();
 
-    void showall() override;
+    void ShowAllEntries() override;
     void ShowRows(std::vector<std::int32_t> indices) override;
     void ShowCount() override;
     bool RecordChange(const TChange& change) override;
@@ -24,7 +24,7 @@ public:
     void SetMainEnabled(bool enabled) override;
     QWidget* MainWindow() override { return &main_; }
 
-    // "showall", "ShowRows", "ShowCount", "MarkChanged", "SetMainEnabled(true|false)".
+    // "ShowAllEntries", "ShowRows", "ShowCount", "MarkChanged", "SetMainEnabled(true|false)".
     const QStringList& Calls() const { return calls_; }
     const std::vector<std::int32_t>& Rows() const { return rows_; }
     void Clear();

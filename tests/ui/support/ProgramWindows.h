@@ -3,12 +3,12 @@
 #include <QString>
 
 #include "support/FakeDialogs.h"
-#include "ui/AddForm.h"
+#include "ui/AddWindow.h"
 #include "ui/AppState.h"
-#include "ui/EditForm.h"
-#include "ui/ORVEL.h"
-#include "ui/SearchForm.h"
-#include "ui/SortForm.h"
+#include "ui/EditWindow.h"
+#include "ui/MainWindow.h"
+#include "ui/SearchWindow.h"
+#include "ui/SortWindow.h"
 
 // The five windows built as the program builds them, with every box answered by a fake.
 struct ProgramWindows {
@@ -28,9 +28,9 @@ struct ProgramWindows {
 
     TAppState state;
     FakeDialogs dialogs;
-    TForm1 Form1{state, dialogs};
-    TForm2 Form2{state, Form1, dialogs};
-    TForm3 Form3{state, Form1, dialogs};
-    TForm4 Form4{state, Form1, dialogs};
-    TForm5 Form5{state, Form1, dialogs};
+    TMainWindow Form1{state, dialogs};
+    TAddWindow Form2{state, Form1, dialogs};
+    TEditWindow Form3{state, Form1, dialogs};
+    TSearchWindow Form4{state, Form1, dialogs};
+    TSortWindow Form5{state, Form1, dialogs};
 };

@@ -1,4 +1,4 @@
-#include "ui/SearchForm.h"
+#include "ui/SearchWindow.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -45,85 +45,74 @@ QLineEdit* MakeField(QGroupBox* group, int number, int top) {
 
 }  // namespace
 
-TForm4::TForm4(TAppState& state, TMainLink& main, TDialogs& dialogs)
+TSearchWindow::TSearchWindow(TAppState& state, TMainLink& main, TDialogs& dialogs)
     : TToolWindow(main, dialogs, QStringLiteral("Поиск"), {241, 281}), state_(state) {
     setObjectName(QStringLiteral("Form4"));
-    AddAutoBox = MakeGroup(this, QStringLiteral("AddAutoBox"), QStringLiteral("Автомобиль"),
-                           {8, 8, kGroupWidth, 137});
-    AddOwnerBox = MakeGroup(this, QStringLiteral("AddOwnerBox"), QStringLiteral("Владелец"),
-                            {8, 151, kGroupWidth, 90});
+    QGroupBox* vehicleGroup = MakeGroup(this, QStringLiteral("AddAutoBox"),
+                                        QStringLiteral("Автомобиль"), {8, 8, kGroupWidth, 137});
+    QGroupBox* ownerGroup = MakeGroup(this, QStringLiteral("AddOwnerBox"),
+                                      QStringLiteral("Владелец"), {8, 151, kGroupWidth, 90});
 
-    CheckBox1 = MakeBox(AddAutoBox, 1, 18);
-    CheckBox2 = MakeBox(AddAutoBox, 2, 40);
-    CheckBox3 = MakeBox(AddAutoBox, 3, 62);
-    CheckBox4 = MakeBox(AddAutoBox, 4, 84);
-    CheckBox5 = MakeBox(AddAutoBox, 5, 106);
-    CheckBox6 = MakeBox(AddOwnerBox, 6, 19);
-    CheckBox7 = MakeBox(AddOwnerBox, 7, 40);
-    CheckBox8 = MakeBox(AddOwnerBox, 8, 62);
-
-    Edit1 = MakeField(AddAutoBox, 1, 16);
-    Edit2 = MakeField(AddAutoBox, 2, 38);
-    Edit3 = MakeField(AddAutoBox, 3, 60);
-    Edit4 = MakeField(AddAutoBox, 4, 82);
-    Edit5 = MakeField(AddAutoBox, 5, 104);
-    Edit6 = MakeField(AddOwnerBox, 6, 17);
-    Edit7 = MakeField(AddOwnerBox, 7, 38);
-    Edit8 = MakeField(AddOwnerBox, 8, 60);
+    // Boxes first, then fields, as laid out; the owner's rows sit a little apart.
+    constexpr std::array<int, kFieldCount> kBoxTops{18, 40, 62, 84, 106, 19, 40, 62};
+    constexpr std::array<int, kFieldCount> kFieldTops{16, 38, 60, 82, 104, 17, 38, 60};
+    constexpr int kVehicleFields = 5;
+    for (int i = 0; i < kFieldCount; ++i) {
+        boxes_[i] = MakeBox(i < kVehicleFields ? vehicleGroup : ownerGroup, i + 1, kBoxTops[i]);
+    }
+    for (int i = 0; i < kFieldCount; ++i) {
+        fields_[i] =
+            MakeField(i < kVehicleFields ? vehicleGroup : ownerGroup, i + 1, kFieldTops[i]);
+    }
 
     MakeButtonBox({.place = {8, 247, kGroupWidth, 32},
                    .buttonWidth = 70,
-                   .button1Left = 23,
-                   .button2Left = 126,
-                   .button1Caption = QStringLiteral("Поиск"),
-                   .button2Caption = QStringLiteral("Закрыть")});
+                   .workButtonLeft = 23,
+                   .closeButtonLeft = 126,
+                   .workButtonCaption = QStringLiteral("Поиск"),
+                   .closeButtonCaption = QStringLiteral("Закрыть")});
 
     // A field has no label of its own; the box beside it names it for a screen reader, and
     // the descriptions tell the two apart and how they work together.
-    const auto boxes = Boxes();
-    const auto fields = Fields();
-    for (std::size_t i = 0; i < boxes.size(); ++i) {
-        fields[i]->setAccessibleName(boxes[i]->text());
-        fields[i]->setAccessibleDescription(kFieldDescription.arg(boxes[i]->text()));
-        boxes[i]->setAccessibleDescription(kBoxDescription.arg(boxes[i]->text()));
+    for (std::size_t i = 0; i < boxes_.size(); ++i) {
+        fields_[i]->setAccessibleName(boxes_[i]->text());
+        fields_[i]->setAccessibleDescription(kFieldDescription.arg(boxes_[i]->text()));
+        boxes_[i]->setAccessibleDescription(kBoxDescription.arg(boxes_[i]->text()));
     }
 
     // The button group stands between the two groups of criteria in the tab order.
-    SetTabChain({Edit1, Edit2, Edit3, Edit4, Edit5, CheckBox1, CheckBox2, CheckBox3, CheckBox4,
-                 CheckBox5, Button1, Button2, Edit6, Edit7, Edit8, CheckBox6, CheckBox7,
-                 CheckBox8});
+    SetTabChain({fields_[0], fields_[1], fields_[2], fields_[3], fields_[4], boxes_[0], boxes_[1],
+                 boxes_[2], boxes_[3], boxes_[4], WorkButton(), CloseButton(), fields_[5],
+                 fields_[6], fields_[7], boxes_[5], boxes_[6], boxes_[7]});
 
-    for (QCheckBox* box : Boxes()) {
-        ConnectHandler(box, &QCheckBox::toggled, &TForm4::ChechChange);
+    for (QCheckBox* box : boxes_) {
+        ConnectHandler(box, &QCheckBox::toggled, &TSearchWindow::CriterionToggled);
     }
-    ConnectHandler(Button1, &QPushButton::clicked, &TForm4::Button1Click);
+    ConnectHandler(WorkButton(), &QPushButton::clicked, &TSearchWindow::SearchClick);
 }
 
-void TForm4::OpenTool() {
-    for (QLineEdit* edit : Fields()) {
+void TSearchWindow::OpenTool() {
+    for (QLineEdit* edit : fields_) {
         edit->clear();
     }
     TToolWindow::OpenTool();
 }
 
-void TForm4::ChechChange() {
-    const auto boxes = Boxes();
-    Button1->setEnabled(
-        std::any_of(boxes.begin(), boxes.end(), [](const QCheckBox* b) { return b->isChecked(); }));
+void TSearchWindow::CriterionToggled() {
+    WorkButton()->setEnabled(std::any_of(boxes_.begin(), boxes_.end(),
+                                         [](const QCheckBox* b) { return b->isChecked(); }));
 }
 
-void TForm4::Button1Click() {
+void TSearchWindow::SearchClick() {
     // Criteria take the form the entry gives a stored value, so that they compare equal.
     std::array<std::string, kFieldCount> criteria;
     bool anyCriterion = false;
     bool unmatchable = false;
-    const auto boxes = Boxes();
-    const auto fields = Fields();
     for (int i = 0; i < kFieldCount; ++i) {
-        if (!boxes[i]->isChecked()) {
+        if (!boxes_[i]->isChecked()) {
             continue;
         }
-        const std::optional<std::string> typed = ToCp1251(fields[i]->text());
+        const std::optional<std::string> typed = ToCp1251(fields_[i]->text());
         if (!typed) {
             unmatchable = true;  // the register holds no such character
             continue;
@@ -146,20 +135,12 @@ void TForm4::Button1Click() {
     close();
 }
 
-void TForm4::FormClose() {
-    for (QCheckBox* box : Boxes()) {
+void TSearchWindow::FormClose() {
+    for (QCheckBox* box : boxes_) {
         box->setChecked(false);
     }
 }
 
-QWidget* TForm4::FirstControl() {
-    return Edit1;
-}
-
-std::array<QCheckBox*, kFieldCount> TForm4::Boxes() const {
-    return {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6, CheckBox7, CheckBox8};
-}
-
-std::array<QLineEdit*, kFieldCount> TForm4::Fields() const {
-    return {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8};
+QWidget* TSearchWindow::FirstControl() {
+    return fields_.front();
 }

@@ -5,21 +5,19 @@
 
 #include "ui/RecordWindow.h"
 
-class QGroupBox;
-class QLabel;
-
-// The Edit window: looks an entry up by its record number, shows its eight values and
-// writes the changed values back into it.
-class TForm3 : public TRecordWindow {
+// The Edit window (layout name Form3): looks an entry up by its record number, shows its eight
+// values and writes the changed values back into it.
+class TEditWindow : public TRecordWindow {
     Q_OBJECT
 
 public:
-    TForm3(TAppState& state, TMainLink& main, TDialogs& dialogs);
+    TEditWindow(TAppState& state, TMainLink& main, TDialogs& dialogs);
 
-    // Looks up the record number typed into Edit9; runs when the focus leaves Edit9 for
+    // Looks up the typed record number; runs when the focus leaves the number field for
     // another control of the window.
-    void EditExit();
-    void Button1Click();
+    void NumberExit();
+    // The work button "Изменить".
+    void ChangeClick();
 
     // The 0-based index of the entry last looked up; after a failed lookup the number
     // that was typed.
@@ -35,12 +33,10 @@ private:
     void RunPendingExit();
     void RefuseNumber();
 
-    QGroupBox* GroupBox1;
-    QLabel* Label9;
-    QLineEdit* Edit9;
+    QLineEdit* numberEdit_;  // Edit9: the record number to look up
 
     // A lookup succeeded in this opening of the window and no lookup failed since.
     bool lookedUp_ = false;
-    // The focus left Edit9 and the lookup has not run yet.
+    // The focus left the number field and the lookup has not run yet.
     bool exitPending_ = false;
 };

@@ -1,4 +1,4 @@
-#include "ui/AddForm.h"
+#include "ui/AddWindow.h"
 
 #include <QPushButton>
 #include <utility>
@@ -7,7 +7,7 @@
 #include "registry/Change.h"
 #include "ui/MainLink.h"
 
-TForm2::TForm2(TAppState& state, TMainLink& main, TDialogs& dialogs)
+TAddWindow::TAddWindow(TAppState& state, TMainLink& main, TDialogs& dialogs)
     : TRecordWindow(state, main, dialogs,
                     {.caption = QStringLiteral("Добавить"),
                      .clientSize = {218, 281},
@@ -15,13 +15,13 @@ TForm2::TForm2(TAppState& state, TMainLink& main, TDialogs& dialogs)
                      .ownerTop = 151,
                      .buttonBoxTop = 247,
                      .buttonWidth = 77,
-                     .button2Left = 121,
-                     .button1Caption = QStringLiteral("Добавить")}) {
+                     .closeButtonLeft = 121,
+                     .workButtonCaption = QStringLiteral("Добавить")}) {
     setObjectName(QStringLiteral("Form2"));
-    ConnectHandler(Button1, &QPushButton::clicked, &TForm2::Button1Click);
+    ConnectHandler(WorkButton(), &QPushButton::clicked, &TAddWindow::AddClick);
 }
 
-void TForm2::Button1Click() {
+void TAddWindow::AddClick() {
     const auto values = TypedValues();
     if (!values) {
         return;
@@ -32,12 +32,12 @@ void TForm2::Button1Click() {
     }
     ApplyChange(Base(), change);
     Main().ShowCount();
-    Main().showall();
+    Main().ShowAllEntries();
     ClearFields();
     Main().MarkChanged();
     close();
 }
 
-void TForm2::FormClose() {
+void TAddWindow::FormClose() {
     ClearFields();
 }

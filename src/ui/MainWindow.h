@@ -10,35 +10,27 @@
 
 #include "files/BackgroundRelease.h"
 #include "ui/MainLink.h"
+#include "ui/MainWindowLayout.h"
 
-class QAction;
-class QActionGroup;
 class QCloseEvent;
-class QGroupBox;
-class QLabel;
-class QMenu;
-class QMenuBar;
-class QStatusBar;
-class QTableView;
-class QToolButton;
 struct TAppState;
 class TClock;
 class TCurtableModel;
 class TDialogs;
 class TJournalKeeper;
-class TMenuIconStyle;
 class TToolWindow;
 class Torvel;
 
-// The main window: menu, toolbar, the table of entries, the status bar with the clock, and
-// the nine commands. It owns nothing of the register but the view of it; the state is the
+// The main window (layout name Form1): the nine commands behind its menu and toolbar, the
+// table of entries and the status bar with the clock; the controls themselves are
+// TMainWindowLayout. It owns nothing of the register but the view of it; the state is the
 // application's.
-class TForm1 : public QMainWindow, public TMainLink {
+class TMainWindow : public QMainWindow, public TMainLink {
     Q_OBJECT
 
 public:
-    TForm1(TAppState& state, TDialogs& dialogs, QWidget* parent = nullptr);
-    ~TForm1() override;
+    TMainWindow(TAppState& state, TDialogs& dialogs, QWidget* parent = nullptr);
+    ~TMainWindow() override;
 
     // The Add, Edit, Search and Sort windows that the commands of the same names open.
     void SetToolWindows(TToolWindow* add, TToolWindow* edit, TToolWindow* search,
@@ -48,7 +40,7 @@ public:
     void ShowCentred();
 
     // TMainLink
-    void showall() override;
+    void ShowAllEntries() override;
     void ShowRows(std::vector<std::int32_t> indices) override;
     void ShowCount() override;
     bool RecordChange(const TChange& change) override;
@@ -59,46 +51,19 @@ public:
     // What the status panels show, for the commands and their tests.
     QString PanelText(int panel) const;
 
-    TCurtableModel& TableModel() { return *model_; }
-
-    // Members named as the layout names them.
-    QMenuBar* MainMenu1 = nullptr;
-    QMenu* N1 = nullptr;
-    QAction* NExit = nullptr;
-    QMenu* N2 = nullptr;
-    QMenu* N3 = nullptr;
-    QGroupBox* ButtonPanel = nullptr;
-    std::vector<QToolButton*> BitBtns;  // BitBtn1 to BitBtn9
-    QTableView* Curtable = nullptr;
-    QActionGroup* ActionList1 = nullptr;
-    QAction* ActionOpen = nullptr;
-    QAction* ActionSave = nullptr;
-    QAction* ActionAdd = nullptr;
-    QAction* ActionEdit = nullptr;
-    QAction* ActionDelete = nullptr;
-    QAction* ActionShow = nullptr;
-    QAction* ActionShowAll = nullptr;
-    QAction* ActionSearch = nullptr;
-    QAction* ActionSort = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
+    TCurtableModel& TableModel() { return *layout_.model; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void CreateActions();
-    QAction* CreateAction(const QString& caption, const QString& hint, const QKeySequence& key,
-                          const QString& picture, void (TForm1::*handler)());
-    void CreateMenus();
-    void CreateButtonPanel(QWidget* area);
-    void CreateTable(QWidget* area);
-    void CreateStatusBar();
+    void ConnectCommands();
 
     void FormCreate();
-    void IdleProc(const QString& time);
+    void ShowTime(const QString& time);
     void ActionOpenExecute();
     void ActionSaveExecute();
-    void NExitClick();
+    void ExitClick();
     void ActionAddExecute();
     void ActionEditExecute();
     void ActionDeleteExecute();
@@ -106,7 +71,7 @@ private:
     void ActionShowAllExecute();
     void ActionSearchExecute();
     void ActionSortExecute();
-    bool formclose();
+    bool MayLeave();
 
     void RunGuarded(const std::function<void()>& handler);
     void OpenToolWindow(TToolWindow* window);
@@ -122,10 +87,8 @@ private:
 
     TAppState& state_;
     TDialogs& dialogs_;
-    TCurtableModel* model_ = nullptr;
-    TMenuIconStyle* menuStyle_ = nullptr;
+    TMainWindowLayout layout_;
     TClock* clock_ = nullptr;
-    std::vector<QLabel*> panels_;
     TToolWindow* addWindow_ = nullptr;
     TToolWindow* editWindow_ = nullptr;
     TToolWindow* searchWindow_ = nullptr;

@@ -1,4 +1,4 @@
-#include "ui/EditForm.h"
+#include "ui/EditWindow.h"
 
 #include <QFocusEvent>
 #include <QGroupBox>
@@ -24,7 +24,7 @@ bool LeavesForAnotherControl(Qt::FocusReason reason) {
 
 }  // namespace
 
-TForm3::TForm3(TAppState& state, TMainLink& main, TDialogs& dialogs)
+TEditWindow::TEditWindow(TAppState& state, TMainLink& main, TDialogs& dialogs)
     : TRecordWindow(state, main, dialogs,
                     {.caption = QStringLiteral("Изменить"),
                      .clientSize = {217, 302},
@@ -32,53 +32,53 @@ TForm3::TForm3(TAppState& state, TMainLink& main, TDialogs& dialogs)
                      .ownerTop = 176,
                      .buttonBoxTop = 266,
                      .buttonWidth = 70,
-                     .button2Left = 128,
-                     .button1Caption = QStringLiteral("Изменить")}) {
+                     .closeButtonLeft = 128,
+                     .workButtonCaption = QStringLiteral("Изменить")}) {
     setObjectName(QStringLiteral("Form3"));
 
-    GroupBox1 = MakeGroup(this, QStringLiteral("GroupBox1"), {}, {8, 4, 201, 35});
-    Label9 = new QLabel(QStringLiteral("Номер записи:"), GroupBox1);
-    Label9->setObjectName(QStringLiteral("Label9"));
-    Label9->move(16, 11);
-    Label9->adjustSize();
-    Edit9 = new QLineEdit(GroupBox1);
-    Edit9->setObjectName(QStringLiteral("Edit9"));
-    Edit9->setGeometry(117, 8, 81, 21);
-    Edit9->installEventFilter(this);
-    Label9->setBuddy(Edit9);
-    Edit9->setAccessibleName(QStringLiteral("Номер записи"));
+    QGroupBox* numberGroup = MakeGroup(this, QStringLiteral("GroupBox1"), {}, {8, 4, 201, 35});
+    auto* numberLabel = new QLabel(QStringLiteral("Номер записи:"), numberGroup);
+    numberLabel->setObjectName(QStringLiteral("Label9"));
+    numberLabel->move(16, 11);
+    numberLabel->adjustSize();
+    numberEdit_ = new QLineEdit(numberGroup);
+    numberEdit_->setObjectName(QStringLiteral("Edit9"));
+    numberEdit_->setGeometry(117, 8, 81, 21);
+    numberEdit_->installEventFilter(this);
+    numberLabel->setBuddy(numberEdit_);
+    numberEdit_->setAccessibleName(QStringLiteral("Номер записи"));
 
-    OrderTabs(Edit9);
-    ConnectHandler(Button1, &QPushButton::clicked, &TForm3::Button1Click);
+    OrderTabs(numberEdit_);
+    ConnectHandler(WorkButton(), &QPushButton::clicked, &TEditWindow::ChangeClick);
 }
 
-bool TForm3::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Edit9 && event->type() == QEvent::FocusOut &&
+bool TEditWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == numberEdit_ && event->type() == QEvent::FocusOut &&
         LeavesForAnotherControl(static_cast<QFocusEvent*>(event)->reason()) && !exitPending_) {
         // The lookup may show a box and move the focus; it runs once the focus change is
         // complete rather than in the middle of it.
         exitPending_ = true;
-        QMetaObject::invokeMethod(this, &TForm3::RunPendingExit, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &TEditWindow::RunPendingExit, Qt::QueuedConnection);
     }
     return TRecordWindow::eventFilter(watched, event);
 }
 
-void TForm3::RunPendingExit() {
+void TEditWindow::RunPendingExit() {
     if (!exitPending_) {
         return;
     }
     exitPending_ = false;
     if (isVisible()) {
-        EditExit();
+        NumberExit();
     }
 }
 
-void TForm3::EditExit() {
+void TEditWindow::NumberExit() {
     RunHandler([this] { LookUp(); });
 }
 
-void TForm3::LookUp() {
-    const QString typed = Edit9->text();
+void TEditWindow::LookUp() {
+    const QString typed = numberEdit_->text();
     if (!typed.isEmpty()) {
         EditIndex = TypedRecordNumber(typed);
     }
@@ -89,28 +89,28 @@ void TForm3::LookUp() {
     --EditIndex;
     ShowEntry(EditIndex);
     lookedUp_ = true;
-    Button1->setEnabled(false);
+    WorkButton()->setEnabled(false);
 }
 
 // A number refused here also withdraws the lookup before it: EditIndex now holds the typed
 // number, which may lie outside the register or name another entry than the one shown.
-void TForm3::RefuseNumber() {
+void TEditWindow::RefuseNumber() {
     lookedUp_ = false;
-    editchange();
+    FieldChanged();
     Dialogs().Notify(TBoxKind::Plain,
                      QStringLiteral("Введите номер записи 1-") + QString::number(Base().Count()));
     activateWindow();  // the box may have left another window active
-    Edit9->setFocus(Qt::OtherFocusReason);
-    Edit9->clear();
+    numberEdit_->setFocus(Qt::OtherFocusReason);
+    numberEdit_->clear();
 }
 
-bool TForm3::MayWrite() const {
+bool TEditWindow::MayWrite() const {
     return lookedUp_;
 }
 
-void TForm3::Button1Click() {
+void TEditWindow::ChangeClick() {
     if (exitPending_) {
-        // The press left Edit9: its lookup comes first and replaces the fields.
+        // The press left the number field: its lookup comes first and replaces the fields.
         RunPendingExit();
         return;
     }
@@ -127,16 +127,16 @@ void TForm3::Button1Click() {
     }
     ApplyChange(Base(), change);
     ClearFields();
-    Edit9->clear();
-    Main().showall();
+    numberEdit_->clear();
+    Main().ShowAllEntries();
     Main().MarkChanged();
     Dialogs().Notify(TBoxKind::Plain, QStringLiteral("Запись изменена"));
     close();
 }
 
-void TForm3::FormClose() {
+void TEditWindow::FormClose() {
     ClearFields();
-    Edit9->clear();
+    numberEdit_->clear();
     lookedUp_ = false;
     exitPending_ = false;
 }

@@ -1,0 +1,248 @@
+#include "ui/MainWindowLayout.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolButton>
+
+#include "ui/CellDelegate.h"
+#include "ui/CurtableModel.h"
+#include "ui/MenuIconStyle.h"
+#include "ui/StatusPanels.h"
+
+namespace {
+
+constexpr QSize kClientSize{648, 376};
+constexpr QRect kDocumentArea{0, 0, 648, 356};
+constexpr QRect kButtonPanelRect{4, 4, 266, 34};
+// The table ends where the status bar begins, so that its horizontal scroll bar shows whole.
+constexpr QRect kCurtableRect{0, 42, 648, 314};
+constexpr int kStatusBarHeight = 20;
+constexpr int kButtonSize = 30;
+constexpr int kButtonPictureSize = 24;
+constexpr int kButtonTop = 2;
+constexpr std::array<int, 9> kButtonLefts{1, 31, 60, 89, 118, 147, 176, 205, 234};
+constexpr std::array<int, TCurtableModel::ColumnCount> kColumnWidths{21, 64, 58, 45, 37,
+                                                                     50, 94, 81, 186};
+constexpr int kRowHeight = 20;
+constexpr std::array<int, 3> kPanelWidths{200, 100, 230};
+
+// What a screen reader tells about the table and the status panels. A panel's own text
+// stays its name, so that the count and the time are read; its role is the description.
+const QString kTableName = QStringLiteral("Таблица записей");
+const QString kTableDescription = QStringLiteral("Первая строка — заголовки столбцов");
+const std::array<QString, 4> kPanelRoles{QStringLiteral("Состояние файла данных"),
+                                         QStringLiteral("Число записей"), QString(),
+                                         QStringLiteral("Время")};
+const QString kEmptyPanelName = QStringLiteral("Пустая панель");
+
+QIcon Picture(const QString& name) {
+    return QIcon(QStringLiteral(":/icons/%1.svg").arg(name));
+}
+
+// Keeps the item without a picture as tall as the others.
+QIcon BlankPicture() {
+    QPixmap blank(TMenuIconStyle::kPictureSize, TMenuIconStyle::kPictureSize);
+    blank.fill(Qt::transparent);
+    return QIcon(blank);
+}
+
+QMenu* AddMenu(QMenuBar* bar, const QString& name, const QString& caption) {
+    QMenu* menu = bar->addMenu(caption);
+    menu->setObjectName(name);
+    return menu;
+}
+
+}  // namespace
+
+TMainWindowLayout::TMainWindowLayout(QMainWindow& window, const std::unique_ptr<Torvel>& registry) {
+    Q_INIT_RESOURCE(orvel);
+    window.setWindowTitle(QStringLiteral("База данных ОРВЕЛ"));
+    window.setWindowIcon(QIcon(QStringLiteral(":/icons/orvel.svg")));
+
+    CreateActions(window);
+    CreateMenus(window);
+
+    auto* area = new QWidget(&window);
+    area->setFixedSize(kDocumentArea.size());
+    // The area behind the toolbar and the table: the window's colour with a sunken edge.
+    auto* document = new QFrame(area);
+    document->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    document->setGeometry(kDocumentArea);
+    CreateButtonPanel(area);
+    CreateTable(area, window, registry);
+    window.setCentralWidget(area);
+    CreateStatusBar(window);
+
+    window.setFixedSize(kClientSize.width(), menuBar->sizeHint().height() + kClientSize.height());
+}
+
+void TMainWindowLayout::CreateActions(QMainWindow& window) {
+    struct TCommand {
+        QAction* TMainWindowLayout::*action;
+        const char* name;
+        QString caption;
+        QString hint;
+        QKeySequence key;
+        const char* picture;
+    };
+    const TCommand commandTable[] = {
+        {&TMainWindowLayout::openAction, "ActionOpen", QStringLiteral("Открыть"),
+         QStringLiteral("Открыть файл"), QKeySequence(Qt::CTRL | Qt::Key_O), "open"},
+        {&TMainWindowLayout::saveAction, "ActionSave", QStringLiteral("Сохранить"),
+         QStringLiteral("Сохранить файл"), QKeySequence(Qt::CTRL | Qt::Key_S), "save"},
+        {&TMainWindowLayout::addAction, "ActionAdd", QStringLiteral("Добавить"),
+         QStringLiteral("Добавить запись"), QKeySequence(Qt::CTRL | Qt::Key_A), "add"},
+        {&TMainWindowLayout::editAction, "ActionEdit", QStringLiteral("Изменить"),
+         QStringLiteral("Изменить запись"), QKeySequence(Qt::CTRL | Qt::Key_E), "edit"},
+        {&TMainWindowLayout::deleteAction, "ActionDelete", QStringLiteral("Удалить"),
+         QStringLiteral("Удалить запись"), QKeySequence(Qt::CTRL | Qt::Key_D), "delete"},
+        {&TMainWindowLayout::showAction, "ActionShow", QStringLiteral("Показать"),
+         QStringLiteral("Вывести запись на экран"), QKeySequence(Qt::CTRL | Qt::Key_P), "show"},
+        {&TMainWindowLayout::showAllAction, "ActionShowAll", QStringLiteral("Показать все"),
+         QStringLiteral("Вывести все записи на экран"),
+         QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_P), "showall"},
+        {&TMainWindowLayout::searchAction, "ActionSearch", QStringLiteral("поиск"),
+         QStringLiteral("Поиск"), QKeySequence(Qt::Key_F1), "search"},
+        {&TMainWindowLayout::sortAction, "ActionSort", QStringLiteral("Сортировка"),
+         QStringLiteral("Сортировка"), QKeySequence(Qt::Key_F2), "sort"},
+    };
+    commands = new QActionGroup(&window);
+    commands->setObjectName(QStringLiteral("ActionList1"));
+    commands->setExclusive(false);
+    for (const TCommand& command : commandTable) {
+        this->*command.action =
+            CreateAction(window, QLatin1String(command.name), command.caption, command.hint,
+                         command.key, QLatin1String(command.picture));
+    }
+    for (QAction* action : commands->actions()) {
+        action->setEnabled(action == openAction);
+    }
+}
+
+QAction* TMainWindowLayout::CreateAction(QMainWindow& window, const QString& name,
+                                         const QString& caption, const QString& hint,
+                                         const QKeySequence& key, const QString& picture) {
+    auto* action = new QAction(Picture(picture), caption, commands);
+    action->setObjectName(name);
+    action->setToolTip(hint);
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WindowShortcut);
+    action->setShortcutVisibleInContextMenu(true);
+    window.addAction(action);
+    return action;
+}
+
+void TMainWindowLayout::CreateMenus(QMainWindow& window) {
+    menuStyle = new TMenuIconStyle();
+    menuStyle->setParent(&window);
+    menuBar = new QMenuBar(&window);
+    menuBar->setObjectName(QStringLiteral("MainMenu1"));
+    window.setMenuBar(menuBar);
+
+    fileMenu = AddMenu(menuBar, QStringLiteral("N1"), QStringLiteral("Файл"));
+    fileMenu->addActions({openAction, saveAction});
+    exitItem = fileMenu->addAction(BlankPicture(), QStringLiteral("Выход"));
+    exitItem->setObjectName(QStringLiteral("NExit"));
+
+    recordsMenu = AddMenu(menuBar, QStringLiteral("N2"), QStringLiteral("Учет"));
+    recordsMenu->addActions({addAction, editAction, deleteAction, showAction, showAllAction});
+
+    runMenu = AddMenu(menuBar, QStringLiteral("N3"), QStringLiteral("Выполнить"));
+    runMenu->addActions({searchAction, sortAction});
+
+    for (QMenu* menu : {fileMenu, recordsMenu, runMenu}) {
+        menu->setStyle(menuStyle);
+    }
+}
+
+void TMainWindowLayout::CreateButtonPanel(QWidget* area) {
+    buttonPanel = new QGroupBox(area);
+    buttonPanel->setObjectName(QStringLiteral("ButtonPanel"));
+    buttonPanel->setGeometry(kButtonPanelRect);
+    const std::array<QAction*, 9> actions{openAction,    saveAction,   addAction,
+                                          editAction,    deleteAction, showAction,
+                                          showAllAction, searchAction, sortAction};
+    QWidget* previous = nullptr;
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        auto* button = new QToolButton(buttonPanel);
+        button->setObjectName(QStringLiteral("BitBtn%1").arg(i + 1));
+        button->setDefaultAction(actions[i]);
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        button->setIconSize({kButtonPictureSize, kButtonPictureSize});
+        button->setGeometry(kButtonLefts[i], kButtonTop, kButtonSize, kButtonSize);
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->setAccessibleName(actions[i]->toolTip());
+        button->setAccessibleDescription(TMenuIconStyle::KeyText(actions[i]->shortcut()));
+        if (previous) {
+            QWidget::setTabOrder(previous, button);
+        }
+        previous = button;
+        toolButtons.push_back(button);
+    }
+}
+
+void TMainWindowLayout::CreateTable(QWidget* area, QMainWindow& window,
+                                    const std::unique_ptr<Torvel>& registry) {
+    model = new TCurtableModel(registry, &window);
+    table = new QTableView(area);
+    table->setObjectName(QStringLiteral("Curtable"));
+    table->setGeometry(kCurtableRect);
+    table->setModel(model);
+    table->setItemDelegate(new TCellDelegate(table));
+    table->horizontalHeader()->hide();
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setMinimumSectionSize(1);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    table->horizontalHeader()->setMinimumSectionSize(1);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    for (int column = 0; column < TCurtableModel::ColumnCount; ++column) {
+        table->setColumnWidth(column, kColumnWidths[static_cast<std::size_t>(column)]);
+    }
+    table->setShowGrid(true);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setSelectionBehavior(QAbstractItemView::SelectItems);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setWordWrap(false);
+    table->setCornerButtonEnabled(false);
+    // Tab leaves the table for the toolbar; the arrow keys move between the cells.
+    table->setTabKeyNavigation(false);
+    table->setAccessibleName(kTableName);
+    table->setAccessibleDescription(kTableDescription);
+    QWidget::setTabOrder(toolButtons.back(), table);
+}
+
+void TMainWindowLayout::CreateStatusBar(QMainWindow& window) {
+    statusBar = new QStatusBar(&window);
+    statusBar->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar->setSizeGripEnabled(false);
+    statusBar->setFixedHeight(kStatusBarHeight);
+    auto* row = new TStatusPanels(statusBar, {kPanelWidths.begin(), kPanelWidths.end()});
+    for (std::size_t panel = 0; panel < row->Count(); ++panel) {
+        QLabel* label = row->Panel(panel);
+        label->setAccessibleDescription(kPanelRoles[panel]);
+        if (panel == 2) {  // empty unless there is a note, so its text gives it no name
+            label->setAccessibleName(kEmptyPanelName);
+        }
+        label->setAlignment(Qt::AlignVCenter | (panel == 2   ? Qt::AlignRight
+                                                : panel == 3 ? Qt::AlignHCenter
+                                                             : Qt::AlignLeft));
+        panels.push_back(label);
+    }
+    window.setStatusBar(statusBar);
+}
+
+void TMainWindowLayout::ShowNote(const QString& note) {
+    panels[2]->setText(note);
+    panels[2]->setAccessibleName(note.isEmpty() ? kEmptyPanelName : note);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+#include <array>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QActionGroup;
+class QGroupBox;
+class QKeySequence;
+class QLabel;
+class QMainWindow;
+class QMenu;
+class QMenuBar;
+class QStatusBar;
+class QTableView;
+class QToolButton;
+class QWidget;
+class TCurtableModel;
+class TMenuIconStyle;
+class Torvel;
+
+// The controls of the main window as laid out: caption, menu, toolbar, table and status
+// bar, and the nine command actions that menu items and toolbar buttons share. Building it
+// puts every control into the window; what the commands do is the window's business. Each
+// control carries its layout name as objectName (given beside it here).
+struct TMainWindowLayout {
+    // Builds the controls into the window; the table shows the registry that `registry`
+    // points to.
+    TMainWindowLayout(QMainWindow& window, const std::unique_ptr<Torvel>& registry);
+
+    QActionGroup* commands = nullptr;  // ActionList1
+    QAction* openAction = nullptr;     // ActionOpen
+    QAction* saveAction = nullptr;     // ActionSave
+    QAction* addAction = nullptr;      // ActionAdd
+    QAction* editAction = nullptr;     // ActionEdit
+    QAction* deleteAction = nullptr;   // ActionDelete
+    QAction* showAction = nullptr;     // ActionShow
+    QAction* showAllAction = nullptr;  // ActionShowAll
+    QAction* searchAction = nullptr;   // ActionSearch
+    QAction* sortAction = nullptr;     // ActionSort
+
+    TMenuIconStyle* menuStyle = nullptr;
+    QMenuBar* menuBar = nullptr;            // MainMenu1
+    QMenu* fileMenu = nullptr;              // N1
+    QAction* exitItem = nullptr;            // NExit
+    QMenu* recordsMenu = nullptr;           // N2
+    QMenu* runMenu = nullptr;               // N3
+    QGroupBox* buttonPanel = nullptr;       // ButtonPanel
+    std::vector<QToolButton*> toolButtons;  // BitBtn1 to BitBtn9
+    TCurtableModel* model = nullptr;
+    QTableView* table = nullptr;      // Curtable
+    QStatusBar* statusBar = nullptr;  // StatusBar1
+    // Panel0 to Panel3: file state, entry count, a note (empty unless something is amiss),
+    // the clock.
+    std::vector<QLabel*> panels;
+
+    // Writes the note panel; an empty note leaves the panel as laid out.
+    void ShowNote(const QString& note);
+
+private:
+    void CreateActions(QMainWindow& window);
+    QAction* CreateAction(QMainWindow& window, const QString& name, const QString& caption,
+                          const QString& hint, const QKeySequence& key, const QString& picture);
+    void CreateMenus(QMainWindow& window);
+    void CreateButtonPanel(QWidget* area);
+    void CreateTable(QWidget* area, QMainWindow& window, const std::unique_ptr<Torvel>& registry);
+    void CreateStatusBar(QMainWindow& window);
+};
