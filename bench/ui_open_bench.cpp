@@ -14,7 +14,8 @@
 #include "BenchFolder.h"
 #include "PeakMemory.h"
 #include "WindowBenchMain.h"
-#include "ui/AppState.h"
+#include "document/RegisterDocument.h"
+#include "ui/DialogQuestions.h"
 #include "ui/Dialogs.h"
 #include "ui/MainWindow.h"
 
@@ -60,9 +61,10 @@ private:
 
 void BM_OpenWindow(benchmark::State& bench) {
     const TBenchFolder folder(static_cast<std::uint64_t>(bench.range(0)));
-    TAppState state;
     TimedDialogs dialogs;
-    TMainWindow form(state, dialogs);
+    TDialogQuestions questions(dialogs);
+    TRegisterDocument document(questions);
+    TMainWindow form(document, dialogs);
     form.ShowCentred();
     QApplication::processEvents();
     QAction* const open = form.findChild<QAction*>(QStringLiteral("ActionOpen"));

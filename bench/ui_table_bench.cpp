@@ -10,10 +10,12 @@
 #include <memory>
 
 #include "WindowBenchMain.h"
+#include "document/RegisterDocument.h"
 #include "registry/AutoArray.h"
+#include "registry/Change.h"
 #include "tools/BazaGenerator.h"
-#include "ui/AppState.h"
 #include "ui/CurtableModel.h"
+#include "ui/DialogQuestions.h"
 #include "ui/Dialogs.h"
 #include "ui/MainWindow.h"
 
@@ -45,38 +47,48 @@ void Sizes(benchmark::internal::Benchmark* bench) {
     }
 }
 
+void Install(TRegisterDocument& document, std::unique_ptr<Torvel> registry) {
+    document.Install(
+        {.registry = std::move(registry), .baseFile = {kBaseFileName}, .typeFile = {}});
+}
+
 struct Window {
-    explicit Window(std::int64_t count) : form(state, dialogs) {
-        state.AutoBase = Register(count);
+    explicit Window(std::int64_t count) {
+        Install(document, Register(count));
         form.ShowCentred();
         QApplication::processEvents();
     }
-    TAppState state;
+    void ShowAll() { showAll->trigger(); }
+
     SilentDialogs dialogs;
-    TMainWindow form;
+    TDialogQuestions questions{dialogs};
+    TRegisterDocument document{questions};
+    TMainWindow form{document, dialogs};
     QTableView* const table = form.findChild<QTableView*>(QStringLiteral("Curtable"));
+    QAction* const showAll = form.findChild<QAction*>(QStringLiteral("ActionShowAll"));
 };
 
 void BM_ShowAll(benchmark::State& bench) {
     Window window(bench.range(0));
     for (auto _ : bench) {
-        window.form.ShowAllEntries();
+        window.ShowAll();
         window.table->repaint();
     }
     bench.counters["rows"] = static_cast<double>(window.form.TableModel().rowCount());
 }
 BENCHMARK(BM_ShowAll)->Apply(Sizes);
 
-// The Sort window's button: the sort, then the table refilled and painted.
+// The Sort window's button: the sort through the register document, then the table refilled
+// and painted.
 void BM_SortByAndShowAll(benchmark::State& bench) {
     Window window(bench.range(0));
-    const Torvel unsorted = *window.state.AutoBase;
+    const Torvel unsorted = *window.document.Register();
+    const auto key = static_cast<std::int32_t>(bench.range(1));
     for (auto _ : bench) {
         bench.PauseTiming();
-        *window.state.AutoBase = unsorted;
+        Install(window.document, std::make_unique<Torvel>(unsorted));
         bench.ResumeTiming();
-        window.state.AutoBase->SortBy(static_cast<std::int32_t>(bench.range(1)));
-        window.form.ShowAllEntries();
+        window.document.Apply(TChange::Sort(key));
         window.table->repaint();
     }
 }
@@ -89,7 +101,7 @@ BENCHMARK(BM_SortByAndShowAll)
 
 void BM_ScrollToLastRowAndPaint(benchmark::State& bench) {
     Window window(bench.range(0));
-    window.form.ShowAllEntries();
+    window.ShowAll();
     QScrollBar* bar = window.table->verticalScrollBar();
     for (auto _ : bench) {
         bar->setValue(bar->minimum());
@@ -103,7 +115,7 @@ BENCHMARK(BM_ScrollToLastRowAndPaint)->Apply(Sizes);
 // The way back, to compare with the jump to the end.
 void BM_ScrollToFirstRowAndPaint(benchmark::State& bench) {
     Window window(bench.range(0));
-    window.form.ShowAllEntries();
+    window.ShowAll();
     for (auto _ : bench) {
         window.table->scrollToBottom();
         window.table->repaint();

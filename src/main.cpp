@@ -1,7 +1,8 @@
 #include <QApplication>
 
+#include "document/RegisterDocument.h"
 #include "ui/AddWindow.h"
-#include "ui/AppState.h"
+#include "ui/DialogQuestions.h"
 #include "ui/EditWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgramFont.h"
@@ -13,13 +14,14 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     UseProgramFont();
 
-    TAppState state;
     TRealDialogs dialogs;
-    TMainWindow mainWindow(state, dialogs);
-    TAddWindow addWindow(state, mainWindow, dialogs);
-    TEditWindow editWindow(state, mainWindow, dialogs);
-    TSearchWindow searchWindow(state, mainWindow, dialogs);
-    TSortWindow sortWindow(state, mainWindow, dialogs);
+    TDialogQuestions questions(dialogs);
+    TRegisterDocument document(questions);
+    TMainWindow mainWindow(document, dialogs);
+    TAddWindow addWindow(document, mainWindow, dialogs);
+    TEditWindow editWindow(document, mainWindow, dialogs);
+    TSearchWindow searchWindow(document, mainWindow, dialogs);
+    TSortWindow sortWindow(document, mainWindow, dialogs);
     mainWindow.SetToolWindows(&addWindow, &editWindow, &searchWindow, &sortWindow);
     mainWindow.ShowCentred();
     return QApplication::exec();

@@ -3,12 +3,11 @@
 #include <QPushButton>
 #include <utility>
 
-#include "registry/AutoArray.h"
+#include "document/RegisterDocument.h"
 #include "registry/Change.h"
-#include "ui/MainLink.h"
 
-TAddWindow::TAddWindow(TAppState& state, TMainLink& main, TDialogs& dialogs)
-    : TRecordWindow(state, main, dialogs,
+TAddWindow::TAddWindow(TRegisterDocument& document, TMainLink& main, TDialogs& dialogs)
+    : TRecordWindow(document, main, dialogs,
                     {.caption = QStringLiteral("Добавить"),
                      .clientSize = {218, 281},
                      .autoTop = 8,
@@ -26,15 +25,8 @@ void TAddWindow::AddClick() {
     if (!values) {
         return;
     }
-    const TChange change = TChange::Add(std::move(*values));
-    if (!Main().RecordChange(change)) {
-        return;
-    }
-    ApplyChange(Base(), change);
-    Main().ShowCount();
-    Main().ShowAllEntries();
+    Document().Apply(TChange::Add(std::move(*values)));
     ClearFields();
-    Main().MarkChanged();
     close();
 }
 

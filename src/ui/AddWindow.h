@@ -8,7 +8,7 @@ class TAddWindow : public TRecordWindow {
     Q_OBJECT
 
 public:
-    TAddWindow(TAppState& state, TMainLink& main, TDialogs& dialogs);
+    TAddWindow(TRegisterDocument& document, TMainLink& main, TDialogs& dialogs);
 
     // The work button "Добавить".
     void AddClick();

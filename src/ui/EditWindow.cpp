@@ -6,12 +6,12 @@
 #include <QPushButton>
 #include <utility>
 
+#include "document/RegisterDocument.h"
 #include "registry/AutoArray.h"
 #include "registry/Change.h"
 #include "ui/Controls.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldEdit.h"
-#include "ui/MainLink.h"
 #include "ui/RecordNumber.h"
 
 namespace {
@@ -24,8 +24,8 @@ bool LeavesForAnotherControl(Qt::FocusReason reason) {
 
 }  // namespace
 
-TEditWindow::TEditWindow(TAppState& state, TMainLink& main, TDialogs& dialogs)
-    : TRecordWindow(state, main, dialogs,
+TEditWindow::TEditWindow(TRegisterDocument& document, TMainLink& main, TDialogs& dialogs)
+    : TRecordWindow(document, main, dialogs,
                     {.caption = QStringLiteral("Изменить"),
                      .clientSize = {217, 302},
                      .autoTop = 39,
@@ -121,15 +121,9 @@ void TEditWindow::ChangeClick() {
     if (!values) {
         return;
     }
-    const TChange change = TChange::Edit(EditIndex, std::move(*values));
-    if (!Main().RecordChange(change)) {
-        return;
-    }
-    ApplyChange(Base(), change);
+    Document().Apply(TChange::Edit(EditIndex, std::move(*values)));
     ClearFields();
     numberEdit_->clear();
-    Main().ShowAllEntries();
-    Main().MarkChanged();
     Dialogs().Notify(TBoxKind::Plain, QStringLiteral("Запись изменена"));
     close();
 }

@@ -11,7 +11,7 @@ class TEditWindow : public TRecordWindow {
     Q_OBJECT
 
 public:
-    TEditWindow(TAppState& state, TMainLink& main, TDialogs& dialogs);
+    TEditWindow(TRegisterDocument& document, TMainLink& main, TDialogs& dialogs);
 
     // Looks up the typed record number; runs when the focus leaves the number field for
     // another control of the window.

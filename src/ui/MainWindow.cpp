@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -10,16 +9,14 @@
 #include <QToolButton>
 #include <utility>
 
-#include "files/Files.h"
-#include "files/Replacement.h"
+#include "document/RegisterDocument.h"
+#include "registry/AutoArray.h"
 #include "registry/Change.h"
-#include "ui/AppState.h"
 #include "ui/Clock.h"
 #include "ui/CommandBoundary.h"
 #include "ui/CurtableModel.h"
 #include "ui/Dialogs.h"
 #include "ui/EnterPressesButton.h"
-#include "ui/JournalKeeper.h"
 #include "ui/ProgressBox.h"
 #include "ui/RecordNumber.h"
 #include "ui/ToolWindow.h"
@@ -33,12 +30,6 @@ const QString kAskReload = QStringLiteral("Файл данных уже импо
 const QString kAskLoad = QStringLiteral("Загрузить данные из файла \"baza.txt\"?");
 const QString kFileNotFound = QStringLiteral("Файл не найден!");
 const QString kFileAdded = QStringLiteral("Файл добавлен.");
-const QString kAskLoadBesideAnotherCopy = QStringLiteral(
-    "Файл данных baza.txt уже открыт другой копией программы. Несохранённые изменения каждой "
-    "копии принадлежат только ей и в другой копии не видны.\n\nВсё равно загрузить?");
-const QString kAskReplaceChanged = QStringLiteral(
-    "Файл данных baza.txt изменён другой программой после загрузки.\n\nЗаменить его данными "
-    "этой программы?");
 const QString kAskLeave =
     QStringLiteral("Имеются не сохраненные данные!\n\n\rВы уверены, что хотите выйти?");
 const QString kLoading = QStringLiteral("Загрузка данных…");
@@ -47,23 +38,26 @@ const QString kAskDelete = QStringLiteral("Вы уверены что хотит
 const QString kShowCaption = QStringLiteral("Вывод записи");
 const QString kDeleteCaption = QStringLiteral("Удалить запись");
 const QString kNumberPrompt = QStringLiteral("Введите номер записи");
+const QString kUnprotected = QStringLiteral("Изменения не защищены от сбоя");
 
 }  // namespace
 
-TMainWindow::TMainWindow(TAppState& state, TDialogs& dialogs, QWidget* parent)
+TMainWindow::TMainWindow(TRegisterDocument& document, TDialogs& dialogs, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowCloseButtonHint),
-      state_(state),
+      document_(document),
       dialogs_(dialogs),
-      layout_(*this, state.AutoBase),
-      journal_(std::make_unique<TJournalKeeper>(dialogs, kBaseFileName)) {
+      layout_(*this, document.RegisterPointer()) {
     setObjectName(QStringLiteral("Form1"));
+    document_.SetObserver(this);
     ConnectCommands();
     TEnterPressesButton::InstallOn(this);
     FormCreate();
 }
 
-TMainWindow::~TMainWindow() = default;
+TMainWindow::~TMainWindow() {
+    document_.SetObserver(nullptr);
+}
 
 void TMainWindow::SetToolWindows(TToolWindow* add, TToolWindow* edit, TToolWindow* search,
                                  TToolWindow* sort) {
@@ -110,9 +104,6 @@ void TMainWindow::FormCreate() {
     layout_.panels[0]->setText(kNotLoaded);
     layout_.panels[1]->setText(kEntriesPrefix + QString::number(0));
     layout_.model->ShowTitleOnly();
-    state_.BaseFile.name = kBaseFileName;
-    state_.Loaded = false;
-    state_.Saved = true;
 }
 
 // Runs at the start of each second; the panel is repainted only when its text changes.
@@ -123,106 +114,69 @@ void TMainWindow::ShowTime(const QString& time) {
 }
 
 void TMainWindow::ActionOpenExecute() {
-    if (state_.Loaded && dialogs_.Ask(TBoxKind::Warning, kAskReload) == TAnswer::No) {
+    if (document_.Loaded() && dialogs_.Ask(TBoxKind::Warning, kAskReload) == TAnswer::No) {
         return;
     }
     if (dialogs_.Ask(TBoxKind::Plain, kAskLoad) == TAnswer::No) {
         return;
     }
-    if (!QFileInfo(QString::fromLatin1(kBaseFileName)).isFile()) {
+    if (!document_.BaseFileExists()) {
         dialogs_.Notify(TBoxKind::Error, kFileNotFound);
         return;
     }
-    if (!state_.RegisterLock.Take(state_.BaseFile.name) &&
-        dialogs_.Ask(TBoxKind::Warning, kAskLoadBesideAnotherCopy) != TAnswer::Yes) {
+    if (!document_.BeginOpen()) {
         return;
     }
     bool loaded = false;
     try {
         loaded = LoadRegister();
     } catch (...) {
-        ReleaseLockUnlessLoaded();
+        document_.OpenStopped();
         throw;
     }
     if (!loaded) {
-        ReleaseLockUnlessLoaded();
+        document_.OpenStopped();
         return;  // stopped by the user: the register, the status bar and the table as they were
     }
     layout_.panels[0]->setText(kLoaded);
     ShowCount();
     dialogs_.Notify(TBoxKind::Plain, kFileAdded);
-    state_.Loaded = true;
     for (QAction* action :
          {layout_.addAction, layout_.editAction, layout_.deleteAction, layout_.showAction,
           layout_.showAllAction, layout_.searchAction, layout_.sortAction}) {
         action->setEnabled(true);
     }
-    RemoveSaveLeftovers();
-    const bool restored = journal_->Opened(state_.BaseFile, *state_.AutoBase);
-    ShowJournalState();
-    if (restored) {
-        ShowCount();
-        MarkChanged();
-    }
-}
-
-// What a Save that a crash or a power cut interrupted left beside the files: the register
-// has just been read whole, and the journal holds whatever was not saved. Another copy that
-// has the register loaded may be saving it right now, so only the lock's holder tidies up.
-void TMainWindow::RemoveSaveLeftovers() {
-    if (state_.RegisterLock.Held()) {
-        TReplacement::RemoveLeftover(state_.BaseFile.name);
-        TReplacement::RemoveLeftover(kTypeFileName);
-    }
+    document_.Recover();
 }
 
 // The table keeps showing the current register while the new one is read, and is cleared
 // when the Open ends, unless the user stopped it.
 bool TMainWindow::LoadRegister() {
-    std::unique_ptr<Torvel> loaded;
-    TProgressBox progress(this, kLoading);
-    bool done = false;
+    std::optional<TOpenedRegister> opened;
     try {
-        done = progress.Run([this, &loaded](TProgress& report) {
-            OpenBaseFiles(state_.BaseFile, state_.TypeFile, loaded, &report);
-        });
+        TProgressBox progress(this, kLoading);
+        opened = progress.RunFor(document_.OpenWork());
     } catch (...) {
         layout_.model->ShowTitleOnly();
         throw;
     }
-    if (done) {
+    if (opened) {
         layout_.model->ShowTitleOnly();
-        released_.Release(std::exchange(state_.AutoBase, std::move(loaded)));
+        document_.Install(std::move(*opened));
     }
-    return done;
-}
-
-// With no register loaded there is nothing to warn another copy of.
-void TMainWindow::ReleaseLockUnlessLoaded() {
-    if (!state_.Loaded) {
-        state_.RegisterLock.Release();
-    }
+    return opened.has_value();
 }
 
 void TMainWindow::ActionSaveExecute() {
-    if (state_.AutoBase) {
-        // Another copy of the program, or an editor, may have saved since this one loaded.
-        if (ChangedSince(state_.BaseFile.name, state_.BaseFile.seen) &&
-            dialogs_.Ask(TBoxKind::Warning, kAskReplaceChanged) != TAnswer::Yes) {
-            return;
-        }
-        TProgressBox progress(this, kSaving);
-        const bool done = progress.Run([this](TProgress& report) {
-            SaveBaseFiles(state_.BaseFile, state_.TypeFile, *state_.AutoBase, &report);
-        });
-        if (!done) {
-            return;  // stopped by the user: both files as they were, the data still unsaved
-        }
+    if (!document_.BeginSave()) {
+        return;
     }
-    layout_.saveAction->setEnabled(false);
-    state_.Saved = true;
-    journal_->Saved(state_.BaseFile);
-    ShowJournalState();
+    TProgressBox progress(this, kSaving);
+    std::optional<TSavedFiles> saved = progress.RunFor(document_.SaveWork());
+    if (!saved) {
+        return;  // stopped by the user: both files as they were, the data still unsaved
+    }
+    document_.SaveCompleted(std::move(*saved));
 }
 
 void TMainWindow::ExitClick() {
@@ -245,12 +199,13 @@ void TMainWindow::ActionDeleteExecute() {
             dialogs_.Notify(TBoxKind::Plain, NotFoundText());
         } else {
             if (dialogs_.Ask(TBoxKind::Plain, kAskDelete + typed + u'?') == TAnswer::Yes) {
-                const TChange change = TChange::Delete(n);
-                Record(change);
-                ApplyChange(*state_.AutoBase, change);
+                document_.Apply(TChange::Delete(n));
+            } else {
+                // Deliberately so: after a No, too, the command refills the table and marks
+                // the data unsaved, as it always has.
+                ShowAllEntries();
+                document_.MarkUnsaved();
             }
-            ShowAllEntries();
-            MarkChanged();
         }
     }
     ShowCount();
@@ -282,7 +237,7 @@ void TMainWindow::ActionSortExecute() {
 }
 
 bool TMainWindow::MayLeave() {
-    return state_.Saved || dialogs_.Ask(TBoxKind::Warning, kAskLeave) != TAnswer::No;
+    return document_.Saved() || dialogs_.Ask(TBoxKind::Warning, kAskLeave) != TAnswer::No;
 }
 
 void TMainWindow::closeEvent(QCloseEvent* event) {
@@ -295,7 +250,7 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    RunCommand(dialogs_, [this] { journal_->Leaving(); });
+    RunCommand(dialogs_, [this] { document_.Leave(); });
     for (TToolWindow* window : {addWindow_, editWindow_, searchWindow_, sortWindow_}) {
         if (window) {
             window->hide();
@@ -318,27 +273,19 @@ void TMainWindow::ShowCount() {
     layout_.panels[1]->setText(kEntriesPrefix + QString::number(EntryCount()));
 }
 
-bool TMainWindow::RecordChange(const TChange& change) {
-    return RunCommand(dialogs_, [this, &change] { Record(change); });
-}
-
-void TMainWindow::Record(const TChange& change) {
-    try {
-        journal_->Record(change);
-    } catch (...) {
-        ShowJournalState();
-        throw;
+void TMainWindow::EntriesChanged(const TEntriesChanged& what) {
+    ShowCount();
+    if (what.change) {
+        ShowAllEntries();
     }
-    ShowJournalState();
 }
 
-void TMainWindow::ShowJournalState() {
-    layout_.ShowNote(journal_->UnprotectedStatus());
+void TMainWindow::SavedChanged(bool saved) {
+    layout_.saveAction->setEnabled(!saved);
 }
 
-void TMainWindow::MarkChanged() {
-    state_.Saved = false;
-    layout_.saveAction->setEnabled(true);
+void TMainWindow::ProtectionChanged(bool protectedAgainstCrash) {
+    layout_.ShowNote(protectedAgainstCrash ? QString() : kUnprotected);
 }
 
 void TMainWindow::SetMainEnabled(bool enabled) {
@@ -397,7 +344,7 @@ void TMainWindow::ReturnFocus() {
 }
 
 std::int32_t TMainWindow::EntryCount() const {
-    return state_.AutoBase ? state_.AutoBase->Count() : 0;
+    return document_.Count();
 }
 
 QString TMainWindow::NotFoundText() const {

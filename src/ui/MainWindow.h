@@ -8,28 +8,27 @@
 #include <memory>
 #include <vector>
 
-#include "files/BackgroundRelease.h"
+#include "document/DocumentObserver.h"
 #include "ui/MainLink.h"
 #include "ui/MainWindowLayout.h"
 
 class QCloseEvent;
-struct TAppState;
 class TClock;
 class TCurtableModel;
 class TDialogs;
-class TJournalKeeper;
+class TRegisterDocument;
 class TToolWindow;
 class Torvel;
 
 // The main window (layout name Form1): the nine commands behind its menu and toolbar, the
 // table of entries and the status bar with the clock; the controls themselves are
-// TMainWindowLayout. It owns nothing of the register but the view of it; the state is the
-// application's.
-class TMainWindow : public QMainWindow, public TMainLink {
+// TMainWindowLayout. It owns nothing of the register but the view of it: it follows the register
+// document and hands every change to it.
+class TMainWindow : public QMainWindow, public TMainLink, public TDocumentObserver {
     Q_OBJECT
 
 public:
-    TMainWindow(TAppState& state, TDialogs& dialogs, QWidget* parent = nullptr);
+    TMainWindow(TRegisterDocument& document, TDialogs& dialogs, QWidget* parent = nullptr);
     ~TMainWindow() override;
 
     // The Add, Edit, Search and Sort windows that the commands of the same names open.
@@ -39,14 +38,18 @@ public:
     // Shows the window centred on the screen.
     void ShowCentred();
 
+    // Refreshes the table from the register: title row plus every entry.
+    void ShowAllEntries();
+
     // TMainLink
-    void ShowAllEntries() override;
     void ShowRows(std::vector<std::int32_t> indices) override;
-    void ShowCount() override;
-    bool RecordChange(const TChange& change) override;
-    void MarkChanged() override;
     void SetMainEnabled(bool enabled) override;
     QWidget* MainWindow() override { return this; }
+
+    // TDocumentObserver
+    void EntriesChanged(const TEntriesChanged& what) override;
+    void SavedChanged(bool saved) override;
+    void ProtectionChanged(bool protectedAgainstCrash) override;
 
     // What the status panels show, for the commands and their tests.
     QString PanelText(int panel) const;
@@ -78,14 +81,11 @@ private:
     void KeepFocus();
     void ReturnFocus();
     bool LoadRegister();
-    void RemoveSaveLeftovers();
-    void Record(const TChange& change);
-    void ShowJournalState();
-    void ReleaseLockUnlessLoaded();
+    void ShowCount();
     std::int32_t EntryCount() const;
     QString NotFoundText() const;
 
-    TAppState& state_;
+    TRegisterDocument& document_;
     TDialogs& dialogs_;
     TMainWindowLayout layout_;
     TClock* clock_ = nullptr;
@@ -93,8 +93,6 @@ private:
     TToolWindow* editWindow_ = nullptr;
     TToolWindow* searchWindow_ = nullptr;
     TToolWindow* sortWindow_ = nullptr;
-    std::unique_ptr<TJournalKeeper> journal_;
-    TBackgroundRelease<Torvel> released_;  // the register an Open has replaced
     // Where the focus was when a tool window opened: the control, and the table's current
     // cell as column and row.
     QPointer<QWidget> focusBeforeTool_;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 #include "files/Progress.h"
 
@@ -27,6 +28,16 @@ public:
     // work ran to its end and false when the user stopped it; an error that ended the work
     // is thrown here, on the calling thread.
     bool Run(const std::function<void(TProgress&)>& work);
+
+    // The same for work that hands back a result: none when the user stopped it.
+    template <typename Result>
+    std::optional<Result> RunFor(const std::function<Result(TProgress&)>& work) {
+        std::optional<Result> result;
+        if (!Run([&work, &result](TProgress& progress) { result.emplace(work(progress)); })) {
+            result.reset();
+        }
+        return result;
+    }
 
     // The box, while it is shown; for tests.
     QProgressDialog* Box() const { return box_; }

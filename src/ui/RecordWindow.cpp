@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "registry/AutoArray.h"
-#include "ui/AppState.h"
 #include "ui/Controls.h"
 #include "ui/Cp1251.h"
 #include "ui/Dialogs.h"
@@ -43,9 +42,9 @@ TFieldEdit* MakeField(QGroupBox* group, int number, int top) {
 
 }  // namespace
 
-TRecordWindow::TRecordWindow(TAppState& state, TMainLink& main, TDialogs& dialogs,
+TRecordWindow::TRecordWindow(TRegisterDocument& document, TMainLink& main, TDialogs& dialogs,
                              const TRecordLayout& layout)
-    : TToolWindow(main, dialogs, layout.caption, layout.clientSize), state_(state) {
+    : TToolWindow(document, main, dialogs, layout.caption, layout.clientSize) {
     QGroupBox* vehicleGroup =
         MakeGroup(this, QStringLiteral("AddAutoBox"), QStringLiteral("Автомобиль"),
                   {8, layout.autoTop, kGroupWidth, 137});
@@ -138,8 +137,4 @@ void TRecordWindow::ClearFields() {
     for (TFieldEdit* edit : Fields()) {
         edit->clear();
     }
-}
-
-Torvel& TRecordWindow::Base() {
-    return *state_.AutoBase;
 }

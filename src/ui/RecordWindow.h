@@ -10,7 +10,6 @@
 
 class TFieldEdit;
 class Torvel;
-struct TAppState;
 
 // Where a record window puts its groups and buttons (the two groups look alike in both).
 struct TRecordLayout {
@@ -36,7 +35,7 @@ public:
     void FieldChanged();
 
 protected:
-    TRecordWindow(TAppState& state, TMainLink& main, TDialogs& dialogs,
+    TRecordWindow(TRegisterDocument& document, TMainLink& main, TDialogs& dialogs,
                   const TRecordLayout& layout);
 
     virtual bool MayWrite() const { return true; }
@@ -54,12 +53,9 @@ protected:
     void ShowEntry(std::int32_t index);
     void ClearFields();
 
-    Torvel& Base();
-
 private:
     const std::array<TFieldEdit*, kFieldCount>& Fields() const { return fields_; }
 
-    TAppState& state_;
     // Edit1 to Edit8, in the order of the entry's values.
     std::array<TFieldEdit*, kFieldCount> fields_{};
     QWidget* firstControl_ = nullptr;

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "registry/AutoArray.h"
-#include "ui/AppState.h"
 #include "ui/Controls.h"
 #include "ui/Cp1251.h"
 #include "ui/Dialogs.h"
@@ -45,8 +44,8 @@ QLineEdit* MakeField(QGroupBox* group, int number, int top) {
 
 }  // namespace
 
-TSearchWindow::TSearchWindow(TAppState& state, TMainLink& main, TDialogs& dialogs)
-    : TToolWindow(main, dialogs, QStringLiteral("Поиск"), {241, 281}), state_(state) {
+TSearchWindow::TSearchWindow(TRegisterDocument& document, TMainLink& main, TDialogs& dialogs)
+    : TToolWindow(document, main, dialogs, QStringLiteral("Поиск"), {241, 281}) {
     setObjectName(QStringLiteral("Form4"));
     QGroupBox* vehicleGroup = MakeGroup(this, QStringLiteral("AddAutoBox"),
                                         QStringLiteral("Автомобиль"), {8, 8, kGroupWidth, 137});
@@ -125,7 +124,7 @@ void TSearchWindow::SearchClick() {
     if (anyCriterion && !unmatchable) {
         TValueViews views;
         std::copy(criteria.begin(), criteria.end(), views.begin());
-        found = state_.AutoBase->Find(views);
+        found = Base().Find(views);
     }
     const bool nothing = found.empty();
     Main().ShowRows(std::move(found));

@@ -7,7 +7,6 @@
 
 class QCheckBox;
 class QLineEdit;
-struct TAppState;
 
 // The Search window (layout name Form4): lists in the main table every entry that has all the
 // values whose boxes are checked.
@@ -15,7 +14,7 @@ class TSearchWindow : public TToolWindow {
     Q_OBJECT
 
 public:
-    TSearchWindow(TAppState& state, TMainLink& main, TDialogs& dialogs);
+    TSearchWindow(TRegisterDocument& document, TMainLink& main, TDialogs& dialogs);
 
     // Every opening starts with empty fields.
     void OpenTool() override;
@@ -30,7 +29,6 @@ protected:
     QWidget* FirstControl() override;
 
 private:
-    TAppState& state_;
     // CheckBox1 to CheckBox8: which values a match must have, in the order of the entry's
     // values; Edit1 to Edit8: those values.
     std::array<QCheckBox*, kFieldCount> boxes_{};

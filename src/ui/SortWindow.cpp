@@ -6,11 +6,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "registry/AutoArray.h"
+#include "document/RegisterDocument.h"
 #include "registry/Change.h"
-#include "ui/AppState.h"
 #include "ui/Controls.h"
-#include "ui/MainLink.h"
 
 namespace {
 
@@ -36,8 +34,8 @@ QRadioButton* MakeOption(QWidget* window, int number, const QString& caption, QR
 
 }  // namespace
 
-TSortWindow::TSortWindow(TAppState& state, TMainLink& main, TDialogs& dialogs)
-    : TToolWindow(main, dialogs, QStringLiteral("Сортировка"), {204, 157}), state_(state) {
+TSortWindow::TSortWindow(TRegisterDocument& document, TMainLink& main, TDialogs& dialogs)
+    : TToolWindow(document, main, dialogs, QStringLiteral("Сортировка"), {204, 157}) {
     setObjectName(QStringLiteral("Form5"));
     QGroupBox* keyGroup = MakeGroup(this, QStringLiteral("RadioGroup1"),
                                     QStringLiteral("Сортировать по"), {5, 8, 193, 113});
@@ -87,13 +85,7 @@ void TSortWindow::SortClick() {
     if (key == 0) {
         return;
     }
-    const TChange change = TChange::Sort(key);
-    if (!Main().RecordChange(change)) {
-        return;
-    }
-    ApplyChange(*state_.AutoBase, change);
-    Main().ShowAllEntries();
-    Main().MarkChanged();
+    Document().Apply(TChange::Sort(key));
     close();
 }
 

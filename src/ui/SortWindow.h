@@ -7,14 +7,13 @@
 
 class QButtonGroup;
 class QRadioButton;
-struct TAppState;
 
 // The Sort window (layout name Form5): reorders the register by one of four keys.
 class TSortWindow : public TToolWindow {
     Q_OBJECT
 
 public:
-    TSortWindow(TAppState& state, TMainLink& main, TDialogs& dialogs);
+    TSortWindow(TRegisterDocument& document, TMainLink& main, TDialogs& dialogs);
 
     // The work button is enabled while an option is checked, so a sort always has its key.
     void KeyChosen();
@@ -29,8 +28,6 @@ private:
     // 1 model, 2 number, 3 year, 4 surname; 0 while no option is checked.
     std::int32_t CheckedKey() const;
     QRadioButton* OptionAboveButtons() const;
-
-    TAppState& state_;
 
     // RadioButton1 to RadioButton4: model, number, year, surname.
     std::array<QRadioButton*, 4> options_{};

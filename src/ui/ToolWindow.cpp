@@ -1,5 +1,7 @@
 #include "ui/ToolWindow.h"
 
+#include "document/RegisterDocument.h"
+
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
@@ -46,10 +48,11 @@ void ExposeToolWindowsAsDialogs() {
 
 }  // namespace
 
-TToolWindow::TToolWindow(TMainLink& main, TDialogs& dialogs, const QString& caption,
-                         QSize clientSize)
+TToolWindow::TToolWindow(TRegisterDocument& document, TMainLink& main, TDialogs& dialogs,
+                         const QString& caption, QSize clientSize)
     : QWidget(nullptr,
               Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      document_(document),
       main_(main),
       dialogs_(dialogs) {
     // Before the caption is set: setting it may already ask for this window's interface.
@@ -70,6 +73,10 @@ TToolWindow::TToolWindow(TMainLink& main, TDialogs& dialogs, const QString& capt
 }
 
 // The base destructor moves the focus out of the dying window; this part is gone by then.
+const Torvel& TToolWindow::Base() const {
+    return *document_.Register();
+}
+
 TToolWindow::~TToolWindow() {
     disconnect(focusWatch_);
 }

@@ -11,6 +11,8 @@ class QGroupBox;
 class QPushButton;
 class TDialogs;
 class TMainLink;
+class TRegisterDocument;
+class Torvel;
 
 // Where a tool window puts its button group (ButtonBox) and the two buttons in it: the
 // work button (Button1) and the close button (Button2).
@@ -36,7 +38,8 @@ class TToolWindow : public QWidget {
     Q_OBJECT
 
 public:
-    TToolWindow(TMainLink& main, TDialogs& dialogs, const QString& caption, QSize clientSize);
+    TToolWindow(TRegisterDocument& document, TMainLink& main, TDialogs& dialogs,
+                const QString& caption, QSize clientSize);
     ~TToolWindow() override;
 
     // Shows the window: centred over the main window the first time, afterwards where the
@@ -54,6 +57,9 @@ protected:
     // enabled again.
     virtual void FormClose() = 0;
 
+    TRegisterDocument& Document() { return document_; }
+    // The register as loaded; a tool window opens only once there is one.
+    const Torvel& Base() const;
     TMainLink& Main() { return main_; }
     TDialogs& Dialogs() { return dialogs_; }
 
@@ -88,6 +94,7 @@ private:
     void PlaceOverMainWindow();
     void FollowFocus(QWidget* old, QWidget* now);
 
+    TRegisterDocument& document_;
     TMainLink& main_;
     TDialogs& dialogs_;
     QPushButton* workButton_ = nullptr;   // Button1: the window's own work

@@ -17,6 +17,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "support/Documents.h"
 #include "support/Find.h"
 #include "support/ProgramWindows.h"
 #include "support/RegisterText.h"
@@ -295,8 +296,9 @@ void AccessibilityTest::menuShowsTheKeyShiftFirst() {
 // by the record numbers of column 0, which a search shows with gaps.
 void AccessibilityTest::tableHeadersCarryTitlesAndRecordNumbers() {
     TMainWindow& main = windows_->Form1;
-    windows_->state.AutoBase = MakeRegister(
-        {EntryOfModel(u"ВАЗ-2107"_qs), EntryOfModel(u"ГАЗ-3110"_qs), EntryOfModel(u"FORD"_qs)});
+    InstallRegister(windows_->document,
+                    MakeRegister({EntryOfModel(u"ВАЗ-2107"_qs), EntryOfModel(u"ГАЗ-3110"_qs),
+                                  EntryOfModel(u"FORD"_qs)}));
     QStringList titles;
     for (int column = 0; column < TCurtableModel::ColumnCount; ++column) {
         titles << TCurtableModel::Title(column);

@@ -19,7 +19,6 @@ private slots:
 
     void buttonNeedsAllEightFields();
     void addAppendsNormalisedEntryAndClosesQuietly();
-    void addTheJournalRefusesChangesNothing();
     void refusedValueStoresNothingAndKeepsTheWindow_data();
     void refusedValueStoresNothingAndKeepsTheWindow();
     void closingLeavesEverythingAsItWas_data();
@@ -57,10 +56,9 @@ void AddFormTest::addAppendsNormalisedEntryAndClosesQuietly() {
           u"иван"_qs, u"ул. ленина, д. 5"_qs});
     QTest::mouseClick(Button(1), Qt::LeftButton);
 
-    QCOMPARE(state_.AutoBase->Count(), 2);
-    QCOMPARE(EntryText(*state_.AutoBase, 0),
-             u"ГАЗ-24|Белый|А001АА|77|2005|Петров|Пётр|Ул. Мира 1"_qs);
-    QCOMPARE(EntryText(*state_.AutoBase, 1),
+    QCOMPARE(Base().Count(), 2);
+    QCOMPARE(EntryText(Base(), 0), u"ГАЗ-24|Белый|А001АА|77|2005|Петров|Пётр|Ул. Мира 1"_qs);
+    QCOMPARE(EntryText(Base(), 1),
              u"ВАЗ-2107|Тёмно-синий|А123ВС|50|2011|Иванов|Иван|Ул. Ленина, Д. 5"_qs);
     QCOMPARE(main_.Calls(), (QStringList{u"ShowCount"_qs, u"ShowAllEntries"_qs, u"MarkChanged"_qs,
                                          u"SetMainEnabled(true)"_qs}));
@@ -73,18 +71,6 @@ void AddFormTest::addAppendsNormalisedEntryAndClosesQuietly() {
     QVERIFY(!form_->isVisible());
     QCOMPARE(Texts(8), QStringList(8, QString()));
     QVERIFY(!Button(1)->isEnabled());
-}
-
-void AddFormTest::addTheJournalRefusesChangesNothing() {
-    Open();
-    main_.RefuseChanges(true);
-    Fill({u"ВАЗ"_qs, u"Синий"_qs, u"А1"_qs, u"50"_qs, u"2011"_qs, u"Иванов"_qs, u"Иван"_qs,
-          u"Ул"_qs});
-    QTest::mouseClick(Button(1), Qt::LeftButton);
-    QCOMPARE(state_.AutoBase->Count(), 1);
-    QVERIFY(main_.Calls().isEmpty());
-    QVERIFY(form_->isVisible());
-    QCOMPARE(Field(1)->text(), u"ВАЗ"_qs);
 }
 
 void AddFormTest::refusedValueStoresNothingAndKeepsTheWindow_data() {
@@ -115,7 +101,7 @@ void AddFormTest::refusedValueStoresNothingAndKeepsTheWindow() {
 
     QCOMPARE(dialogs_.Texts(), QStringList{message});
     QCOMPARE(dialogs_.Boxes().front().kind, TBoxKind::Plain);
-    QCOMPARE(state_.AutoBase->Count(), 1);
+    QCOMPARE(Base().Count(), 1);
     QVERIFY(main_.Calls().isEmpty());
     QVERIFY(form_->isVisible());
     QCOMPARE(Field(field)->text(), typed);
@@ -129,13 +115,13 @@ void AddFormTest::closingLeavesEverythingAsItWas_data() {
 
 void AddFormTest::closingLeavesEverythingAsItWas() {
     QFETCH(bool, byButton);
-    const QString before = EntryText(*state_.AutoBase, 0);
+    const QString before = EntryText(Base(), 0);
     Open();
     Fill({u"ВАЗ"_qs, u"Синий"_qs, u"А1"_qs, u"50"_qs, {}, u"Иванов"_qs, {}, u"Ул"_qs});
     CloseBy(byButton);
     QVERIFY(!form_->isVisible());
-    QCOMPARE(state_.AutoBase->Count(), 1);
-    QCOMPARE(EntryText(*state_.AutoBase, 0), before);
+    QCOMPARE(Base().Count(), 1);
+    QCOMPARE(EntryText(Base(), 0), before);
     QCOMPARE(main_.Calls(), QStringList{u"SetMainEnabled(true)"_qs});
 
     Open();

@@ -87,12 +87,20 @@ private:
     void LookUp(const QString& typed);
 };
 
-void EditFormTest::init() {
+namespace {
+
+std::unique_ptr<Torvel> TenEntries() {
     auto base = std::make_unique<Torvel>();
     for (int n = 1; n <= 10; ++n) {
         AddEntry(*base, Entry(n));
     }
-    Build(std::move(base));
+    return base;
+}
+
+}  // namespace
+
+void EditFormTest::init() {
+    Build(TenEntries());
 }
 
 // Types the number into Edit9 and moves the focus on to Edit1, which looks it up.
@@ -219,7 +227,7 @@ void EditFormTest::failedLookupKeepsTheFocusInTheNumber() {
 
 void EditFormTest::failedLookupWithARealBox() {
     ModalNotices notices;
-    TEditWindow form(state_, main_, notices);
+    TEditWindow form(document_, main_, notices);
     form.OpenTool();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     auto* number = form.findChild<QLineEdit*>(u"Edit9"_qs);
@@ -242,7 +250,7 @@ void EditFormTest::failedLookupWithARealBox() {
 }
 
 void EditFormTest::emptyRegisterRefusesEveryNumberAndStillCloses() {
-    state_.AutoBase = std::make_unique<Torvel>();
+    InstallRegister(document_, std::make_unique<Torvel>());
     Open();
     for (const QString& typed : {u"1"_qs, u"0"_qs, QString()}) {
         LookUp(typed);
@@ -263,12 +271,11 @@ void EditFormTest::changeWritesTheLookedUpEntry() {
     QVERIFY(Button(1)->isEnabled());
     QTest::mouseClick(Button(1), Qt::LeftButton);
 
-    QCOMPARE(EntryText(*state_.AutoBase, 3),
-             u"ЛАДА|Ярко-красный|А004ВС|77|2004|Сидоров|Иван|Ул. Мира 4"_qs);
+    QCOMPARE(EntryText(Base(), 3), u"ЛАДА|Ярко-красный|А004ВС|77|2004|Сидоров|Иван|Ул. Мира 4"_qs);
     for (int n : {1, 2, 3, 5, 10}) {
-        QCOMPARE(EntryText(*state_.AutoBase, n - 1), EntryLine(n));
+        QCOMPARE(EntryText(Base(), n - 1), EntryLine(n));
     }
-    QCOMPARE(state_.AutoBase->Count(), 10);
+    QCOMPARE(Base().Count(), 10);
     QCOMPARE(main_.Calls(),
              (QStringList{u"ShowAllEntries"_qs, u"MarkChanged"_qs, u"SetMainEnabled(true)"_qs}));
     // The journal gets the entry's index and the eight values as the fields held them.
@@ -289,7 +296,7 @@ void EditFormTest::changeWithUnchangedValuesStillMarksTheDataChanged() {
     Field(7)->setText(u"Ива"_qs);
     Field(7)->setText(u"Иван"_qs);
     QTest::mouseClick(Button(1), Qt::LeftButton);
-    QCOMPARE(EntryText(*state_.AutoBase, 0), EntryLine(1));
+    QCOMPARE(EntryText(Base(), 0), EntryLine(1));
     QVERIFY(main_.Calls().contains(u"MarkChanged"_qs));
     QCOMPARE(dialogs_.Texts(), QStringList{u"Запись изменена"_qs});
 }
@@ -305,7 +312,7 @@ void EditFormTest::leavingTheNumberAgainReloadsTheEntry() {
     QCOMPARE(Field(1)->text(), u"ВАЗ-2106"_qs);
     QCOMPARE(Field(8)->text(), u"Ул. Мира 6"_qs);
     QVERIFY(!Button(1)->isEnabled());
-    QCOMPARE(EntryText(*state_.AutoBase, 5), EntryLine(6));
+    QCOMPARE(EntryText(Base(), 5), EntryLine(6));
 }
 
 void EditFormTest::changeNeedsALookupOfThisOpening() {
@@ -321,7 +328,7 @@ void EditFormTest::changeNeedsALookupOfThisOpening() {
     Fill(QStringList(8, u"y"_qs));
     QVERIFY(!Button(1)->isEnabled());
     form_->ChangeClick();
-    QCOMPARE(EntryText(*state_.AutoBase, 1), EntryLine(2));
+    QCOMPARE(EntryText(Base(), 1), EntryLine(2));
     QCOMPARE(main_.Calls(), QStringList{u"SetMainEnabled(true)"_qs});
 }
 
@@ -344,9 +351,9 @@ void EditFormTest::refusedNumberWithdrawsTheLookup() {
     QVERIFY(!Button(1)->isEnabled());
     form_->ChangeClick();
     for (int n = 1; n <= 10; ++n) {
-        QCOMPARE(EntryText(*state_.AutoBase, n - 1), EntryLine(n));
+        QCOMPARE(EntryText(Base(), n - 1), EntryLine(n));
     }
-    QCOMPARE(state_.AutoBase->Count(), 10);
+    QCOMPARE(Base().Count(), 10);
     QVERIFY(main_.Calls().isEmpty());
 }
 
@@ -362,7 +369,7 @@ void EditFormTest::pressingChangeInTheNumberLooksUpInstead() {
     QCOMPARE(form_->EditIndex, 4);
     QVERIFY(form_->isVisible());
     QVERIFY(!Button(1)->isEnabled());
-    QCOMPARE(EntryText(*state_.AutoBase, 2), EntryLine(3));
+    QCOMPARE(EntryText(Base(), 2), EntryLine(3));
     QVERIFY(main_.Calls().isEmpty());
 }
 
@@ -372,7 +379,7 @@ void EditFormTest::refusedValueStoresNothing() {
     Field(5)->setText(u"20 1"_qs);
     QTest::mouseClick(Button(1), Qt::LeftButton);
     QCOMPARE(dialogs_.Texts(), QStringList{u"Поле «Дата т.о.» не может содержать пробелы."_qs});
-    QCOMPARE(EntryText(*state_.AutoBase, 1), EntryLine(2));
+    QCOMPARE(EntryText(Base(), 1), EntryLine(2));
     QVERIFY(form_->isVisible());
     QCOMPARE(Field(5)->text(), u"20 1"_qs);
     QVERIFY(Button(1)->isEnabled());
@@ -381,15 +388,17 @@ void EditFormTest::refusedValueStoresNothing() {
 
 void EditFormTest::longerStoredValueIsShownWhole() {
     // The record file holds ten characters for number, region and year.
-    state_.AutoBase->SetNumber(0, W(u"АБ12345678"_qs));
-    state_.AutoBase->SetTex(0, W(u"2001-2002"_qs));
+    auto base = TenEntries();
+    base->SetNumber(0, W(u"АБ12345678"_qs));
+    base->SetTex(0, W(u"2001-2002"_qs));
+    InstallRegister(document_, std::move(base));
     Open();
     LookUp(u"1"_qs);
     QCOMPARE(Field(3)->text(), u"АБ12345678"_qs);
     QCOMPARE(Field(5)->text(), u"2001-2002"_qs);
     Field(1)->setText(u"Лада"_qs);
     QTest::mouseClick(Button(1), Qt::LeftButton);
-    QCOMPARE(EntryText(*state_.AutoBase, 0),
+    QCOMPARE(EntryText(Base(), 0),
              u"ЛАДА|Белый|АБ12345678|77|2001-2002|Иванов1|Иван|Ул. Мира 1"_qs);
 }
 
@@ -399,7 +408,7 @@ void EditFormTest::closingLeavesTheEntryAndClearsTheFields() {
     Field(1)->setText(u"Лада"_qs);
     QTest::mouseClick(Button(2), Qt::LeftButton);
     QVERIFY(!form_->isVisible());
-    QCOMPARE(EntryText(*state_.AutoBase, 7), EntryLine(8));
+    QCOMPARE(EntryText(Base(), 7), EntryLine(8));
     QCOMPARE(main_.Calls(), QStringList{u"SetMainEnabled(true)"_qs});
     QVERIFY(dialogs_.Boxes().empty());
 

@@ -19,12 +19,12 @@
 #include "files/InOutError.h"
 #include "files/Journal.h"
 #include "files/JournalFormat.h"
+#include "files/JournalOnDisk.h"
 #include "files/SysCalls.h"
 #include "registry/Change.h"
 #include "support/FileBytes.h"
 #include "support/Find.h"
 #include "support/ProgramWindows.h"
-#include "ui/JournalKeeper.h"
 #include "ui/ProgramFont.h"
 
 namespace {
@@ -102,7 +102,7 @@ void FillFields(QWidget& window, const QStringList& values) {
 }
 
 void Open(ProgramWindows& program) {
-    if (program.state.Loaded) {
+    if (program.document.Loaded()) {
         program.dialogs.QueueAnswer(TAnswer::Yes);
     }
     program.dialogs.QueueAnswer(TAnswer::Yes);
@@ -140,8 +140,9 @@ bool RunCommands(ProgramWindows& program) {
     Action(program.Form1, u"ActionSort"_qs)->trigger();
     QTest::mouseClick(Child<QRadioButton>(program.Form5, u"RadioButton4"_qs), Qt::LeftButton);
     QTest::mouseClick(Child<QPushButton>(program.Form5, u"Button1"_qs), Qt::LeftButton);
-    return program.state.AutoBase && program.state.AutoBase->Count() == 3 && !program.state.Saved &&
-           program.dialogs.Unexpected() == 0 && program.dialogs.AllAnswersUsed();
+    return program.document.Register() && program.document.Register()->Count() == 3 &&
+           !program.document.Saved() && program.dialogs.Unexpected() == 0 &&
+           program.dialogs.AllAnswersUsed();
 }
 
 // The program in a child process: the commands, then "ready", then nothing until killed.
@@ -274,7 +275,7 @@ void TestJournal::killedSessionComesBackOnYes() {
     QVERIFY(program_->dialogs.AllAnswersUsed());
     QCOMPARE(program_->Form1.PanelText(1), u"Записей: 3"_qs);
     QVERIFY(Action(program_->Form1, u"ActionSave"_qs)->isEnabled());
-    QVERIFY(!program_->state.Saved);
+    QVERIFY(!program_->document.Saved());
 
     Action(program_->Form1, u"ActionSave"_qs)->trigger();
     QCOMPARE(FileBytes(u"baza.txt"_qs), Fixture("journal_saved_baza.txt"));
@@ -294,7 +295,7 @@ void TestJournal::killedSessionAnsweredNoLeavesTheFileAsItWas() {
     QVERIFY(!QFileInfo::exists(kJournal));
     QCOMPARE(program_->Form1.PanelText(1), u"Записей: 3"_qs);
     QVERIFY(!Action(program_->Form1, u"ActionSave"_qs)->isEnabled());
-    QVERIFY(program_->state.Saved);
+    QVERIFY(program_->document.Saved());
     QCOMPARE(FileBytes(u"baza.txt"_qs), Fixture("flow_baza.txt"));
 
     // Nothing comes back at the next Open either.
@@ -326,8 +327,8 @@ void TestJournal::journalOfAnotherBaseIsSetAsideAndReportedOnce() {
     QCOMPARE(program_->dialogs.Boxes().back().kind, TBoxKind::Plain);
     QCOMPARE(FileBytes(aside), journal);
     QVERIFY(!QFileInfo::exists(kJournal));
-    QCOMPARE(program_->state.AutoBase->Count(), 4);  // nothing applied
-    QVERIFY(program_->state.Saved);
+    QCOMPARE(program_->document.Register()->Count(), 4);  // nothing applied
+    QVERIFY(program_->document.Saved());
     QCOMPARE(FileBytes(u"baza.txt"_qs), before);
 
     program_->dialogs.Clear();
@@ -342,7 +343,7 @@ void TestJournal::unusableJournalIsSetAside() {
     QVERIFY(program_->dialogs.Texts().back().startsWith(
         u"Журнал несохранённых изменений \".baza.txt.journal\" повреждён или недоступен"_qs));
     QVERIFY(!QFileInfo::exists(kJournal));
-    QCOMPARE(program_->state.AutoBase->Count(), 3);
+    QCOMPARE(program_->document.Register()->Count(), 3);
     QVERIFY(Action(program_->Form1, u"ActionShowAll"_qs)->isEnabled());
 
     // The journal of this run takes its place at the first change.
@@ -382,7 +383,7 @@ void TestJournal::reloadDropsTheJournalOfThisRun() {
     program_->dialogs.Clear();
     Open(*program_);
     QCOMPARE(program_->dialogs.Texts(), (QStringList{kAskReload, kAskLoad, kFileAdded}));
-    QCOMPARE(program_->state.AutoBase->Count(), 3);
+    QCOMPARE(program_->document.Register()->Count(), 3);
     QVERIFY(!QFileInfo::exists(kJournal));
 }
 
@@ -457,7 +458,7 @@ void TestJournal::changesGoOnWhereTheJournalCannotBeMade() {
     QCOMPARE(program_->dialogs.Boxes().back().kind, TBoxKind::Warning);
     QVERIFY(program_->dialogs.Texts().back().startsWith(
         u"Журнал несохранённых изменений нельзя создать в папке файла данных: File access denied."_qs));
-    QCOMPARE(program_->state.AutoBase->Count(), 2);
+    QCOMPARE(program_->document.Register()->Count(), 2);
     QVERIFY(Action(program_->Form1, u"ActionSave"_qs)->isEnabled());
     QCOMPARE(program_->Form1.PanelText(2), kUnprotected);
 
@@ -465,7 +466,7 @@ void TestJournal::changesGoOnWhereTheJournalCannotBeMade() {
     DeleteFirst(*program_);
     QCOMPARE(program_->dialogs.Boxes().size(), std::size_t{2});  // the number and the question
     QCOMPARE(program_->dialogs.Boxes().back().type, FakeDialogs::Type::Ask);
-    QCOMPARE(program_->state.AutoBase->Count(), 1);
+    QCOMPARE(program_->document.Register()->Count(), 1);
     QVERIFY(!QFileInfo::exists(kJournal));
 
     use.reset();
@@ -494,7 +495,7 @@ void TestJournal::changeWhoseRecordCannotBeTakenBackIsRefusedAndTheJournalStarts
     QCOMPARE(boxes[2].kind, TBoxKind::Warning);
     QVERIFY(boxes[2].text.startsWith(u"Запись в журнал несохранённых изменений не удалась"_qs));
     QCOMPARE(boxes[3].type, FakeDialogs::Type::Error);
-    QCOMPARE(program_->state.AutoBase->Count(), 2);  // the second delete was refused
+    QCOMPARE(program_->document.Register()->Count(), 2);  // the second delete was refused
     QCOMPARE(program_->Form1.PanelText(2), kUnprotected);
     QVERIFY(!QFileInfo::exists(kJournal));
     const QStringList aside = QDir().entryList({kJournal + u".*"_qs}, QDir::Hidden | QDir::Files);
@@ -543,7 +544,7 @@ void TestJournal::damagedJournalIsSetAsideWholeBeforeItsBeginningIsOffered() {
     QCOMPARE(program_->dialogs.Texts(),
              (QStringList{kAskLoad, kFileAdded, AskRestoreDamaged(10, changed, 10, aside)}));
     QCOMPARE(FileBytes(aside), bytes);
-    QVERIFY(!program_->state.Saved);
+    QVERIFY(!program_->document.Saved());
     QCOMPARE(JournalChanges(), std::vector<TChange>(changes.begin(), changes.begin() + 10));
     QCOMPARE(program_->Form1.PanelText(2), QString());
 }
@@ -568,7 +569,7 @@ void TestJournal::journalWithBytesButNoReadableChangeIsSetAside() {
                  .arg(aside));
     QCOMPARE(FileBytes(aside), bytes);
     QVERIFY(!QFileInfo::exists(kJournal));
-    QCOMPARE(program_->state.AutoBase->Count(), 3);
+    QCOMPARE(program_->document.Register()->Count(), 3);
 }
 
 // Two copies of the program on one register, in two processes: each copy's journal is its
@@ -587,11 +588,11 @@ void TestJournal::journalOfARunningCopyIsLeftAlone() {
     QCOMPARE(program_->dialogs.Texts().size(), 3);  // asked, warned, loaded: nothing offered
     QVERIFY(program_->dialogs.Texts()[1].contains(
         u"Несохранённые изменения каждой копии принадлежат только ей"_qs));
-    QCOMPARE(program_->state.AutoBase->Count(), 3);
+    QCOMPARE(program_->document.Register()->Count(), 3);
 
     program_->dialogs.Clear();
     DeleteFirst(*program_);
-    QCOMPARE(program_->state.AutoBase->Count(), 2);
+    QCOMPARE(program_->document.Register()->Count(), 2);
     QCOMPARE(program_->dialogs.Boxes().back().kind, TBoxKind::Warning);
     QVERIFY(program_->dialogs.Texts().back().contains(u"ведёт другая копия программы"_qs));
     QCOMPARE(program_->Form1.PanelText(2), kUnprotected);
@@ -609,8 +610,8 @@ void TestJournal::journalOfARunningCopyIsLeftAlone() {
     Action(program_->Form1, u"ActionOpen"_qs)->trigger();
     QVERIFY(program_->dialogs.Texts().back().startsWith(
         u"Найдены несохранённые изменения (записей в журнале: 4)"_qs));
-    QCOMPARE(program_->state.AutoBase->Count(), 3);
-    QVERIFY(!program_->state.Saved);
+    QCOMPARE(program_->document.Register()->Count(), 3);
+    QVERIFY(!program_->document.Saved());
 }
 
 void TestJournal::leftoversOfAnInterruptedSaveGoAtOpen() {
@@ -622,7 +623,7 @@ void TestJournal::leftoversOfAnInterruptedSaveGoAtOpen() {
     Open(*program_);
     QVERIFY(!QFileInfo::exists(u".baza.txt.saving"_qs));
     QVERIFY(!QFileInfo::exists(u".typefile.saving"_qs));
-    QCOMPARE(program_->state.AutoBase->Count(), 3);
+    QCOMPARE(program_->document.Register()->Count(), 3);
 }
 
 int main(int argc, char** argv) {

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 
+#include "support/Documents.h"
 #include "support/Find.h"
 #include "support/ProgramWindows.h"
 #include "support/RegisterText.h"
@@ -93,14 +94,15 @@ private:
 
 void KeyboardTest::init() {
     windows_ = std::make_unique<ProgramWindows>();
-    windows_->state.AutoBase = MakeRegister({
-        {u"ВАЗ-2107"_qs, u"Белый"_qs, u"А123ВС"_qs, u"77"_qs, u"2008"_qs, u"Иванов"_qs, u"Иван"_qs,
-         u"Ул. Ленина 5"_qs},
-        {u"ГАЗ-3110"_qs, u"Черный"_qs, u"Е789КМ"_qs, u"77"_qs, u"2007"_qs, u"Сидоров"_qs,
-         u"Алексей"_qs, u"Ул. Тверская 8"_qs},
-        {u"FORD"_qs, u"Серый"_qs, u"В456ОР"_qs, u"50"_qs, u"2010"_qs, u"Петров"_qs, u"Сергей"_qs,
-         u"Ул. Мира 1"_qs},
-    });
+    InstallRegister(windows_->document,
+                    MakeRegister({
+                        {u"ВАЗ-2107"_qs, u"Белый"_qs, u"А123ВС"_qs, u"77"_qs, u"2008"_qs,
+                         u"Иванов"_qs, u"Иван"_qs, u"Ул. Ленина 5"_qs},
+                        {u"ГАЗ-3110"_qs, u"Черный"_qs, u"Е789КМ"_qs, u"77"_qs, u"2007"_qs,
+                         u"Сидоров"_qs, u"Алексей"_qs, u"Ул. Тверская 8"_qs},
+                        {u"FORD"_qs, u"Серый"_qs, u"В456ОР"_qs, u"50"_qs, u"2010"_qs, u"Петров"_qs,
+                         u"Сергей"_qs, u"Ул. Мира 1"_qs},
+                    }));
     windows_->Form1.ShowCentred();
     QVERIFY(QTest::qWaitForWindowActive(&windows_->Form1));
     windows_->Form1.ShowAllEntries();
@@ -282,10 +284,10 @@ void KeyboardTest::sortIsChosenWithoutAMouse() {
 
     QVERIFY(!sort.isVisible());
     QVERIFY(main.isEnabled());
-    QCOMPARE(EntryText(*windows_->state.AutoBase, 0).section(u'|', 5, 5), u"Иванов"_qs);
-    QCOMPARE(EntryText(*windows_->state.AutoBase, 1).section(u'|', 5, 5), u"Петров"_qs);
-    QCOMPARE(EntryText(*windows_->state.AutoBase, 2).section(u'|', 5, 5), u"Сидоров"_qs);
-    QVERIFY(!windows_->state.Saved);
+    QCOMPARE(EntryText(*windows_->document.Register(), 0).section(u'|', 5, 5), u"Иванов"_qs);
+    QCOMPARE(EntryText(*windows_->document.Register(), 1).section(u'|', 5, 5), u"Петров"_qs);
+    QCOMPARE(EntryText(*windows_->document.Register(), 2).section(u'|', 5, 5), u"Сидоров"_qs);
+    QVERIFY(!windows_->document.Saved());
 }
 
 // The control that has the focus when its window opens, before any key is pressed, looks

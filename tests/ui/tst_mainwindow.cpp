@@ -24,16 +24,18 @@
 
 #include <sys/stat.h>
 
+#include "document/RegisterDocument.h"
 #include "files/RegisterLock.h"
 #include "files/SysCalls.h"
 #include "registry/AutoArray.h"
+#include "support/Documents.h"
 #include "support/FakeDialogs.h"
 #include "support/Find.h"
 #include "support/RegisterText.h"
-#include "ui/AppState.h"
 #include "ui/CellDelegate.h"
 #include "ui/Cp1251.h"
 #include "ui/CurtableModel.h"
+#include "ui/DialogQuestions.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgramFont.h"
 #include "ui/ToolWindow.h"
@@ -79,8 +81,8 @@ const QStringList kTenLines{
 // A stand-in for the Add, Edit, Search and Sort windows.
 class FakeToolWindow : public TToolWindow {
 public:
-    FakeToolWindow(TMainLink& main, TDialogs& dialogs)
-        : TToolWindow(main, dialogs, QStringLiteral("Tool"), QSize(200, 100)) {}
+    FakeToolWindow(TRegisterDocument& document, TMainLink& main, TDialogs& dialogs)
+        : TToolWindow(document, main, dialogs, QStringLiteral("Tool"), QSize(200, 100)) {}
     void OpenTool() override {
         ++opened;
         TToolWindow::OpenTool();
@@ -190,7 +192,8 @@ private:
     QString startDir_;
     std::unique_ptr<QTemporaryDir> dir_;
     FakeDialogs dialogs_;
-    std::unique_ptr<TAppState> state_;
+    std::unique_ptr<TDialogQuestions> questions_;
+    std::unique_ptr<TRegisterDocument> document_;
     std::unique_ptr<TMainWindow> form_;
 };
 
@@ -200,13 +203,15 @@ void TestMainWindow::init() {
     QVERIFY(dir_->isValid());
     QVERIFY(QDir::setCurrent(dir_->path()));
     dialogs_.Clear();
-    state_ = std::make_unique<TAppState>();
-    form_ = std::make_unique<TMainWindow>(*state_, dialogs_);
+    questions_ = std::make_unique<TDialogQuestions>(dialogs_);
+    document_ = std::make_unique<TRegisterDocument>(*questions_);
+    form_ = std::make_unique<TMainWindow>(*document_, dialogs_);
 }
 
 void TestMainWindow::cleanup() {
     form_.reset();
-    state_.reset();
+    document_.reset();
+    questions_.reset();
     QVERIFY(QDir::setCurrent(startDir_));
     dir_.reset();
     QCOMPARE(QApplication::topLevelWidgets().size(), 0);
@@ -221,7 +226,7 @@ void TestMainWindow::WriteBase(const QStringList& lines) {
 }
 
 void TestMainWindow::Open() {
-    if (state_->Loaded) {
+    if (document_->Loaded()) {
         dialogs_.QueueAnswer(TAnswer::Yes);
     }
     dialogs_.QueueAnswer(TAnswer::Yes);
@@ -288,10 +293,10 @@ void TestMainWindow::startupState() {
     for (std::size_t i = 0; i < BitBtns(*form_).size(); ++i) {
         QCOMPARE(BitBtns(*form_)[i]->isEnabled(), i == 0);
     }
-    QVERIFY(!state_->Loaded);
-    QVERIFY(state_->Saved);
-    QVERIFY(!state_->AutoBase);
-    QCOMPARE(state_->BaseFile.name, std::string("baza.txt"));
+    QVERIFY(!document_->Loaded());
+    QVERIFY(document_->Saved());
+    QVERIFY(!document_->Register());
+    QCOMPARE(document_->BaseFileName(), std::string("baza.txt"));
     QVERIFY(dialogs_.Boxes().empty());
 }
 
@@ -412,7 +417,7 @@ void TestMainWindow::openWithoutBaseFile() {
     QCOMPARE(LastBox().kind, TBoxKind::Error);
     QCOMPARE(form_->PanelText(0), kNotLoaded);
     QCOMPARE(form_->PanelText(1), Entries(0));
-    QVERIFY(!state_->Loaded);
+    QVERIFY(!document_->Loaded());
     QVERIFY(!Action(*form_, u"ActionShow"_qs)->isEnabled());
     QVERIFY(!QFile::exists(QStringLiteral("typefile")));
 }
@@ -422,8 +427,8 @@ void TestMainWindow::openAnsweredNo() {
     dialogs_.QueueAnswer(TAnswer::No);
     Action(*form_, u"ActionOpen"_qs)->trigger();
     QCOMPARE(dialogs_.Texts(), QStringList{kAskLoad});
-    QVERIFY(!state_->Loaded);
-    QVERIFY(!state_->AutoBase);
+    QVERIFY(!document_->Loaded());
+    QVERIFY(!document_->Register());
     QVERIFY(!QFile::exists(QStringLiteral("typefile")));
 
     Open();
@@ -453,9 +458,9 @@ void TestMainWindow::openLoadsTheFileAndWritesTheStatus() {
     QCOMPARE(form_->PanelText(0), kLoaded);
     QCOMPARE(form_->PanelText(1), Entries(10));
     QCOMPARE(form_->TableModel().rowCount(), 1);  // Open does not fill the table
-    QVERIFY(state_->Loaded);
-    QVERIFY(state_->Saved);
-    QCOMPARE(state_->AutoBase->Count(), 10);
+    QVERIFY(document_->Loaded());
+    QVERIFY(document_->Saved());
+    QCOMPARE(document_->Register()->Count(), 10);
     QCOMPARE(QFileInfo(QStringLiteral("typefile")).size(), 10 * 258);
     for (QAction* action : ActionList1(*form_)->actions()) {
         QCOMPARE(action->isEnabled(), action != Action(*form_, u"ActionSave"_qs));
@@ -476,16 +481,16 @@ void TestMainWindow::reloadAfterUnsavedChangeDropsTheChange() {
     dialogs_.QueueInput(QStringLiteral("1"));
     dialogs_.QueueAnswer(TAnswer::Yes);
     Action(*form_, u"ActionDelete"_qs)->trigger();
-    QCOMPARE(state_->AutoBase->Count(), 9);
+    QCOMPARE(document_->Register()->Count(), 9);
 
     dialogs_.Clear();
     Open();
     QCOMPARE(dialogs_.Texts(), (QStringList{kAskReload, kAskLoad, kFileAdded}));
-    QCOMPARE(state_->AutoBase->Count(), 10);
+    QCOMPARE(document_->Register()->Count(), 10);
     QCOMPARE(form_->PanelText(1), Entries(10));
     QCOMPARE(form_->TableModel().rowCount(), 1);
     QVERIFY(Action(*form_, u"ActionSave"_qs)->isEnabled());
-    QVERIFY(!state_->Saved);
+    QVERIFY(!document_->Saved());
 
     dialogs_.Clear();
     dialogs_.QueueAnswer(TAnswer::No);
@@ -501,7 +506,7 @@ void TestMainWindow::openFailureLeavesStateAsBefore() {
     QCOMPARE(LastBox().type, FakeDialogs::Type::Error);
     QVERIFY(LastBox().text.endsWith(u'.'));
     QVERIFY(!LastBox().text.contains(kFileAdded));
-    QVERIFY(!state_->Loaded);
+    QVERIFY(!document_->Loaded());
     QCOMPARE(form_->PanelText(0), kNotLoaded);
     QCOMPARE(form_->PanelText(1), Entries(0));
     QVERIFY(!Action(*form_, u"ActionShowAll"_qs)->isEnabled());
@@ -520,11 +525,11 @@ void TestMainWindow::openFailureLeavesStateAsBefore() {
     QCOMPARE(dialogs_.Boxes().size(), std::size_t{3});
     QCOMPARE(LastBox().type, FakeDialogs::Type::Error);
     QCOMPARE(form_->TableModel().rowCount(), 1);  // cut before the files were touched
-    QVERIFY(state_->Loaded);
+    QVERIFY(document_->Loaded());
     QCOMPARE(form_->PanelText(0), kLoaded);
     QVERIFY(Action(*form_, u"ActionShowAll"_qs)->isEnabled());
     QVERIFY(Action(*form_, u"ActionSave"_qs)->isEnabled());
-    QVERIFY(!state_->Saved);
+    QVERIFY(!document_->Saved());
 }
 
 void TestMainWindow::openRefusesARecordFileThatIsNotItsOwn_data() {
@@ -549,7 +554,7 @@ void TestMainWindow::openRefusesARecordFileThatIsNotItsOwn() {
     QCOMPARE(dialogs_.Texts(), QStringList({kAskLoad, QStringLiteral("File access denied.")}));
     QCOMPARE(LastBox().type, FakeDialogs::Type::Error);
     QCOMPARE(BaseBytes(), before);
-    QVERIFY(!state_->Loaded);
+    QVERIFY(!document_->Loaded());
     QCOMPARE(form_->PanelText(0), kNotLoaded);
 }
 
@@ -563,7 +568,7 @@ void TestMainWindow::openWarnsOfAnotherCopy() {
     Action(*form_, u"ActionOpen"_qs)->trigger();
     QCOMPARE(dialogs_.Texts(), QStringList({kAskLoad, kAskBesideAnotherCopy}));
     QCOMPARE(LastBox().kind, TBoxKind::Warning);
-    QVERIFY(!state_->Loaded);
+    QVERIFY(!document_->Loaded());
     QCOMPARE(form_->PanelText(0), kNotLoaded);
     QVERIFY(!QFile::exists(QStringLiteral("typefile")));
 
@@ -572,7 +577,7 @@ void TestMainWindow::openWarnsOfAnotherCopy() {
     dialogs_.QueueAnswer(TAnswer::Yes);
     Action(*form_, u"ActionOpen"_qs)->trigger();
     QCOMPARE(dialogs_.Texts(), QStringList({kAskLoad, kAskBesideAnotherCopy, kFileAdded}));
-    QVERIFY(state_->Loaded);
+    QVERIFY(document_->Loaded());
     QCOMPARE(form_->PanelText(1), Entries(10));
 
     // Once the other copy has gone, a reload takes the lock and asks no more; a copy
@@ -599,11 +604,11 @@ void TestMainWindow::openStoppedByTheUserChangesNothing() {
         QVERIFY(calls.Clicked());
     }
     QCOMPARE(dialogs_.Texts(), (QStringList{kAskReload, kAskLoad}));
-    QCOMPARE(state_->AutoBase->Count(), 10);
+    QCOMPARE(document_->Register()->Count(), 10);
     QCOMPARE(form_->TableModel().rowCount(), 11);
     QCOMPARE(Cell(10, 1), QStringLiteral("ВАЗ-2121"));
     QCOMPARE(form_->PanelText(1), Entries(10));
-    QVERIFY(state_->Loaded);
+    QVERIFY(document_->Loaded());
     QVERIFY(form_->findChild<QProgressDialog*>() == nullptr);
 }
 
@@ -664,12 +669,12 @@ void TestMainWindow::show() {
     QCOMPARE(NumbersShown(), numbers);
     if (numbers.size() == 1) {
         const int index = numbers.front().toInt() - 1;
-        QCOMPARE(Cell(1, 1), FromCp1251(state_->AutoBase->GetModel(index)));
-        QCOMPARE(Cell(1, 8), FromCp1251(state_->AutoBase->GetAdress(index)));
+        QCOMPARE(Cell(1, 1), FromCp1251(document_->Register()->GetModel(index)));
+        QCOMPARE(Cell(1, 8), FromCp1251(document_->Register()->GetAdress(index)));
     }
     QCOMPARE(Cell(0, 0), QStringLiteral("№"));
-    QCOMPARE(state_->AutoBase->Count(), 10);
-    QVERIFY(state_->Saved);
+    QCOMPARE(document_->Register()->Count(), 10);
+    QVERIFY(document_->Saved());
     QVERIFY(!Action(*form_, u"ActionSave"_qs)->isEnabled());
     QCOMPARE(form_->PanelText(1), Entries(10));
 }
@@ -685,7 +690,7 @@ void TestMainWindow::showAllAndShowRows() {
              (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
     QCOMPARE(Cell(0, 8), QStringLiteral("Адрес"));
     QVERIFY(dialogs_.Boxes().size() == 2);  // Show all asks nothing
-    QVERIFY(state_->Saved);
+    QVERIFY(document_->Saved());
 }
 
 void TestMainWindow::titleRowScrollsWithTheData() {
@@ -765,16 +770,16 @@ void TestMainWindow::remove() {
     }
 
     const int count = removed.isEmpty() ? 10 : 9;
-    QCOMPARE(state_->AutoBase->Count(), count);
+    QCOMPARE(document_->Register()->Count(), count);
     QCOMPARE(form_->PanelText(1), Entries(count));
     for (int i = 0; i < count; ++i) {
-        QVERIFY(FromCp1251(state_->AutoBase->GetSurname(i)) != removed);
+        QVERIFY(FromCp1251(document_->Register()->GetSurname(i)) != removed);
     }
     QCOMPARE(form_->TableModel().rowCount(), changed ? count + 1 : 1);
     if (changed) {
         QCOMPARE(Cell(count, 0), QString::number(count));
     }
-    QCOMPARE(state_->Saved, !changed);
+    QCOMPARE(document_->Saved(), !changed);
     QCOMPARE(Action(*form_, u"ActionSave"_qs)->isEnabled(), changed);
 }
 
@@ -784,7 +789,7 @@ void TestMainWindow::removeOfTheOnlyEntry() {
     dialogs_.QueueInput(QStringLiteral("1"));
     dialogs_.QueueAnswer(TAnswer::Yes);
     Action(*form_, u"ActionDelete"_qs)->trigger();
-    QCOMPARE(state_->AutoBase->Count(), 0);
+    QCOMPARE(document_->Register()->Count(), 0);
     QCOMPARE(form_->TableModel().rowCount(), 1);
     QCOMPARE(Cell(0, 0), QStringLiteral("№"));
     QCOMPARE(form_->PanelText(1), Entries(0));
@@ -794,14 +799,16 @@ void TestMainWindow::removeConversionErrorKeepsPanel() {
     WriteBase(kTenLines);
     Open();
     // An entry the panel does not know of yet shows whether the panel is rewritten.
-    state_->AutoBase->Add({});
+    auto grown = std::make_unique<Torvel>(*document_->Register());
+    grown->Add({});
+    InstallRegister(*document_, std::move(grown));
     dialogs_.Clear();
     dialogs_.QueueInput(QStringLiteral("abc"));
     Action(*form_, u"ActionDelete"_qs)->trigger();
     QCOMPARE(dialogs_.Texts().back(), QStringLiteral("'abc' is not a valid integer value."));
     QCOMPARE(LastBox().type, FakeDialogs::Type::Error);
     QCOMPARE(form_->PanelText(1), Entries(10));
-    QVERIFY(state_->Saved);
+    QVERIFY(document_->Saved());
 
     dialogs_.QueueInput(QString());
     Action(*form_, u"ActionDelete"_qs)->trigger();
@@ -823,7 +830,7 @@ void TestMainWindow::saveWritesFilesAndDisablesItself() {
     Action(*form_, u"ActionSave"_qs)->trigger();
     QVERIFY(dialogs_.Boxes().empty());
     QVERIFY(!Action(*form_, u"ActionSave"_qs)->isEnabled());
-    QVERIFY(state_->Saved);
+    QVERIFY(document_->Saved());
     QCOMPARE(form_->TableModel().rowCount(), 3);
 
     QFile base(QStringLiteral("baza.txt"));
@@ -853,7 +860,7 @@ void TestMainWindow::saveFailureKeepsSaveEnabled() {
     QCOMPARE(LastBox().type, FakeDialogs::Type::Error);
     QVERIFY(LastBox().text.endsWith(u'.'));
     QVERIFY(Action(*form_, u"ActionSave"_qs)->isEnabled());
-    QVERIFY(!state_->Saved);
+    QVERIFY(!document_->Saved());
     QVERIFY(base.open(QIODevice::ReadOnly));
     QCOMPARE(base.readAll(), before);
 }
@@ -874,22 +881,22 @@ void TestMainWindow::saveAsksBeforeReplacingAFileChangedElsewhere() {
     QCOMPARE(LastBox().kind, TBoxKind::Warning);
     QCOMPARE(BaseBytes(), theirs);
     QVERIFY(Action(*form_, u"ActionSave"_qs)->isEnabled());
-    QVERIFY(!state_->Saved);
+    QVERIFY(!document_->Saved());
 
     dialogs_.QueueAnswer(TAnswer::Yes);
     Action(*form_, u"ActionSave"_qs)->trigger();
     QCOMPARE(dialogs_.Texts(), QStringList({kAskReplaceChanged, kAskReplaceChanged}));
     QVERIFY(BaseBytes().startsWith(QByteArray::fromStdString(W(QStringLiteral("ГАЗ-3110")))));
-    QVERIFY(state_->Saved);
+    QVERIFY(document_->Saved());
 
     // Its own save is what this copy knows now; a vanished file is simply written again.
-    form_->MarkChanged();
+    document_->MarkUnsaved();
     Action(*form_, u"ActionSave"_qs)->trigger();
     QVERIFY(QFile::remove(QStringLiteral("baza.txt")));
-    form_->MarkChanged();
+    document_->MarkUnsaved();
     Action(*form_, u"ActionSave"_qs)->trigger();
     QCOMPARE(dialogs_.Boxes().size(), std::size_t{2});
-    QVERIFY(state_->Saved);
+    QVERIFY(document_->Saved());
     QCOMPARE(BaseBytes().count("\r\n"), 2);
     QVERIFY(dialogs_.AllAnswersUsed());
 }
@@ -907,7 +914,7 @@ void TestMainWindow::saveStoppedByTheUserLeavesTheFilesAndTheDataUnsaved() {
     }
     QVERIFY(dialogs_.Boxes().empty());
     QVERIFY(Action(*form_, u"ActionSave"_qs)->isEnabled());
-    QVERIFY(!state_->Saved);
+    QVERIFY(!document_->Saved());
     QVERIFY(base.open(QIODevice::ReadOnly));
     QCOMPARE(base.readAll(), before);
     QCOMPARE(QFileInfo(QStringLiteral("typefile")).size(), 10 * 258);
@@ -937,7 +944,7 @@ void TestMainWindow::closing() {
     QFETCH(bool, closes);
     ShowWindow();
     if (changed) {
-        form_->MarkChanged();
+        document_->MarkUnsaved();
     }
     if (answer >= 0) {
         dialogs_.QueueAnswer(static_cast<TAnswer>(answer));
@@ -958,7 +965,7 @@ void TestMainWindow::closing() {
 
 void TestMainWindow::exitItemAsksTheSameQuestion() {
     ShowWindow();
-    form_->MarkChanged();
+    document_->MarkUnsaved();
     dialogs_.QueueAnswer(TAnswer::No);
     Action(*form_, u"NExit"_qs)->trigger();
     QVERIFY(form_->isVisible());
@@ -971,8 +978,8 @@ void TestMainWindow::exitItemAsksTheSameQuestion() {
 // ---- keys and the inert main window
 
 void TestMainWindow::shortcutsOfDisabledActionsDoNothing() {
-    FakeToolWindow add(*form_, dialogs_), edit(*form_, dialogs_), search(*form_, dialogs_),
-        sort(*form_, dialogs_);
+    FakeToolWindow add(*document_, *form_, dialogs_), edit(*document_, *form_, dialogs_),
+        search(*document_, *form_, dialogs_), sort(*document_, *form_, dialogs_);
     form_->SetToolWindows(&add, &edit, &search, &sort);
     WriteBase(kTenLines);
     ShowWindow();
@@ -994,8 +1001,8 @@ void TestMainWindow::shortcutsOfDisabledActionsDoNothing() {
 }
 
 void TestMainWindow::toolWindowMakesMainWindowInert() {
-    FakeToolWindow add(*form_, dialogs_), edit(*form_, dialogs_), search(*form_, dialogs_),
-        sort(*form_, dialogs_);
+    FakeToolWindow add(*document_, *form_, dialogs_), edit(*document_, *form_, dialogs_),
+        search(*document_, *form_, dialogs_), sort(*document_, *form_, dialogs_);
     form_->SetToolWindows(&add, &edit, &search, &sort);
     WriteBase(kTenLines);
     ShowWindow();
@@ -1031,7 +1038,7 @@ void TestMainWindow::toolWindowMakesMainWindowInert() {
         Action(*form_, u"ActionShow"_qs)->trigger();
         Action(*form_, u"NExit"_qs)->trigger();
         QTest::mouseClick(BitBtns(*form_)[5], Qt::LeftButton);
-        form_->MarkChanged();
+        document_->MarkUnsaved();
         QVERIFY(!form_->close());
         QVERIFY(form_->isVisible());
         QVERIFY(dialogs_.Boxes().empty());

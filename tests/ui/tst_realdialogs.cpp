@@ -13,9 +13,11 @@
 #include <QtTest>
 #include <functional>
 
+#include "document/RegisterDocument.h"
+#include "support/Documents.h"
 #include "support/Find.h"
-#include "ui/AppState.h"
 #include "ui/AppTitle.h"
+#include "ui/DialogQuestions.h"
 #include "ui/MainWindow.h"
 #include "ui/RealDialogs.h"
 
@@ -236,9 +238,10 @@ void TestRealDialogs::mainWindowShowsConversionErrorInDefaultBox() {
     QTemporaryDir dir;
     const QString startDir = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir.path()));
-    TAppState state;
-    state.AutoBase = std::make_unique<Torvel>();
-    TMainWindow form(state, dialogs_);
+    TDialogQuestions questions(dialogs_);
+    TRegisterDocument document(questions);
+    InstallRegister(document, std::make_unique<Torvel>());
+    TMainWindow form(document, dialogs_);
     form.ShowCentred();
     Action(form, u"ActionShow"_qs)->setEnabled(true);
 

@@ -112,7 +112,7 @@ void SearchFormTest::search() {
         Field(box)->setText(text);
         Box(box)->setChecked(true);
     }
-    const std::string before = RegisterRows(*state_.AutoBase);
+    const std::string before = RegisterRows(Base());
 
     QTest::mouseClick(Button(1), Qt::LeftButton);
 
@@ -124,7 +124,7 @@ void SearchFormTest::search() {
         QCOMPARE(dialogs_.Boxes().front().kind, TBoxKind::Plain);
     }
     QVERIFY(!form_->isVisible());
-    QCOMPARE(RegisterRows(*state_.AutoBase), before);
+    QCOMPARE(RegisterRows(Base()), before);
 }
 
 void SearchFormTest::reopeningStartsEmpty() {

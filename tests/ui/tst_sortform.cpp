@@ -22,7 +22,6 @@ private slots:
     void sortNeedsACheckedOption();
     void sortByKey_data();
     void sortByKey();
-    void sortTheJournalRefusesChangesNothing();
     void equalKeysKeepTheOrderOfTheSortBefore();
     void sortOfAShortRegisterStillMarksTheDataChanged_data();
     void sortOfAShortRegisterStillMarksTheDataChanged();
@@ -55,8 +54,8 @@ void SortFormTest::SortBy(int option) {
 
 QString SortFormTest::Numbers() const {
     QStringList numbers;
-    for (std::int32_t i = 0; i < state_.AutoBase->Count(); ++i) {
-        numbers << FromCp1251(state_.AutoBase->View(i, TField::Number));
+    for (std::int32_t i = 0; i < Base().Count(); ++i) {
+        numbers << FromCp1251(Base().View(i, TField::Number));
     }
     return numbers.join(u' ');
 }
@@ -109,15 +108,6 @@ void SortFormTest::sortByKey() {
     QVERIFY(!form_->isVisible());
 }
 
-void SortFormTest::sortTheJournalRefusesChangesNothing() {
-    const QString before = Numbers();
-    main_.RefuseChanges(true);
-    SortBy(2);
-    QCOMPARE(Numbers(), before);
-    QVERIFY(main_.Calls().isEmpty());
-    QVERIFY(form_->isVisible());
-}
-
 void SortFormTest::equalKeysKeepTheOrderOfTheSortBefore() {
     SortBy(2);
     SortBy(4);
@@ -133,12 +123,13 @@ void SortFormTest::sortOfAShortRegisterStillMarksTheDataChanged_data() {
 
 void SortFormTest::sortOfAShortRegisterStillMarksTheDataChanged() {
     QFETCH(int, entries);
-    state_.AutoBase = std::make_unique<Torvel>();
+    auto base = std::make_unique<Torvel>();
     for (int i = 0; i < entries; ++i) {
-        AddEntry(*state_.AutoBase, {u"ВАЗ"_qs, {}, u"А1"_qs, {}, {}, {}, {}, {}});
+        AddEntry(*base, {u"ВАЗ"_qs, {}, u"А1"_qs, {}, {}, {}, {}, {}});
     }
+    InstallRegister(document_, std::move(base));
     SortBy(1);
-    QCOMPARE(state_.AutoBase->Count(), entries);
+    QCOMPARE(Base().Count(), entries);
     QCOMPARE(main_.Calls(),
              (QStringList{u"ShowAllEntries"_qs, u"MarkChanged"_qs, u"SetMainEnabled(true)"_qs}));
 }

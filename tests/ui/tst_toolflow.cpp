@@ -8,14 +8,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "document/RegisterDocument.h"
 #include "files/Files.h"
+#include "support/Documents.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeMainLink.h"
 #include "support/FileBytes.h"
 #include "support/RegisterText.h"
 #include "support/ToolTesting.h"
 #include "ui/AddWindow.h"
-#include "ui/AppState.h"
+#include "ui/DialogQuestions.h"
 #include "ui/EditWindow.h"
 #include "ui/ProgramFont.h"
 #include "ui/SearchWindow.h"
@@ -50,11 +52,12 @@ void ToolFlowTest::openAddEditSearchSortSaveReopen() {
         base.write(Fixture("flow_baza.txt"));
     }
 
-    TAppState state;
     FakeMainLink main;
     FakeDialogs dialogs;
-    OpenBaseFiles(state.BaseFile, state.TypeFile, state.AutoBase);
-    QCOMPARE(state.AutoBase->Count(), 3);
+    TDialogQuestions questions(dialogs);
+    TRegisterDocument state(questions);
+    OpenDocument(state);
+    QCOMPARE(state.Count(), 3);
 
     TAddWindow add(state, main, dialogs);
     add.OpenTool();
@@ -85,18 +88,19 @@ void ToolFlowTest::openAddEditSearchSortSaveReopen() {
     QTest::mouseClick(Child<QRadioButton>(sort, u"RadioButton4"_qs), Qt::LeftButton);
     QTest::mouseClick(Child<QPushButton>(sort, u"Button1"_qs), Qt::LeftButton);
 
-    SaveBaseFiles(state.BaseFile, state.TypeFile, *state.AutoBase);
+    SaveDocument(state);
     QCOMPARE(FileBytes(u"baza.txt"_qs), Fixture("flow_saved_baza.txt"));
     QCOMPARE(FileBytes(u"typefile"_qs).size(), 4 * 258);
 
-    TAppState reopened;
-    OpenBaseFiles(reopened.BaseFile, reopened.TypeFile, reopened.AutoBase);
-    QCOMPARE(reopened.AutoBase->Count(), 4);
+    TBaseFile base{kBaseFileName};
+    TTypeFile types;
+    std::unique_ptr<Torvel> reopened;
+    OpenBaseFiles(base, types, reopened);
+    QCOMPARE(reopened->Count(), 4);
     for (std::int32_t i = 0; i < 4; ++i) {
-        QCOMPARE(EntryText(*reopened.AutoBase, i), EntryText(*state.AutoBase, i));
+        QCOMPARE(EntryText(*reopened, i), EntryText(*state.Register(), i));
     }
-    QCOMPARE(EntryText(*reopened.AutoBase, 2),
-             u"FORD|Чёрный|В456ОР|50|2010|Петров|Павел|Ул. Мира 1"_qs);
+    QCOMPARE(EntryText(*reopened, 2), u"FORD|Чёрный|В456ОР|50|2010|Петров|Павел|Ул. Мира 1"_qs);
 }
 
 QTEST_MAIN(ToolFlowTest)

@@ -10,13 +10,15 @@
 #include <memory>
 #include <new>
 
+#include "document/RegisterDocument.h"
 #include "files/InOutError.h"
+#include "support/Documents.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeMainLink.h"
 #include "support/RegisterText.h"
 #include "support/ToolTesting.h"
 #include "ui/AddWindow.h"
-#include "ui/AppState.h"
+#include "ui/DialogQuestions.h"
 #include "ui/EditWindow.h"
 #include "ui/ProgramFont.h"
 #include "ui/SearchWindow.h"
@@ -25,16 +27,19 @@
 namespace {
 
 struct Windows {
-    TAppState state;
+    Windows() { document.SetObserver(&main); }
+
     FakeMainLink main;
     FakeDialogs dialogs;
+    TDialogQuestions questions{dialogs};
+    TRegisterDocument document{questions};
 };
 
 using Factory = std::function<std::unique_ptr<TToolWindow>(Windows&)>;
 
 template <typename Window>
 Factory Make() {
-    return [](Windows& w) { return std::make_unique<Window>(w.state, w.main, w.dialogs); };
+    return [](Windows& w) { return std::make_unique<Window>(w.document, w.main, w.dialogs); };
 }
 
 // Brings the open window to where Button1 does its work.
@@ -80,10 +85,10 @@ private:
 
 void ToolWindowTest::init() {
     env_ = std::make_unique<Windows>();
-    env_->state.AutoBase = MakeRegister({
-        {u"ВАЗ"_qs, u"Белый"_qs, u"А1"_qs, u"77"_qs, u"2008"_qs, u"Иванов"_qs, u"Иван"_qs,
-         u"Ул"_qs},
-    });
+    InstallRegister(env_->document, MakeRegister({
+                                        {u"ВАЗ"_qs, u"Белый"_qs, u"А1"_qs, u"77"_qs, u"2008"_qs,
+                                         u"Иванов"_qs, u"Иван"_qs, u"Ул"_qs},
+                                    }));
 }
 
 void ToolWindowTest::cleanup() {
@@ -162,7 +167,8 @@ void ToolWindowTest::handlerErrorIsShownAndTheWindowGoesOn_data() {
         number->setFocus(Qt::MouseFocusReason);
         number->setText(u"1"_qs);
         QTest::keyClick(number, Qt::Key_Tab);
-        QTRY_COMPARE(Child<QLineEdit>(window, u"Edit1"_qs)->text(), u"ВАЗ"_qs);
+        QCoreApplication::processEvents();  // the lookup runs once the focus has moved
+        QCOMPARE(Child<QLineEdit>(window, u"Edit1"_qs)->text(), u"ВАЗ"_qs);
         auto* colour = Child<QLineEdit>(window, u"Edit2"_qs);
         colour->setText(colour->text() == u"Чёрный"_qs ? u"Серый"_qs : u"Чёрный"_qs);
     };
@@ -259,14 +265,14 @@ QStringList ToolWindowTest::TabRound(TToolWindow& window, const std::function<vo
 }
 
 void ToolWindowTest::tabOrderOfAddWindow() {
-    TAddWindow window(env_->state, env_->main, env_->dialogs);
+    TAddWindow window(env_->document, env_->main, env_->dialogs);
     QCOMPARE(TabRound(window),
              (QStringList{u"Edit1"_qs, u"Edit2"_qs, u"Edit3"_qs, u"Edit4"_qs, u"Edit5"_qs,
                           u"Edit6"_qs, u"Edit7"_qs, u"Edit8"_qs, u"Button2"_qs}));
 }
 
 void ToolWindowTest::tabOrderOfEditWindow() {
-    TEditWindow window(env_->state, env_->main, env_->dialogs);
+    TEditWindow window(env_->document, env_->main, env_->dialogs);
     const QStringList names = TabRound(
         window, [&window] { window.findChild<QLineEdit*>(u"Edit9"_qs)->setText(u"1"_qs); });
     QCOMPARE(names,
@@ -276,7 +282,7 @@ void ToolWindowTest::tabOrderOfEditWindow() {
 }
 
 void ToolWindowTest::tabOrderOfSearchWindow() {
-    TSearchWindow window(env_->state, env_->main, env_->dialogs);
+    TSearchWindow window(env_->document, env_->main, env_->dialogs);
     const QStringList names = TabRound(window, [&window] {
         window.findChild<QAbstractButton*>(u"CheckBox1"_qs)->setChecked(true);
     });
@@ -288,7 +294,7 @@ void ToolWindowTest::tabOrderOfSearchWindow() {
 }
 
 void ToolWindowTest::tabOrderOfSortWindow() {
-    TSortWindow window(env_->state, env_->main, env_->dialogs);
+    TSortWindow window(env_->document, env_->main, env_->dialogs);
     QCOMPARE(TabRound(window), QStringList{u"Button2"_qs});  // no option checked yet
     window.close();
     const QStringList names = TabRound(window, [&window] {

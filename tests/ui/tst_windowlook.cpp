@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "support/Documents.h"
 #include "support/Find.h"
 #include "support/ProgramWindows.h"
 #include "support/RegisterText.h"
@@ -125,7 +126,7 @@ void WindowLookTest::cleanup() {
 }
 
 void WindowLookTest::ShowMainWindow() {
-    windows_->state.AutoBase = ThirtyEntries();
+    InstallRegister(windows_->document, ThirtyEntries());
     windows_->Form1.ShowAllEntries();
     windows_->Form1.ShowCentred();
     QVERIFY(QTest::qWaitForWindowExposed(&windows_->Form1));
@@ -155,7 +156,7 @@ void WindowLookTest::groupFramesEncloseTheirControls() {
     QFETCH(QString, window);
     QFETCH(int, groups);
     auto* tool = static_cast<TToolWindow*>(windows_->Window(window));
-    windows_->state.AutoBase = std::make_unique<Torvel>();
+    InstallRegister(windows_->document, std::make_unique<Torvel>());
     tool->OpenTool();
     QVERIFY(QTest::qWaitForWindowExposed(tool));
 

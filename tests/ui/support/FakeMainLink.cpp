@@ -7,29 +7,9 @@ FakeMainLink::FakeMainLink() {
     main_.setGeometry(200, 150, 648, 376);
 }
 
-void FakeMainLink::ShowAllEntries() {
-    Record(QStringLiteral("ShowAllEntries"));
-}
-
 void FakeMainLink::ShowRows(std::vector<std::int32_t> indices) {
     Record(QStringLiteral("ShowRows"));
     rows_ = std::move(indices);
-}
-
-void FakeMainLink::ShowCount() {
-    Record(QStringLiteral("ShowCount"));
-}
-
-bool FakeMainLink::RecordChange(const TChange& change) {
-    if (refuseChanges_) {
-        return false;
-    }
-    changes_.push_back(change);
-    return true;
-}
-
-void FakeMainLink::MarkChanged() {
-    Record(QStringLiteral("MarkChanged"));
 }
 
 void FakeMainLink::SetMainEnabled(bool enabled) {
@@ -38,11 +18,28 @@ void FakeMainLink::SetMainEnabled(bool enabled) {
     main_.setEnabled(enabled);
 }
 
+void FakeMainLink::EntriesChanged(const TEntriesChanged& what) {
+    if (!what.change) {
+        return;
+    }
+    changes_.push_back(*what.change);
+    const TChangeKind kind = what.change->kind;
+    if (kind == TChangeKind::Add || kind == TChangeKind::Delete) {
+        Record(QStringLiteral("ShowCount"));
+    }
+    Record(QStringLiteral("ShowAllEntries"));
+}
+
+void FakeMainLink::SavedChanged(bool saved) {
+    if (!saved) {
+        Record(QStringLiteral("MarkChanged"));
+    }
+}
+
 void FakeMainLink::Clear() {
     calls_.clear();
     rows_.clear();
     changes_.clear();
-    refuseChanges_ = false;
 }
 
 void FakeMainLink::FailNext(const QString& call, std::exception_ptr error) {

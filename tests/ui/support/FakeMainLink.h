@@ -6,23 +6,27 @@
 #include <exception>
 #include <vector>
 
+#include "document/DocumentObserver.h"
 #include "registry/Change.h"
 #include "ui/MainLink.h"
 
-// Stands in for the main window: records what a tool window asked of it, in order, and
-// holds a plain widget as the window the tool windows are centred over. One call can be
-// made to fail, as the main window fails when it runs out of memory.
-class FakeMainLink : public TMainLink {
+// Stands in for the main window: records what a tool window asked of it and what the main
+// window does when the register document reports a change, in order, and holds a plain
+// widget as the window the tool windows are centred over. One call can be made to fail, as
+// the main window fails when it runs out of memory.
+class FakeMainLink : public TMainLink, public TDocumentObserver {
 public:
     FakeMainLink();
 
-    void ShowAllEntries() override;
     void ShowRows(std::vector<std::int32_t> indices) override;
-    void ShowCount() override;
-    bool RecordChange(const TChange& change) override;
-    void MarkChanged() override;
     void SetMainEnabled(bool enabled) override;
     QWidget* MainWindow() override { return &main_; }
+
+    // A change refreshes the count where it has one (Add, Delete) and shows every entry; the
+    // data turning unsaved enables Save.
+    void EntriesChanged(const TEntriesChanged& what) override;
+    void SavedChanged(bool saved) override;
+    void ProtectionChanged(bool) override {}
 
     // "ShowAllEntries", "ShowRows", "ShowCount", "MarkChanged", "SetMainEnabled(true|false)".
     const QStringList& Calls() const { return calls_; }
@@ -32,10 +36,8 @@ public:
     // The next call of that name is recorded, then throws the error instead of acting.
     void FailNext(const QString& call, std::exception_ptr error);
 
-    // The changes given to the journal, in order; refused ones are not kept.
+    // The changes the register document made, in order.
     const std::vector<TChange>& Changes() const { return changes_; }
-    // Makes the journal refuse every change, as a full disk would; until Clear.
-    void RefuseChanges(bool refuse) { refuseChanges_ = refuse; }
 
 private:
     void Record(const QString& call);
@@ -46,5 +48,4 @@ private:
     QStringList calls_;
     std::vector<std::int32_t> rows_;
     std::vector<TChange> changes_;
-    bool refuseChanges_ = false;
 };

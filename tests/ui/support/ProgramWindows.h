@@ -2,9 +2,10 @@
 
 #include <QString>
 
+#include "document/RegisterDocument.h"
 #include "support/FakeDialogs.h"
 #include "ui/AddWindow.h"
-#include "ui/AppState.h"
+#include "ui/DialogQuestions.h"
 #include "ui/EditWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/SearchWindow.h"
@@ -26,11 +27,12 @@ struct ProgramWindows {
         return nullptr;
     }
 
-    TAppState state;
     FakeDialogs dialogs;
-    TMainWindow Form1{state, dialogs};
-    TAddWindow Form2{state, Form1, dialogs};
-    TEditWindow Form3{state, Form1, dialogs};
-    TSearchWindow Form4{state, Form1, dialogs};
-    TSortWindow Form5{state, Form1, dialogs};
+    TDialogQuestions questions{dialogs};
+    TRegisterDocument document{questions};
+    TMainWindow Form1{document, dialogs};
+    TAddWindow Form2{document, Form1, dialogs};
+    TEditWindow Form3{document, Form1, dialogs};
+    TSearchWindow Form4{document, Form1, dialogs};
+    TSortWindow Form5{document, Form1, dialogs};
 };

@@ -8,11 +8,13 @@
 #include <memory>
 #include <utility>
 
+#include "document/RegisterDocument.h"
 #include "registry/AutoArray.h"
+#include "support/Documents.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeMainLink.h"
 #include "support/ToolTesting.h"
-#include "ui/AppState.h"
+#include "ui/DialogQuestions.h"
 
 // What a test of one tool window works with: a new window for each test over a register
 // of the test's choosing, the main window and every box faked. A test class derives from
@@ -22,8 +24,9 @@ class ToolWindowFixture {
 protected:
     // The register and a new window over it, with nothing recorded yet.
     void Build(std::unique_ptr<Torvel> base) {
-        state_.AutoBase = std::move(base);
-        form_ = std::make_unique<Window>(state_, main_, dialogs_);
+        document_.SetObserver(&main_);
+        InstallRegister(document_, std::move(base));
+        form_ = std::make_unique<Window>(document_, main_, dialogs_);
         main_.Clear();
         dialogs_.Clear();
     }
@@ -76,8 +79,12 @@ protected:
         }
     }
 
-    TAppState state_;
+    // The register the window works on.
+    const Torvel& Base() const { return *document_.Register(); }
+
     FakeMainLink main_;
     FakeDialogs dialogs_;
+    TDialogQuestions questions_{dialogs_};
+    TRegisterDocument document_{questions_};
     std::unique_ptr<Window> form_;
 };

@@ -1,22 +1,22 @@
 #pragma once
 
-#include <QString>
-#include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 
-#include "files/Files.h"
+#include "files/BaseIdentity.h"
 #include "files/Journal.h"
 
-class TDialogs;
+class TDocumentQuestions;
+struct TRestoreOffer;
 class Torvel;
 
-// The main window's side of the change journal: what Open does with a journal left behind
-// by a crash, when the journal starts, empties and goes, and what the user is told when the
-// unsaved changes are not protected against a crash.
+// The register document's side of the change journal: what Open does with a journal left
+// behind by a crash, when the journal starts, empties and goes, and when the user hears that
+// the unsaved changes are not protected against a crash.
 class TJournalKeeper {
 public:
-    TJournalKeeper(TDialogs& dialogs, const std::string& baseName);
+    TJournalKeeper(TDocumentQuestions& questions, const std::string& baseName);
 
     // After a completed Open. This copy's own journal goes, since the register was loaded
     // again. One left by a copy that has ended is offered back when it holds changes for this
@@ -24,10 +24,10 @@ public:
     // belongs to another file or cannot be read, and removed when it holds nothing. The
     // journal of a copy still running is left alone. Then the journal starts for the register
     // as loaded. True when changes were restored into the register: the data are unsaved.
-    bool Opened(const TBaseFile& BaseFile, Torvel& AutoBase);
+    bool Opened(const TBaseIdentity& base, Torvel& registry);
 
     // After a successful Save: the journal starts afresh for the file as saved.
-    void Saved(const TBaseFile& BaseFile);
+    void Saved(std::optional<TBaseIdentity> base);
 
     // Leaving the program: what was not saved is given up, and the journal with it.
     void Leaving();
@@ -37,20 +37,16 @@ public:
     // reason, the user is told why.
     void Record(const TChange& change);
 
-    // While the unsaved changes are not protected against a crash, a short text saying so.
-    QString UnprotectedStatus() const;
+    bool Protected() const { return journal_.Gap() == TJournal::TGap::None; }
 
 private:
-    bool Settle(TFoundJournal found, const TBaseIdentity& base, Torvel& AutoBase);
-    bool OfferDamaged(TFoundJournal found, const TBaseIdentity& base, Torvel& AutoBase);
-    bool Offer(const QString& question, const TFoundJournal& found, Torvel& AutoBase);
-    QString SetAside(const TFoundJournal& found);
+    bool Settle(TFoundJournal found, const TBaseIdentity& base, Torvel& registry);
+    bool OfferDamaged(TFoundJournal found, const TBaseIdentity& base, Torvel& registry);
+    bool Offer(const TRestoreOffer& offer, const TFoundJournal& found, Torvel& registry);
+    std::string SetAside(const TFoundJournal& found);
     void TellGap();
 
-    TDialogs& dialogs_;
+    TDocumentQuestions& questions_;
     TJournal journal_;
     std::set<TJournal::TGap> told_;  // since the Open
 };
-
-// "ДД.ММ.ГГГГ ЧЧ:ММ" in local time.
-QString JournalDate(std::int64_t secondsSinceEpoch);

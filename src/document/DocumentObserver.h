@@ -1,0 +1,25 @@
+#pragma once
+
+struct TChange;
+
+// What changed the entries, for the views to follow.
+struct TEntriesChanged {
+    // The command's change, after which the table shows the whole register; none for the
+    // changes restored from the journal at Open, after which the table stays as it is.
+    const TChange* change = nullptr;
+};
+
+// Follows the register document: the windows show what it holds.
+class TDocumentObserver {
+public:
+    virtual ~TDocumentObserver() = default;
+
+    // The entries changed (their count may have).
+    virtual void EntriesChanged(const TEntriesChanged& what) = 0;
+
+    // The data became saved or unsaved.
+    virtual void SavedChanged(bool saved) = 0;
+
+    // The journal began or stopped protecting the unsaved changes.
+    virtual void ProtectionChanged(bool protectedAgainstCrash) = 0;
+};

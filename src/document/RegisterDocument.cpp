@@ -1,0 +1,136 @@
+#include "document/RegisterDocument.h"
+
+#include <sys/stat.h>
+
+#include <utility>
+
+#include "document/DocumentObserver.h"
+#include "document/DocumentQuestions.h"
+#include "files/Replacement.h"
+#include "registry/AutoArray.h"
+
+TRegisterDocument::TRegisterDocument(TDocumentQuestions& questions)
+    : questions_(questions), journal_(questions, kBaseFileName) {}
+
+TRegisterDocument::~TRegisterDocument() = default;
+
+std::int32_t TRegisterDocument::Count() const {
+    return registry_ ? registry_->Count() : 0;
+}
+
+bool TRegisterDocument::BaseFileExists() const {
+    struct stat info {};
+    return ::stat(baseFile_.name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool TRegisterDocument::BeginOpen() {
+    return lock_.Take(baseFile_.name) || questions_.LoadBesideAnotherCopy();
+}
+
+TRegisterDocument::TOpenWork TRegisterDocument::OpenWork() const {
+    return [name = baseFile_.name](TProgress& progress) {
+        TOpenedRegister opened{.registry = nullptr, .baseFile = {name}, .typeFile = {}};
+        OpenBaseFiles(opened.baseFile, opened.typeFile, opened.registry, &progress);
+        return opened;
+    };
+}
+
+// With no register loaded there is nothing to warn another copy of.
+void TRegisterDocument::OpenStopped() {
+    if (!loaded_) {
+        lock_.Release();
+    }
+}
+
+void TRegisterDocument::Install(TOpenedRegister opened) {
+    released_.Release(std::exchange(registry_, std::move(opened.registry)));
+    baseFile_ = std::move(opened.baseFile);
+    typeFile_ = std::move(opened.typeFile);
+    loaded_ = true;
+    // What a Save that a crash or a power cut interrupted left beside the files: the register
+    // has just been read whole, and the journal holds whatever was not saved. Another copy
+    // that has the register loaded may be saving it right now, so only the lock's holder
+    // tidies up.
+    if (lock_.Held()) {
+        TReplacement::RemoveLeftover(baseFile_.name);
+        TReplacement::RemoveLeftover(kTypeFileName);
+    }
+}
+
+void TRegisterDocument::Recover() {
+    const bool before = Protected();
+    const bool restored = journal_.Opened(baseFile_.Identity().value(), *registry_);
+    TellProtection(before);
+    if (restored) {
+        saved_ = false;
+        if (observer_) {
+            observer_->EntriesChanged({.change = nullptr});
+        }
+        SetSaved(false);
+    }
+}
+
+bool TRegisterDocument::BeginSave() {
+    // Another copy of the program, or an editor, may have saved since this one loaded.
+    return !registry_ || !ChangedSince(baseFile_.name, baseFile_.seen) ||
+           questions_.ReplaceChangedFile();
+}
+
+TRegisterDocument::TSaveWork TRegisterDocument::SaveWork() const {
+    const Torvel* registry = registry_.get();
+    return [registry, saved = TSavedFiles{baseFile_, typeFile_}](TProgress& progress) mutable {
+        if (registry) {
+            SaveBaseFiles(saved.baseFile, saved.typeFile, *registry, &progress);
+        }
+        return saved;
+    };
+}
+
+void TRegisterDocument::SaveCompleted(TSavedFiles saved) {
+    baseFile_ = std::move(saved.baseFile);
+    typeFile_ = std::move(saved.typeFile);
+    SetSaved(true);
+    const bool before = Protected();
+    journal_.Saved(baseFile_.Identity());
+    TellProtection(before);
+}
+
+void TRegisterDocument::Apply(const TChange& change) {
+    const bool before = Protected();
+    try {
+        journal_.Record(change);
+    } catch (...) {
+        TellProtection(before);
+        throw;
+    }
+    ApplyChange(*registry_, change);
+    // Unsaved before anyone is told, so that a view failing to follow cannot leave changed
+    // data taken for saved.
+    saved_ = false;
+    TellProtection(before);
+    if (observer_) {
+        observer_->EntriesChanged({.change = &change});
+    }
+    SetSaved(false);
+}
+
+void TRegisterDocument::MarkUnsaved() {
+    SetSaved(false);
+}
+
+void TRegisterDocument::Leave() {
+    journal_.Leaving();
+}
+
+void TRegisterDocument::SetSaved(bool saved) {
+    saved_ = saved;
+    if (observer_) {
+        observer_->SavedChanged(saved);
+    }
+}
+
+void TRegisterDocument::TellProtection(bool before) {
+    if (observer_ && Protected() != before) {
+        observer_->ProtectionChanged(Protected());
+    }
+}

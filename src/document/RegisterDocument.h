@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "document/JournalKeeper.h"
+#include "files/BackgroundRelease.h"
+#include "files/Files.h"
+#include "files/RegisterLock.h"
+#include "registry/Change.h"
+
+class TDocumentObserver;
+class TDocumentQuestions;
+class TProgress;
+class Torvel;
+
+// A register as an Open reads it: the entries, and the state of the files they came from.
+struct TOpenedRegister {
+    std::unique_ptr<Torvel> registry;
+    TBaseFile baseFile;
+    TTypeFile typeFile;
+};
+
+// The files as a Save wrote them.
+struct TSavedFiles {
+    TBaseFile baseFile;
+    TTypeFile typeFile;
+};
+
+// The register the windows show and change (the document of document and view): the entries,
+// the files of their folder, the lock that tells a second copy of the program, the journal that
+// keeps unsaved changes through a crash, and the thread that frees what Open replaces.
+//
+// Every change goes through Apply, which journals it, makes it, tells the observer and marks
+// the data unsaved. Open and Save run in steps, so that the windows can show progress between
+// them: the long work is a function of values, for a thread of its own, that hands back its
+// result; the document takes the result on the caller's thread. Whatever the document must
+// ask, it asks through TDocumentQuestions.
+class TRegisterDocument {
+public:
+    using TOpenWork = std::function<TOpenedRegister(TProgress&)>;
+    using TSaveWork = std::function<TSavedFiles(TProgress&)>;
+
+    explicit TRegisterDocument(TDocumentQuestions& questions);
+    ~TRegisterDocument();
+    TRegisterDocument(const TRegisterDocument&) = delete;
+    TRegisterDocument& operator=(const TRegisterDocument&) = delete;
+
+    void SetObserver(TDocumentObserver* observer) { observer_ = observer; }
+
+    // None before the first Open.
+    const Torvel* Register() const { return registry_.get(); }
+    // For a view that reads whichever register is current as it paints.
+    const std::unique_ptr<Torvel>& RegisterPointer() const { return registry_; }
+    std::int32_t Count() const;
+    bool Loaded() const { return loaded_; }
+    const std::string& BaseFileName() const { return baseFile_.name; }
+    bool Saved() const { return saved_; }
+    bool Protected() const { return journal_.Protected(); }
+
+    // ---- Open: BaseFileExists, BeginOpen, the work, then Install and Recover; or
+    // OpenStopped where the work failed or the user stopped it.
+    bool BaseFileExists() const;
+    // Takes the register's lock; where another copy holds it, asks whether to load all the
+    // same. False when the user would rather not.
+    bool BeginOpen();
+    TOpenWork OpenWork() const;
+    void OpenStopped();
+    // The register read becomes current; the one it replaces is freed in the background.
+    void Install(TOpenedRegister opened);
+    // Deals with what a crash left in the journal, which may put changes back, and starts the
+    // journal for the register as loaded.
+    void Recover();
+
+    // ---- Save: BeginSave, the work, then SaveCompleted.
+    // False when "baza.txt" changed on disk since and the user would rather keep it.
+    bool BeginSave();
+    // Nothing to write where no register is loaded. The work reads the register, which must
+    // not change until it has ended.
+    TSaveWork SaveWork() const;
+    void SaveCompleted(TSavedFiles saved);
+
+    // ---- Changes
+    // Journals the change, makes it, marks the data unsaved and tells the observer. Throws
+    // EInOutError, with the register unchanged, when the change cannot be journaled.
+    void Apply(const TChange& change);
+    // Marks the data unsaved without a change.
+    void MarkUnsaved();
+
+    // The program ends: unsaved changes are given up, and the journal with them.
+    void Leave();
+
+private:
+    void SetSaved(bool saved);
+    void TellProtection(bool before);
+
+    TDocumentQuestions& questions_;
+    TDocumentObserver* observer_ = nullptr;
+    std::unique_ptr<Torvel> registry_;
+    bool loaded_ = false;
+    bool saved_ = true;
+    TBaseFile baseFile_{kBaseFileName};
+    TTypeFile typeFile_;
+    TRegisterLock lock_;
+    TJournalKeeper journal_;
+    TBackgroundRelease<Torvel> released_;  // the registers Opens have replaced
+};

@@ -1,0 +1,200 @@
+// The register document: every change through Apply, Open and Save in steps, and what it asks.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "document/DocumentObserver.h"
+#include "document/DocumentQuestions.h"
+#include "document/RegisterDocument.h"
+#include "files/FilesTestSupport.h"
+#include "files/InOutError.h"
+#include "files/JournalFormat.h"
+#include "files/JournalOnDisk.h"
+#include "files/Progress.h"
+#include "files/RegisterLock.h"
+#include "files/SysCalls.h"
+#include "registry/AutoArray.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kTwoEntries =
+    "VAZ WHITE A1 77 2008 IVANOV IVAN STREET\r\n"
+    "GAZ BLUE B2 50 2007 PETROV PETR ROAD\r\n";
+
+// Answers as queued, and keeps what was asked and told.
+class TScriptedQuestions : public TDocumentQuestions {
+public:
+    bool LoadBesideAnotherCopy() override { return Answer("another copy"); }
+    bool ReplaceChangedFile() override { return Answer("changed file"); }
+    bool RestoreChanges(const TRestoreOffer& offer) override {
+        return Answer("restore " + std::to_string(offer.changes));
+    }
+    void JournalSetAside(const TJournalSetAside& notice) override {
+        asked.push_back("set aside " + notice.keptAs);
+    }
+    void ChangesUnprotected(const TUnprotected&) override { asked.push_back("unprotected"); }
+
+    std::deque<bool> answers;
+    std::vector<std::string> asked;
+
+private:
+    bool Answer(const std::string& question) {
+        asked.push_back(question);
+        EXPECT_FALSE(answers.empty()) << "unexpected question: " << question;
+        if (answers.empty()) {
+            return false;
+        }
+        const bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+class TEventLog : public TDocumentObserver {
+public:
+    void EntriesChanged(const TEntriesChanged& what) override {
+        events.push_back(what.change ? "entries" : "entries restored");
+    }
+    void SavedChanged(bool saved) override { events.push_back(saved ? "saved" : "unsaved"); }
+    void ProtectionChanged(bool isProtected) override {
+        events.push_back(isProtected ? "protected" : "unprotected");
+    }
+    std::vector<std::string> events;
+};
+
+class TNoProgress : public TProgress {
+public:
+    void Report(std::uint64_t, std::uint64_t) override {}
+};
+
+// Open as the main window runs it, the work on this thread.
+void Open(TRegisterDocument& document) {
+    ASSERT_TRUE(document.BaseFileExists());
+    ASSERT_TRUE(document.BeginOpen());
+    TNoProgress progress;
+    document.Install(document.OpenWork()(progress));
+    document.Recover();
+}
+
+class RegisterDocumentTest : public TWorkFolder {
+protected:
+    void SetUp() override {
+        TWorkFolder::SetUp();
+        WriteBytes("baza.txt", kTwoEntries);
+        document_.SetObserver(&log_);
+    }
+
+    void Save() {
+        ASSERT_TRUE(document_.BeginSave());
+        TNoProgress progress;
+        document_.SaveCompleted(document_.SaveWork()(progress));
+    }
+
+    std::vector<TChange> JournalChanges() {
+        const auto contents = ParseJournal(ReadBytes(JournalName("baza.txt")));
+        return contents ? contents->changes : std::vector<TChange>{};
+    }
+
+    TScriptedQuestions questions_;
+    TEventLog log_;
+    TRegisterDocument document_{questions_};
+};
+
+}  // namespace
+
+TEST_F(RegisterDocumentTest, EveryChangeIsJournaledMadeShownAndMarkedUnsaved) {
+    Open(document_);
+    EXPECT_TRUE(document_.Loaded());
+    EXPECT_EQ(document_.Count(), 2);
+    log_.events.clear();
+
+    document_.Apply(TChange::Delete(1));
+    EXPECT_EQ(document_.Count(), 1);
+    EXPECT_EQ(document_.Register()->GetSurname(0), "Petrov");
+    EXPECT_FALSE(document_.Saved());
+    EXPECT_EQ(log_.events, (std::vector<std::string>{"entries", "unsaved"}));
+    EXPECT_EQ(JournalChanges(), std::vector<TChange>{TChange::Delete(1)});
+    EXPECT_TRUE(questions_.asked.empty());
+}
+
+TEST_F(RegisterDocumentTest, AChangeTheJournalRefusesLeavesEverythingAsItWas) {
+    Open(document_);
+    document_.Apply(TChange::Sort(4));
+    log_.events.clear();
+    struct TFullDisk : TSysCalls {
+        ssize_t Write(int, const void*, std::size_t) override {
+            errno = ENOSPC;
+            return -1;
+        }
+    } fullDisk;
+    {
+        TSysCallsOverride use(fullDisk);
+        EXPECT_THROW(document_.Apply(TChange::Delete(1)), EInOutError);
+    }
+    EXPECT_EQ(document_.Count(), 2);
+    EXPECT_TRUE(log_.events.empty());
+    EXPECT_EQ(JournalChanges(), std::vector<TChange>{TChange::Sort(4)});
+}
+
+TEST_F(RegisterDocumentTest, SaveWritesTheFilesAndStartsTheJournalAfresh) {
+    Open(document_);
+    document_.Apply(TChange::Delete(2));
+    log_.events.clear();
+    Save();
+    EXPECT_EQ(ReadBytes("baza.txt"), "VAZ White A1 77 2008 Ivanov Ivan Street\r\n");
+    EXPECT_TRUE(document_.Saved());
+    EXPECT_EQ(log_.events, std::vector<std::string>{"saved"});
+    EXPECT_FALSE(fs::exists(JournalName("baza.txt")));
+
+    // A file changed by another program since is replaced only when the user says so.
+    WriteBytes("baza.txt", kTwoEntries);
+    questions_.answers = {false, true};
+    EXPECT_FALSE(document_.BeginSave());
+    EXPECT_TRUE(document_.BeginSave());
+    EXPECT_EQ(questions_.asked, (std::vector<std::string>{"changed file", "changed file"}));
+}
+
+TEST_F(RegisterDocumentTest, AnotherCopyOfTheRegisterIsAskedAbout) {
+    TRegisterLock otherCopy;
+    ASSERT_TRUE(otherCopy.Take("baza.txt"));
+    questions_.answers = {false};
+    EXPECT_FALSE(document_.BeginOpen());
+    document_.OpenStopped();
+    EXPECT_FALSE(document_.Loaded());
+
+    questions_.answers = {true};
+    Open(document_);
+    EXPECT_EQ(questions_.asked, (std::vector<std::string>{"another copy", "another copy"}));
+    EXPECT_EQ(document_.Count(), 2);
+}
+
+TEST_F(RegisterDocumentTest, ChangesACrashLeftComeBackAsRestoredUnsavedData) {
+    {
+        TScriptedQuestions crashed;
+        TRegisterDocument first(crashed);
+        Open(first);
+        first.Apply(TChange::Delete(1));
+        first.Apply(TChange::Sort(1));
+    }  // gone without a word, as in a crash: the journal stays
+    questions_.answers = {true};
+    Open(document_);
+    EXPECT_EQ(questions_.asked, std::vector<std::string>{"restore 2"});
+    EXPECT_EQ(document_.Count(), 1);
+    EXPECT_FALSE(document_.Saved());
+    EXPECT_EQ(log_.events, (std::vector<std::string>{"entries restored", "unsaved"}));
+}
+
+TEST_F(RegisterDocumentTest, LeavingGivesUpTheJournal) {
+    Open(document_);
+    document_.Apply(TChange::Delete(1));
+    ASSERT_TRUE(fs::exists(JournalName("baza.txt")));
+    document_.Leave();
+    EXPECT_FALSE(fs::exists(JournalName("baza.txt")));
+    EXPECT_EQ(ReadBytes("baza.txt"), kTwoEntries);
+}
