@@ -306,7 +306,7 @@ void AccessibilityTest::tableHeadersCarryTitlesAndRecordNumbers() {
     QCOMPARE(titles.first(), u"№"_qs);
     QCOMPARE(titles.last(), u"Адрес"_qs);
 
-    main.ShowRows({0, 2});
+    main.ShowRows({0, 2}, QString());
     Headers headers = HeaderNames(Curtable(main));
     QCOMPARE(headers.columns, titles);
     QCOMPARE(headers.rows, (QStringList{QString(), u"1"_qs, u"3"_qs}));
@@ -336,7 +336,7 @@ void AccessibilityTest::tableHeadersCarryTitlesAndRecordNumbers() {
     QCOMPARE(headers.columns, titles);
     QCOMPARE(headers.rows, (QStringList{QString(), u"1"_qs, u"2"_qs, u"3"_qs}));
 
-    main.ShowRows({});
+    main.ShowRows({}, QString());
     QCOMPARE(HeaderNames(Curtable(main)).rows, QStringList{QString()});
 }
 
