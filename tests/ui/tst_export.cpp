@@ -135,6 +135,11 @@ void ExportTest::printGoesThroughThePrintBoxes() {
     w_->dialogs.QueuePrinterFile(printed);
     Action(w_->Form1, u"ActionPrint"_qs)->trigger();
     QCOMPARE(w_->dialogs.Boxes().front().type, FakeDialogs::Type::Preview);
+    // The picture of a printed page in the documentation is made from this page.
+    if (const QString keep = qEnvironmentVariable("ORVEL_KEEP_PRINT"); !keep.isEmpty()) {
+        QFile::remove(keep);
+        QVERIFY(QFile::copy(printed, keep));
+    }
     const QString text = Pdf(printed);
     QVERIFY2(text.contains(u"Все записи"_qs) && text.contains(u"LADA"_qs) &&
                  text.contains(u"Стр. 1 из 1"_qs),
