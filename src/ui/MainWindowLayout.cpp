@@ -168,9 +168,7 @@ void TMainWindowLayout::CreateMenus(QMainWindow& window) {
 
     fileMenu = AddMenu(menuBar, QStringLiteral("N1"), QStringLiteral("Файл"));
     fileMenu->addActions({openAction, saveAction});
-    fileMenu->addSeparator();
     fileMenu->addActions({printAction, exportPdfAction, exportAction});
-    fileMenu->addSeparator();
     exitItem = fileMenu->addAction(BlankPicture(), QStringLiteral("Выход"));
     exitItem->setObjectName(QStringLiteral("NExit"));
 
