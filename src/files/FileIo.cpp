@@ -87,7 +87,7 @@ void StartWriteback(const TFd& file) {
     }
 }
 
-TFileWriter::TFileWriter(TFd& file)
+TFileWriter::TFileWriter(const TFd& file)
     : file_(file), buffer_(std::make_unique_for_overwrite<char[]>(kWriteBlock)) {}
 
 void TFileWriter::Append(std::string_view bytes) {

@@ -55,12 +55,12 @@ void StartWriteback(const TFd& file);
 // Collects small pieces and writes them in large blocks; every write is checked.
 class TFileWriter {
 public:
-    explicit TFileWriter(TFd& file);
+    explicit TFileWriter(const TFd& file);
     void Append(std::string_view bytes);
     void Flush();
 
 private:
-    TFd& file_;
+    const TFd& file_;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
 };

@@ -29,6 +29,9 @@ public:
     // The new file, open for writing.
     const TFd& File() const { return *file_; }
 
+    // Where the new file is until Commit: for a writer that opens files by name.
+    const std::string& TemporaryPath() const { return temporary_.path; }
+
     // Flushes the new file to the disk and closes it.
     void Finish();
 

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <functional>
+
+class QPrinter;
 
 // Every message box, question and input box of the program goes through this interface,
 // so that tests can answer them.
@@ -11,6 +15,13 @@ enum class TBoxKind {
 };
 
 enum class TAnswer { Yes, No, None };  // None: closed without a button
+
+// The file a save goes to and which of the offered kinds the user picked; an empty path when
+// the user cancelled. An existing file has been confirmed for replacing.
+struct TFileChoice {
+    QString path;
+    int kind = 0;  // index into the kinds offered
+};
 
 class TDialogs {
 public:
@@ -27,4 +38,15 @@ public:
 
     // The one-line input box: up to 255 characters; empty text when cancelled.
     virtual QString InputBox(const QString& caption, const QString& prompt) = 0;
+
+    // The save-file box: offers the suggested path and the kinds of file (name filters).
+    virtual TFileChoice ChooseSaveFile(const QString& caption, const QString& suggested,
+                                       const QStringList& kinds) = 0;
+
+    // The system's print box: false when cancelled, else the printer is set up.
+    virtual bool ChoosePrinter(QPrinter& printer) = 0;
+
+    // The print preview of the pages `paint` draws; it prints them when the user asks and
+    // then returns true.
+    virtual bool PreviewPrint(QPrinter& printer, const std::function<void(QPrinter&)>& paint) = 0;
 };

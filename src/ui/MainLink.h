@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <vector>
 
@@ -11,8 +12,9 @@ class TMainLink {
 public:
     virtual ~TMainLink() = default;
 
-    // Cuts the table to its title row and lists the given entries (0-based registry indices).
-    virtual void ShowRows(std::vector<std::int32_t> indices) = 0;
+    // Cuts the table to its title row and lists the given entries (0-based registry indices);
+    // the description says what they are, for a printed heading.
+    virtual void ShowRows(std::vector<std::int32_t> indices, const QString& description) = 0;
 
     // The main window is disabled while a tool window is open.
     virtual void SetMainEnabled(bool enabled) = 0;

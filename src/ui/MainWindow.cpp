@@ -17,6 +17,8 @@
 #include "ui/CurtableModel.h"
 #include "ui/Dialogs.h"
 #include "ui/EnterPressesButton.h"
+#include "ui/ExportCommands.h"
+#include "ui/ExportTexts.h"
 #include "ui/ProgressBox.h"
 #include "ui/RecordNumber.h"
 #include "ui/ToolWindow.h"
@@ -39,6 +41,10 @@ const QString kShowCaption = QStringLiteral("Вывод записи");
 const QString kDeleteCaption = QStringLiteral("Удалить запись");
 const QString kNumberPrompt = QStringLiteral("Введите номер записи");
 const QString kUnprotected = QStringLiteral("Изменения не защищены от сбоя");
+
+TShownRows NothingShown() {
+    return TShownRows::Entries({}, ExportTexts::kNothingShown.toStdString());
+}
 
 }  // namespace
 
@@ -88,6 +94,9 @@ void TMainWindow::ConnectCommands() {
         {layout_.showAllAction, &TMainWindow::ActionShowAllExecute},
         {layout_.searchAction, &TMainWindow::ActionSearchExecute},
         {layout_.sortAction, &TMainWindow::ActionSortExecute},
+        {layout_.printAction, &TMainWindow::ActionPrintExecute},
+        {layout_.exportPdfAction, &TMainWindow::ActionExportPdfExecute},
+        {layout_.exportAction, &TMainWindow::ActionExportExecute},
         {layout_.exitItem, &TMainWindow::ExitClick}};
     for (const auto& [action, handler] : commands) {
         connect(action, &QAction::triggered, this,
@@ -103,7 +112,7 @@ void TMainWindow::FormCreate() {
     clock_->Start();
     layout_.panels[0]->setText(kNotLoaded);
     layout_.panels[1]->setText(kEntriesPrefix + QString::number(0));
-    layout_.model->ShowTitleOnly();
+    SetShownRows(NothingShown());
 }
 
 // Runs at the start of each second; the panel is repainted only when its text changes.
@@ -143,7 +152,8 @@ void TMainWindow::ActionOpenExecute() {
     dialogs_.Notify(TBoxKind::Plain, kFileAdded);
     for (QAction* action :
          {layout_.addAction, layout_.editAction, layout_.deleteAction, layout_.showAction,
-          layout_.showAllAction, layout_.searchAction, layout_.sortAction}) {
+          layout_.showAllAction, layout_.searchAction, layout_.sortAction, layout_.printAction,
+          layout_.exportPdfAction, layout_.exportAction}) {
         action->setEnabled(true);
     }
     document_.Recover();
@@ -157,11 +167,11 @@ bool TMainWindow::LoadRegister() {
         TProgressBox progress(this, kLoading);
         opened = progress.RunFor(document_.OpenWork());
     } catch (...) {
-        layout_.model->ShowTitleOnly();
+        SetShownRows(NothingShown());
         throw;
     }
     if (opened) {
-        layout_.model->ShowTitleOnly();
+        SetShownRows(NothingShown());
         document_.Install(std::move(*opened));
     }
     return opened.has_value();
@@ -221,11 +231,23 @@ void TMainWindow::ActionShowExecute() {
         dialogs_.Notify(TBoxKind::Plain, NotFoundText());
         return;
     }
-    layout_.model->ShowEntries({n - 1});
+    SetShownRows(TShownRows::Entries({n - 1}, ExportTexts::kOneEntry.arg(n).toStdString()));
 }
 
 void TMainWindow::ActionShowAllExecute() {
     ShowAllEntries();
+}
+
+void TMainWindow::ActionPrintExecute() {
+    TExportCommands(*this, document_, dialogs_, shown_).Print();
+}
+
+void TMainWindow::ActionExportPdfExecute() {
+    TExportCommands(*this, document_, dialogs_, shown_).ExportPdf();
+}
+
+void TMainWindow::ActionExportExecute() {
+    TExportCommands(*this, document_, dialogs_, shown_).Export();
 }
 
 void TMainWindow::ActionSearchExecute() {
@@ -262,11 +284,20 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
 // ---- what the tool windows use
 
 void TMainWindow::ShowAllEntries() {
-    layout_.model->ShowAllEntries();
+    SetShownRows(TShownRows::AllEntries(ExportTexts::kAllEntries.toStdString()));
 }
 
-void TMainWindow::ShowRows(std::vector<std::int32_t> indices) {
-    layout_.model->ShowEntries(std::move(indices));
+void TMainWindow::ShowRows(std::vector<std::int32_t> indices, const QString& description) {
+    SetShownRows(TShownRows::Entries(std::move(indices), description.toStdString()));
+}
+
+void TMainWindow::SetShownRows(TShownRows shown) {
+    shown_ = std::move(shown);
+    if (shown_.ShowsAll()) {
+        layout_.model->ShowAllEntries();
+    } else {
+        layout_.model->ShowEntries(shown_.Indices());
+    }
 }
 
 void TMainWindow::ShowCount() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/DocumentObserver.h"
+#include "export/ShownRows.h"
 #include "ui/MainLink.h"
 #include "ui/MainWindowLayout.h"
 
@@ -41,8 +42,11 @@ public:
     // Refreshes the table from the register: title row plus every entry.
     void ShowAllEntries();
 
+    // What the table shows from now on; print and export put out the same.
+    void SetShownRows(TShownRows shown);
+
     // TMainLink
-    void ShowRows(std::vector<std::int32_t> indices) override;
+    void ShowRows(std::vector<std::int32_t> indices, const QString& description) override;
     void SetMainEnabled(bool enabled) override;
     QWidget* MainWindow() override { return this; }
 
@@ -74,6 +78,9 @@ private:
     void ActionShowAllExecute();
     void ActionSearchExecute();
     void ActionSortExecute();
+    void ActionPrintExecute();
+    void ActionExportPdfExecute();
+    void ActionExportExecute();
     bool MayLeave();
 
     void RunGuarded(const std::function<void()>& handler);
@@ -88,6 +95,7 @@ private:
     TRegisterDocument& document_;
     TDialogs& dialogs_;
     TMainWindowLayout layout_;
+    TShownRows shown_;
     TClock* clock_ = nullptr;
     TToolWindow* addWindow_ = nullptr;
     TToolWindow* editWindow_ = nullptr;

@@ -13,9 +13,11 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolButton>
+#include <tuple>
 
 #include "ui/CellDelegate.h"
 #include "ui/CurtableModel.h"
+#include "ui/ExportTexts.h"
 #include "ui/MenuIconStyle.h"
 #include "ui/StatusPanels.h"
 
@@ -70,6 +72,7 @@ TMainWindowLayout::TMainWindowLayout(QMainWindow& window, const std::unique_ptr<
     window.setWindowIcon(QIcon(QStringLiteral(":/icons/orvel.svg")));
 
     CreateActions(window);
+    CreateExportActions(window);
     CreateMenus(window);
 
     auto* area = new QWidget(&window);
@@ -142,6 +145,20 @@ QAction* TMainWindowLayout::CreateAction(QMainWindow& window, const QString& nam
     return action;
 }
 
+void TMainWindowLayout::CreateExportActions(QMainWindow& window) {
+    const std::array<std::tuple<QAction**, const char*, QString, QString>, 3> exports{{
+        {&printAction, "ActionPrint", ExportTexts::kPrintCaption, ExportTexts::kPrintHint},
+        {&exportPdfAction, "ActionExportPdf", ExportTexts::kPdfCaption, ExportTexts::kPdfHint},
+        {&exportAction, "ActionExport", ExportTexts::kExportCaption, ExportTexts::kExportHint},
+    }};
+    for (const auto& [action, name, caption, hint] : exports) {
+        *action = new QAction(BlankPicture(), caption, &window);
+        (*action)->setObjectName(QLatin1String(name));
+        (*action)->setToolTip(hint);
+        (*action)->setEnabled(false);
+    }
+}
+
 void TMainWindowLayout::CreateMenus(QMainWindow& window) {
     menuStyle = new TMenuIconStyle();
     menuStyle->setParent(&window);
@@ -151,6 +168,7 @@ void TMainWindowLayout::CreateMenus(QMainWindow& window) {
 
     fileMenu = AddMenu(menuBar, QStringLiteral("N1"), QStringLiteral("Файл"));
     fileMenu->addActions({openAction, saveAction});
+    fileMenu->addActions({printAction, exportPdfAction, exportAction});
     exitItem = fileMenu->addAction(BlankPicture(), QStringLiteral("Выход"));
     exitItem->setObjectName(QStringLiteral("NExit"));
 

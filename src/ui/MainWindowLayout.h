@@ -40,6 +40,10 @@ struct TMainWindowLayout {
     QAction* showAllAction = nullptr;  // ActionShowAll
     QAction* searchAction = nullptr;   // ActionSearch
     QAction* sortAction = nullptr;     // ActionSort
+    // Not among the nine: menu items alone, without a shortcut.
+    QAction* printAction = nullptr;      // ActionPrint
+    QAction* exportPdfAction = nullptr;  // ActionExportPdf
+    QAction* exportAction = nullptr;     // ActionExport
 
     TMenuIconStyle* menuStyle = nullptr;
     QMenuBar* menuBar = nullptr;            // MainMenu1
@@ -63,6 +67,7 @@ private:
     void CreateActions(QMainWindow& window);
     QAction* CreateAction(QMainWindow& window, const QString& name, const QString& caption,
                           const QString& hint, const QKeySequence& key, const QString& picture);
+    void CreateExportActions(QMainWindow& window);
     void CreateMenus(QMainWindow& window);
     void CreateButtonPanel(QWidget* area);
     void CreateTable(QWidget* area, QMainWindow& window, const std::unique_ptr<Torvel>& registry);

@@ -1,11 +1,15 @@
 #include "ui/RealDialogs.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSpacerItem>
 
@@ -72,6 +76,13 @@ void DropButtonPictures(QDialog& box) {
     }
 }
 
+// "CSV (*.csv)" gives "csv": a name typed without it gets it before the box asks about
+// replacing a file, so the question is about the file that is written.
+QString SuffixOf(const QString& kind) {
+    const qsizetype star = kind.lastIndexOf(QStringLiteral("*."));
+    return star < 0 ? QString() : kind.mid(star + 2).chopped(1);
+}
+
 int ShowBox(QDialog& box) {
     KeepCaptionWhole(box);
     return box.exec();
@@ -123,6 +134,34 @@ QString TRealDialogs::InputBox(const QString& caption, const QString& prompt) {
         return {};
     }
     return box.textValue();
+}
+
+TFileChoice TRealDialogs::ChooseSaveFile(const QString& caption, const QString& suggested,
+                                         const QStringList& kinds) {
+    QFileDialog box(QApplication::activeWindow(), caption);
+    box.setAcceptMode(QFileDialog::AcceptSave);
+    box.setFileMode(QFileDialog::AnyFile);
+    box.setNameFilters(kinds);
+    box.setDefaultSuffix(SuffixOf(kinds.value(0)));
+    QObject::connect(&box, &QFileDialog::filterSelected, &box,
+                     [&box](const QString& kind) { box.setDefaultSuffix(SuffixOf(kind)); });
+    box.selectFile(suggested);
+    if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return {box.selectedFiles().front(), static_cast<int>(kinds.indexOf(box.selectedNameFilter()))};
+}
+
+bool TRealDialogs::ChoosePrinter(QPrinter& printer) {
+    QPrintDialog box(&printer, QApplication::activeWindow());
+    return box.exec() == QDialog::Accepted;
+}
+
+bool TRealDialogs::PreviewPrint(QPrinter& printer, const std::function<void(QPrinter&)>& paint) {
+    QPrintPreviewDialog box(&printer, QApplication::activeWindow());
+    QObject::connect(&box, &QPrintPreviewDialog::paintRequested, &box,
+                     [&paint](QPrinter* device) { paint(*device); });
+    return box.exec() == QDialog::Accepted;
 }
 
 int TRealDialogs::CaptionWidth(const QString& caption) {

@@ -12,6 +12,10 @@ public:
     void Notify(TBoxKind kind, const QString& text) override;
     void ShowError(const QString& text) override;
     QString InputBox(const QString& caption, const QString& prompt) override;
+    TFileChoice ChooseSaveFile(const QString& caption, const QString& suggested,
+                               const QStringList& kinds) override;
+    bool ChoosePrinter(QPrinter& printer) override;
+    bool PreviewPrint(QPrinter& printer, const std::function<void(QPrinter&)>& paint) override;
 
     // The least width of a box whose title bar shows the caption whole.
     static int CaptionWidth(const QString& caption);

@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "ui/Controls.h"
 #include "ui/Cp1251.h"
 #include "ui/Dialogs.h"
+#include "ui/ExportTexts.h"
 #include "ui/FieldCaption.h"
 #include "ui/MainLink.h"
 
@@ -120,6 +122,13 @@ void TSearchWindow::SearchClick() {
         anyCriterion = anyCriterion || !criteria[i].empty();
     }
 
+    QStringList described;
+    for (int i = 0; i < kFieldCount; ++i) {
+        if (!criteria[i].empty()) {
+            described << FieldCaption(static_cast<TField>(i)) + QStringLiteral(" = ") +
+                             FromCp1251(criteria[i]);
+        }
+    }
     std::vector<std::int32_t> found;
     if (anyCriterion && !unmatchable) {
         TValueViews views;
@@ -127,7 +136,7 @@ void TSearchWindow::SearchClick() {
         found = Base().Find(views);
     }
     const bool nothing = found.empty();
-    Main().ShowRows(std::move(found));
+    Main().ShowRows(std::move(found), ExportTexts::kSearchResult + described.join(u", "));
     if (nothing) {
         Dialogs().Notify(TBoxKind::Plain, QStringLiteral("Ничего не найдено!"));
     }

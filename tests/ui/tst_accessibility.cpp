@@ -269,12 +269,13 @@ void AccessibilityTest::menuItemsHaveNames() {
         }
     }
     QCOMPARE(menus, (QStringList{u"Файл"_qs, u"Учет"_qs, u"Выполнить"_qs}));
-    QCOMPARE(names, (QStringList{u"Открыть"_qs, u"Сохранить"_qs, u"Выход"_qs, u"Добавить"_qs,
+    QCOMPARE(names, (QStringList{u"Открыть"_qs, u"Сохранить"_qs, u"Печать…"_qs,
+                                 u"Экспорт в PDF…"_qs, u"Экспорт…"_qs, u"Выход"_qs, u"Добавить"_qs,
                                  u"Изменить"_qs, u"Удалить"_qs, u"Показать"_qs, u"Показать все"_qs,
                                  u"поиск"_qs, u"Сортировка"_qs}));
-    QCOMPARE(keys,
-             (QStringList{u"Ctrl+O"_qs, u"Ctrl+S"_qs, QString(), u"Ctrl+A"_qs, u"Ctrl+E"_qs,
-                          u"Ctrl+D"_qs, u"Ctrl+P"_qs, u"Ctrl+Shift+P"_qs, u"F1"_qs, u"F2"_qs}));
+    QCOMPARE(keys, (QStringList{u"Ctrl+O"_qs, u"Ctrl+S"_qs, QString(), QString(), QString(),
+                                QString(), u"Ctrl+A"_qs, u"Ctrl+E"_qs, u"Ctrl+D"_qs, u"Ctrl+P"_qs,
+                                u"Ctrl+Shift+P"_qs, u"F1"_qs, u"F2"_qs}));
 }
 
 // The name leaves the key out, yet the eye still sees it beside the caption, Shift first.
@@ -306,7 +307,7 @@ void AccessibilityTest::tableHeadersCarryTitlesAndRecordNumbers() {
     QCOMPARE(titles.first(), u"№"_qs);
     QCOMPARE(titles.last(), u"Адрес"_qs);
 
-    main.ShowRows({0, 2});
+    main.ShowRows({0, 2}, QString());
     Headers headers = HeaderNames(Curtable(main));
     QCOMPARE(headers.columns, titles);
     QCOMPARE(headers.rows, (QStringList{QString(), u"1"_qs, u"3"_qs}));
@@ -336,7 +337,7 @@ void AccessibilityTest::tableHeadersCarryTitlesAndRecordNumbers() {
     QCOMPARE(headers.columns, titles);
     QCOMPARE(headers.rows, (QStringList{QString(), u"1"_qs, u"2"_qs, u"3"_qs}));
 
-    main.ShowRows({});
+    main.ShowRows({}, QString());
     QCOMPARE(HeaderNames(Curtable(main)).rows, QStringList{QString()});
 }
 

@@ -370,10 +370,12 @@ void TestMainWindow::layoutMatchesTheWindowTables() {
         }
     }
     QCOMPARE(items, (QStringList{QStringLiteral("Открыть"), QStringLiteral("Сохранить"),
-                                 QStringLiteral("Выход"), QStringLiteral("Добавить"),
-                                 QStringLiteral("Изменить"), QStringLiteral("Удалить"),
-                                 QStringLiteral("Показать"), QStringLiteral("Показать все"),
-                                 QStringLiteral("поиск"), QStringLiteral("Сортировка")}));
+                                 QStringLiteral("Печать…"), QStringLiteral("Экспорт в PDF…"),
+                                 QStringLiteral("Экспорт…"), QStringLiteral("Выход"),
+                                 QStringLiteral("Добавить"), QStringLiteral("Изменить"),
+                                 QStringLiteral("Удалить"), QStringLiteral("Показать"),
+                                 QStringLiteral("Показать все"), QStringLiteral("поиск"),
+                                 QStringLiteral("Сортировка")}));
     QCOMPARE(Menu(*form_, u"N1"_qs)->style()->pixelMetric(QStyle::PM_SmallIconSize), 34);
 }
 
@@ -682,7 +684,7 @@ void TestMainWindow::show() {
 void TestMainWindow::showAllAndShowRows() {
     WriteBase(kTenLines.mid(0, 3));
     Open();
-    form_->ShowRows({2, 0});
+    form_->ShowRows({2, 0}, QString());
     QCOMPARE(NumbersShown(), (QStringList{QStringLiteral("3"), QStringLiteral("1")}));
     QCOMPARE(Cell(1, 6), QStringLiteral("Ёлкин"));
     Action(*form_, u"ActionShowAll"_qs)->trigger();

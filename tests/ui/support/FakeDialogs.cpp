@@ -1,5 +1,7 @@
 #include "support/FakeDialogs.h"
 
+#include <QPrinter>
+
 TAnswer FakeDialogs::Ask(TBoxKind kind, const QString& text) {
     boxes_.push_back({Type::Ask, kind, text});
     if (answers_.empty()) {
@@ -30,6 +32,48 @@ QString FakeDialogs::InputBox(const QString& caption, const QString& prompt) {
     return text;
 }
 
+TFileChoice FakeDialogs::ChooseSaveFile(const QString& caption, const QString& suggested,
+                                        const QStringList& kinds) {
+    boxes_.push_back({Type::SaveFile, TBoxKind::Plain, caption + u'\n' + suggested});
+    kinds_ = kinds;
+    if (files_.empty()) {
+        ++unexpected_;
+        return {};
+    }
+    const TFileChoice choice = files_.front();
+    files_.pop_front();
+    return choice;
+}
+
+bool FakeDialogs::SetUpPrinter(QPrinter& printer) {
+    if (printers_.empty()) {
+        ++unexpected_;
+        return false;
+    }
+    const QString path = printers_.front();
+    printers_.pop_front();
+    if (path.isEmpty()) {
+        return false;
+    }
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    return true;
+}
+
+bool FakeDialogs::ChoosePrinter(QPrinter& printer) {
+    boxes_.push_back({Type::Printer, TBoxKind::Plain, QString()});
+    return SetUpPrinter(printer);
+}
+
+bool FakeDialogs::PreviewPrint(QPrinter& printer, const std::function<void(QPrinter&)>& paint) {
+    boxes_.push_back({Type::Preview, TBoxKind::Plain, QString()});
+    if (!SetUpPrinter(printer)) {
+        return false;
+    }
+    paint(printer);
+    return true;
+}
+
 QStringList FakeDialogs::Texts() const {
     QStringList texts;
     for (const Box& box : boxes_) {
@@ -42,5 +86,7 @@ void FakeDialogs::Clear() {
     boxes_.clear();
     answers_.clear();
     inputs_.clear();
+    files_.clear();
+    printers_.clear();
     unexpected_ = 0;
 }

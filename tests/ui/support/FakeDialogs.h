@@ -12,30 +12,46 @@
 // text) and is recorded like any other.
 class FakeDialogs : public TDialogs {
 public:
-    enum class Type { Ask, Notify, Error, Input };
+    enum class Type { Ask, Notify, Error, Input, SaveFile, Printer, Preview };
     struct Box {
         Type type;
         TBoxKind kind;  // Plain for Error and Input
-        QString text;   // for Input: the caption, then a line feed, then the prompt
+        QString text;   // for Input: the caption, then a line feed, then the prompt; for
+                        // SaveFile: the caption, a line feed, the suggested path
     };
 
     TAnswer Ask(TBoxKind kind, const QString& text) override;
     void Notify(TBoxKind kind, const QString& text) override;
     void ShowError(const QString& text) override;
     QString InputBox(const QString& caption, const QString& prompt) override;
+    TFileChoice ChooseSaveFile(const QString& caption, const QString& suggested,
+                               const QStringList& kinds) override;
+    // Both print boxes send the pages to the queued PDF file; an empty name cancels.
+    bool ChoosePrinter(QPrinter& printer) override;
+    bool PreviewPrint(QPrinter& printer, const std::function<void(QPrinter&)>& paint) override;
 
     void QueueAnswer(TAnswer answer) { answers_.push_back(answer); }
     void QueueInput(const QString& text) { inputs_.push_back(text); }
+    void QueueFileChoice(const TFileChoice& choice) { files_.push_back(choice); }
+    void QueuePrinterFile(const QString& pdfPath) { printers_.push_back(pdfPath); }
+    const QStringList& OfferedKinds() const { return kinds_; }
 
     const std::vector<Box>& Boxes() const { return boxes_; }
     QStringList Texts() const;  // the text of every box shown, in order
     int Unexpected() const { return unexpected_; }
-    bool AllAnswersUsed() const { return answers_.empty() && inputs_.empty(); }
+    bool AllAnswersUsed() const {
+        return answers_.empty() && inputs_.empty() && files_.empty() && printers_.empty();
+    }
     void Clear();
 
 private:
+    bool SetUpPrinter(QPrinter& printer);
+
     std::vector<Box> boxes_;
     std::deque<TAnswer> answers_;
     std::deque<QString> inputs_;
+    std::deque<TFileChoice> files_;
+    std::deque<QString> printers_;
+    QStringList kinds_;
     int unexpected_ = 0;
 };

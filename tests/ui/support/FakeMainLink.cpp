@@ -7,9 +7,10 @@ FakeMainLink::FakeMainLink() {
     main_.setGeometry(200, 150, 648, 376);
 }
 
-void FakeMainLink::ShowRows(std::vector<std::int32_t> indices) {
+void FakeMainLink::ShowRows(std::vector<std::int32_t> indices, const QString& description) {
     Record(QStringLiteral("ShowRows"));
     rows_ = std::move(indices);
+    description_ = description;
 }
 
 void FakeMainLink::SetMainEnabled(bool enabled) {

@@ -18,7 +18,7 @@ class FakeMainLink : public TMainLink, public TDocumentObserver {
 public:
     FakeMainLink();
 
-    void ShowRows(std::vector<std::int32_t> indices) override;
+    void ShowRows(std::vector<std::int32_t> indices, const QString& description) override;
     void SetMainEnabled(bool enabled) override;
     QWidget* MainWindow() override { return &main_; }
 
@@ -31,6 +31,7 @@ public:
     // "ShowAllEntries", "ShowRows", "ShowCount", "MarkChanged", "SetMainEnabled(true|false)".
     const QStringList& Calls() const { return calls_; }
     const std::vector<std::int32_t>& Rows() const { return rows_; }
+    const QString& RowsDescription() const { return description_; }
     void Clear();
 
     // The next call of that name is recorded, then throws the error instead of acting.
@@ -47,5 +48,6 @@ private:
     std::exception_ptr failure_;
     QStringList calls_;
     std::vector<std::int32_t> rows_;
+    QString description_;
     std::vector<TChange> changes_;
 };

@@ -1,0 +1,62 @@
+#include "export/CsvWriter.h"
+
+#include "files/FileIo.h"
+#include "files/Replacement.h"
+
+namespace {
+
+bool NeedsQuotes(std::string_view cell, char separator) {
+    for (char c : cell) {
+        if (c == separator || c == '"' || c == '\r' || c == '\n') {
+            return true;
+        }
+    }
+    return false;
+}
+
+void AppendCell(std::string& out, std::string_view cell, const TCsvOptions& options) {
+    if (!NeedsQuotes(cell, options.separator)) {
+        AppendEncoded(out, cell, options.encoding);
+        return;
+    }
+    out += '"';
+    for (std::size_t quote = cell.find('"'); quote != std::string_view::npos;
+         quote = cell.find('"')) {
+        AppendEncoded(out, cell.substr(0, quote + 1), options.encoding);
+        out += '"';
+        cell.remove_prefix(quote + 1);
+    }
+    AppendEncoded(out, cell, options.encoding);
+    out += '"';
+}
+
+}  // namespace
+
+void AppendCsvLine(std::string& out, const TRowCells& cells, const TCsvOptions& options) {
+    for (std::size_t column = 0; column < cells.size(); ++column) {
+        if (column > 0) {
+            out += options.separator;
+        }
+        AppendCell(out, cells[column], options);
+    }
+    out += "\r\n";
+}
+
+void WriteCsv(const TExportTable& table, const std::string& path, const TCsvOptions& options,
+              TProgress& progress) {
+    const std::int64_t total = table.Count();
+    WriteWhole(path, static_cast<std::uint64_t>(total), progress, [&](TReplacement& file) {
+        TFileWriter out(file.File());
+        std::string line(Preamble(options.encoding));
+        AppendCsvLine(line, table.Titles(), options);
+        out.Append(line);
+        std::array<char, 16> number;
+        for (std::int64_t row = 0; row < total; ++row) {
+            line.clear();
+            AppendCsvLine(line, table.Row(row, number), options);
+            out.Append(line);
+            ReportRow(progress, row + 1, total);
+        }
+        out.Flush();
+    });
+}

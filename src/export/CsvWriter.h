@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include "export/ByteEncoding.h"
+#include "export/ExportTable.h"
+
+class TProgress;
+
+struct TCsvOptions {
+    TByteEncoding encoding = TByteEncoding::Utf8WithBom;
+    char separator = ';';
+};
+
+// Appends one line of the file: the cells joined by the separator and a CRLF. A cell that
+// holds the separator, a quote or a line break is put in quotes, its quotes doubled.
+void AppendCsvLine(std::string& out, const TRowCells& cells, const TCsvOptions& options);
+
+// Writes the table to `path` as CSV: the title row, then one line per entry.
+void WriteCsv(const TExportTable& table, const std::string& path, const TCsvOptions& options,
+              TProgress& progress);

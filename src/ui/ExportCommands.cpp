@@ -1,0 +1,169 @@
+#include "ui/ExportCommands.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPainter>
+#include <QPrinter>
+
+#include "document/RegisterDocument.h"
+#include "export/CsvWriter.h"
+#include "export/ShownRows.h"
+#include "export/XlsxWriter.h"
+#include "files/Paths.h"
+#include "files/Progress.h"
+#include "ui/Cp1251.h"
+#include "ui/CurtableModel.h"
+#include "ui/Dialogs.h"
+#include "ui/ExportTexts.h"
+#include "ui/PdfFile.h"
+#include "ui/ProgressBox.h"
+#include "ui/RegisterPrinter.h"
+
+namespace {
+
+// Up to so many pages the print starts with a preview; a longer print goes straight to the
+// print box, since the preview would hold every page at once.
+constexpr int kPreviewPages = 50;
+
+class TNoProgress : public TProgress {
+public:
+    void Report(std::uint64_t, std::uint64_t) override {}
+};
+
+const Torvel& RegisterOf(const TRegisterDocument& document) {
+    static const Torvel empty;
+    return document.Register() ? *document.Register() : empty;
+}
+
+std::array<std::string, kExportColumns> TitleBytes() {
+    std::array<std::string, kExportColumns> titles;
+    for (int column = 0; column < kExportColumns; ++column) {
+        titles[static_cast<std::size_t>(column)] = *ToCp1251(TCurtableModel::Title(column));
+    }
+    return titles;
+}
+
+std::string FileName(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+// The kinds of file Export offers, in the order of the save box's list.
+struct TExportKind {
+    const QString& name;
+    bool xlsx;
+    TCsvOptions csv;
+};
+
+const std::array<TExportKind, 5>& ExportKinds() {
+    static const std::array<TExportKind, 5> kinds{{
+        {ExportTexts::kCsvUtf8Semicolon, false, {TByteEncoding::Utf8WithBom, ';'}},
+        {ExportTexts::kCsvUtf8Comma, false, {TByteEncoding::Utf8WithBom, ','}},
+        {ExportTexts::kCsv1251Semicolon, false, {TByteEncoding::Windows1251, ';'}},
+        {ExportTexts::kCsv1251Comma, false, {TByteEncoding::Windows1251, ','}},
+        {ExportTexts::kXlsxKind, true, {}},
+    }};
+    return kinds;
+}
+
+}  // namespace
+
+TExportCommands::TExportCommands(QWidget& window, const TRegisterDocument& document,
+                                 TDialogs& dialogs, const TShownRows& shown)
+    : window_(window),
+      dialogs_(dialogs),
+      shown_(shown),
+      baseFileName_(document.BaseFileName()),
+      table_{RegisterOf(document), shown, TitleBytes()} {}
+
+QString TExportCommands::RegisterFolder() const {
+    return QFileInfo(QString::fromStdString(FolderOf(baseFileName_))).absoluteFilePath();
+}
+
+QString TExportCommands::SuggestedPath(const QString& extension) const {
+    const QDir folder(RegisterFolder());
+    const QString date = QDate::currentDate().toString(Qt::ISODate);
+    return folder.filePath(folder.dirName() + u'-' + date + u'.' + extension);
+}
+
+void TExportCommands::Print() {
+    TRegisterPrinter pages(
+        table_,
+        {RegisterFolder(), QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat),
+         QString::fromStdString(shown_.Description())});
+    QPrinter printer(QPrinter::HighResolution);
+    TRegisterPrinter::SetUpPage(printer);
+    printer.setDocName(ExportTexts::kProgramHeading);
+    pages.LayOut(printer);
+    if (pages.PageCount() <= kPreviewPages) {
+        dialogs_.PreviewPrint(printer, [&pages](QPrinter& device) {
+            QPainter painter(&device);
+            pages.LayOut(device);
+            TNoProgress none;
+            pages.Paint(painter, device, none, device.fromPage(), device.toPage());
+        });
+        return;
+    }
+    if (!dialogs_.ChoosePrinter(printer)) {
+        return;
+    }
+    pages.LayOut(printer);
+    TProgressBox progress(&window_, ExportTexts::kPrinting);
+    progress.Run([&](TProgress& report) {
+        QPainter painter(&printer);
+        try {
+            pages.Paint(painter, printer, report, printer.fromPage(), printer.toPage());
+        } catch (const ECancelled&) {
+            printer.abort();
+            throw;
+        }
+    });
+}
+
+void TExportCommands::ExportPdf() {
+    const TFileChoice choice = dialogs_.ChooseSaveFile(
+        ExportTexts::kPdfCaption, SuggestedPath(QStringLiteral("pdf")), {ExportTexts::kPdfKind});
+    if (choice.path.isEmpty()) {
+        return;
+    }
+    TRegisterPrinter pages(
+        table_,
+        {RegisterFolder(), QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat),
+         QString::fromStdString(shown_.Description())});
+    TProgressBox progress(&window_, ExportTexts::kWritingPdf);
+    progress.Run([&](TProgress& report) { WritePdf(FileName(choice.path), pages, report); });
+}
+
+void TExportCommands::Export() {
+    QStringList names;
+    for (const TExportKind& kind : ExportKinds()) {
+        names << kind.name;
+    }
+    const TFileChoice choice = dialogs_.ChooseSaveFile(ExportTexts::kExportCaption,
+                                                       SuggestedPath(QStringLiteral("csv")), names);
+    if (choice.path.isEmpty()) {
+        return;
+    }
+    const bool byName = choice.kind < 0 || choice.kind >= static_cast<int>(ExportKinds().size());
+    const TExportKind& kind =
+        byName ? ExportKinds()[choice.path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)
+                                   ? ExportKinds().size() - 1
+                                   : 0]
+               : ExportKinds()[static_cast<std::size_t>(choice.kind)];
+    const std::string path = FileName(choice.path);
+    TProgressBox progress(&window_, ExportTexts::kExporting);
+    const bool done = progress.Run([&](TProgress& report) {
+        if (kind.xlsx) {
+            WriteXlsx(table_, path, report);
+        } else {
+            WriteCsv(table_, path, kind.csv, report);
+        }
+    });
+    const int sheets = XlsxSheetCount(table_.Count());
+    if (done && kind.xlsx && sheets > 1) {
+        dialogs_.Notify(TBoxKind::Plain, ExportTexts::kSheetsSplit.arg(sheets));
+    }
+}

@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "export/CsvWriter.h"
+#include "export/ShownRows.h"
+#include "export/XlsxWriter.h"
+#include "files/InOutError.h"
+#include "files/Progress.h"
+#include "files/SysCalls.h"
+#include "registry/AutoArray.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TQuietProgress : public TProgress {
+public:
+    void Report(std::uint64_t, std::uint64_t) override {}
+};
+
+// Stops the work at its first report, as the user's "Отмена" does.
+class TStoppingProgress : public TProgress {
+public:
+    void Report(std::uint64_t, std::uint64_t) override { throw ECancelled(); }
+};
+
+// Writes fail as on a full disk.
+class TFullDisk : public TSysCalls {
+public:
+    ssize_t Write(int, const void*, std::size_t) override {
+        errno = ENOSPC;
+        return -1;
+    }
+};
+
+std::string Hex(std::string_view bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string ReadBack(const std::string& command) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    EXPECT_NE(pipe, nullptr);
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        out.append(buffer, got);
+    }
+    EXPECT_EQ(::pclose(pipe), 0) << command << "\n" << out;
+    return out;
+}
+
+// Every byte from the blank to 0xFF, the code page's whole printable range, spread over
+// the eight fields up to their capacities.
+std::vector<std::string> WholeRange() {
+    std::string all;
+    for (int b = 0x20; b <= 0xFF; ++b) {
+        all += static_cast<char>(b);
+    }
+    const std::size_t sizes[] = {20, 20, 10, 10, 10, 40, 40, 74};
+    std::vector<std::string> values;
+    std::size_t at = 0;
+    for (std::size_t size : sizes) {
+        values.push_back(all.substr(at, size));
+        at += size;
+    }
+    return values;
+}
+
+class ExportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char name[] = "/tmp/orvel-export-XXXXXX";
+        ASSERT_NE(::mkdtemp(name), nullptr);
+        folder_ = name;
+        // Separators, quotes, line breaks and a tab; a plate with a leading zero; a year.
+        Add({"A;B", "C,D", "0123", "\"77\"", "2005", "\xC8\xE2\xE0\xED\xEE\xE2", "a\r\nb\tc",
+             "\"\xF3\xEB. \xCB\xE5\xED\xE8\xED\xE0\", \xE4. 1; \xEA\xE2. 2"});
+        Add(WholeRange());
+        // The longest values, of the widest letter; a year with a leading zero stays text.
+        Add({std::string(20, '\xD8'), std::string(20, '\xD9'), std::string(10, '0'),
+             std::string(10, '9'), "0099", std::string(40, '\xC6'), std::string(40, '\xDE'),
+             std::string(100, '\xDF')});
+        Add({"Vaz", "Red", "A001AA", "77", "1999", "Smith", "John", "Street"});
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    void Add(const std::vector<std::string>& values) {
+        TValueViews views;
+        for (int i = 0; i < kFieldCount; ++i) {
+            views[static_cast<std::size_t>(i)] = values[static_cast<std::size_t>(i)];
+        }
+        base_.AddNormal(views);
+    }
+
+    TExportTable Table(const TShownRows& shown) const {
+        return {
+            base_,
+            shown,
+            {"\xB9", "Model", "Color", "Number", "Region", "Year", "Surname", "Name", "Address"}};
+    }
+
+    // What a reader must find: the title row, then the entries shown, each cell as the hex of
+    // its bytes, marked as text or (in a workbook) as a number.
+    static std::string Expected(const TExportTable& table, bool typed) {
+        std::ostringstream out;
+        auto line = [&out, typed](const TRowCells& cells, bool titles) {
+            for (std::size_t column = 0; column < cells.size(); ++column) {
+                const bool number =
+                    typed && !titles &&
+                    (column == 0 || (column == 5 && cells[5].size() == 4 && cells[5][0] != '0'));
+                out << (column ? " " : "") << (number ? "n:" : "s:") << Hex(cells[column]);
+            }
+            out << '\n';
+        };
+        line(table.Titles(), true);
+        std::array<char, 16> number;
+        for (std::int64_t row = 0; row < table.Count(); ++row) {
+            line(table.Row(row, number), false);
+        }
+        return out.str();
+    }
+
+    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+
+    fs::path folder_;
+    Torvel base_;
+    TQuietProgress quiet_;
+};
+
+TEST_F(ExportTest, CsvIsByteForByteWithBomQuotesAndCrlf) {
+    const TShownRows shown = TShownRows::Entries({0}, "");
+    const std::string path = Path("one.csv");
+    WriteCsv(Table(shown), path, {}, quiet_);
+    EXPECT_EQ(
+        ReadBytes(path),
+        "\xEF\xBB\xBF\xE2\x84\x96;Model;Color;Number;Region;Year;Surname;Name;Address\r\n"
+        "1;\"A;B\";C,D;0123;\"\"\"77\"\"\";2005;\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD\xD0\xBE\xD0\xB2;"
+        "\"a\r\nb\tc\";\"\"\"\xD1\x83\xD0\xBB. \xD0\x9B\xD0\xB5\xD0\xBD\xD0\xB8\xD0\xBD\xD0\xB0"
+        "\"\", \xD0\xB4. 1; \xD0\xBA\xD0\xB2. 2\"\r\n");
+}
+
+struct TCsvCase {
+    const char* name;
+    TCsvOptions options;
+    const char* encoding;
+};
+
+class CsvReadBack : public ExportTest, public ::testing::WithParamInterface<TCsvCase> {};
+
+TEST_P(CsvReadBack, PythonsCsvReadsTheShownRowsInTheirOrder) {
+    const TCsvCase& c = GetParam();
+    const TShownRows shown = TShownRows::Entries({2, 0, 3, 1}, "");
+    const std::string path = Path("rows.csv");
+    WriteCsv(Table(shown), path, c.options, quiet_);
+    EXPECT_EQ(ReadBack(std::string("/usr/bin/python3 ") + ORVEL_READER + " csv " + path + " " +
+                       c.encoding + " '" + c.options.separator + "'"),
+              Expected(Table(shown), false));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CsvReadBack,
+    ::testing::Values(TCsvCase{"Utf8Semicolon", {TByteEncoding::Utf8WithBom, ';'}, "utf-8"},
+                      TCsvCase{"Utf8Comma", {TByteEncoding::Utf8WithBom, ','}, "utf-8"},
+                      TCsvCase{"Cp1251Semicolon", {TByteEncoding::Windows1251, ';'}, "cp1251"},
+                      TCsvCase{"Cp1251Comma", {TByteEncoding::Windows1251, ','}, "cp1251"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ExportTest, OpenpyxlReadsNumbersAsNumbersAndTheRestAsText) {
+    const TShownRows shown = TShownRows::AllEntries("");
+    const std::string path = Path("rows.xlsx");
+    WriteXlsx(Table(shown), path, quiet_);
+    // The line breaks inside a value come back as they went in.
+    EXPECT_EQ(ReadBack(std::string("/usr/bin/python3 ") + ORVEL_READER + " xlsx " + path),
+              "sheet " + Hex("Записи") + "\n" + Expected(Table(shown), true) +
+                  "frozen A2 bold True False\n");
+}
+
+TEST_F(ExportTest, SheetsAreNamedAndSplitAtTheRowLimit) {
+    EXPECT_EQ(XlsxSheetCount(0), 1);
+    EXPECT_EQ(XlsxSheetCount(kSheetRows - 1), 1);
+    EXPECT_EQ(XlsxSheetCount(kSheetRows), 2);
+    EXPECT_EQ(XlsxSheetCount(3 * (kSheetRows - 1) + 1), 4);
+    EXPECT_EQ(XlsxSheetName(1, 1), "Записи");
+    EXPECT_EQ(XlsxSheetName(2, 3), "Записи 2");
+}
+
+TEST_F(ExportTest, CancelLeavesNoNewFileAndTheOldOneAsItWas) {
+    const TShownRows shown = TShownRows::AllEntries("");
+    TStoppingProgress stop;
+    EXPECT_THROW(WriteCsv(Table(shown), Path("new.csv"), {}, stop), ECancelled);
+    EXPECT_THROW(WriteXlsx(Table(shown), Path("new.xlsx"), stop), ECancelled);
+    std::ofstream(Path("old.csv")) << "old";
+    EXPECT_THROW(WriteCsv(Table(shown), Path("old.csv"), {}, stop), ECancelled);
+    EXPECT_EQ(ReadBytes(Path("old.csv")), "old");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"old.csv"});
+}
+
+TEST_F(ExportTest, FailuresCarryTheSystemsReasonAndLeaveNoFile) {
+    const TShownRows shown = TShownRows::AllEntries("");
+    {
+        TFullDisk full;
+        TSysCallsOverride use(full);
+        try {
+            WriteCsv(Table(shown), Path("full.csv"), {}, quiet_);
+            ADD_FAILURE() << "no error";
+        } catch (const EInOutError& error) {
+            EXPECT_EQ(error.Code(), EInOutError::kDiskFull);
+            EXPECT_STREQ(error.what(), "Disk full");
+        }
+    }
+    for (const char* name : {"missing/rows.csv", "missing/rows.xlsx"}) {
+        try {
+            if (std::string(name).ends_with(".csv")) {
+                WriteCsv(Table(shown), Path(name), {}, quiet_);
+            } else {
+                WriteXlsx(Table(shown), Path(name), quiet_);
+            }
+            ADD_FAILURE() << "no error for " << name;
+        } catch (const EInOutError& error) {
+            EXPECT_EQ(error.Code(), EInOutError::kInvalidFilename) << name;
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(folder_));
+}
+
+}  // namespace

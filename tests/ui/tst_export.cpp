@@ -1,0 +1,179 @@
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "support/FileBytes.h"
+#include "support/Find.h"
+#include "support/ProgramWindows.h"
+#include "ui/ExportCommands.h"
+#include "ui/ProgramFont.h"
+
+// Print, PDF and export through the main window's commands, with the save and print boxes
+// answered by the fake and every file read back by an independent reader.
+class ExportTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { UseProgramFont(); }
+    void init();
+    void cleanup();
+    void exportPutsOutWhatTheTableShowsInItsOrder();
+    void pdfOfASearchResultHasHeadingRowsAndPageNumbers();
+    void printGoesThroughThePrintBoxes();
+    void cancelledAndFailedExportsLeaveNoFileAndTheRegisterAsItWas();
+    void suggestedNameIsTheFolderAndTheDate();
+
+private:
+    void Open();
+    QString Run(const QString& program, const QStringList& arguments);
+    QString Pdf(const QString& path) {
+        return Run(u"pdftotext"_qs, {u"-layout"_qs, path, u"-"_qs});
+    }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString previous_;
+    std::unique_ptr<ProgramWindows> w_;
+};
+
+void ExportTest::init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    previous_ = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir_->path()));
+    QFile base(u"baza.txt"_qs);
+    QVERIFY(base.open(QIODevice::WriteOnly));
+    base.write(Fixture("flow_baza.txt"));
+    base.close();
+    w_ = std::make_unique<ProgramWindows>();
+    Open();
+}
+
+void ExportTest::cleanup() {
+    w_.reset();
+    QDir::setCurrent(previous_);
+    dir_.reset();
+}
+
+void ExportTest::Open() {
+    w_->dialogs.QueueAnswer(TAnswer::Yes);
+    Action(w_->Form1, u"ActionOpen"_qs)->trigger();
+    QCOMPARE(w_->document.Count(), 3);
+    w_->dialogs.Clear();
+}
+
+QString ExportTest::Run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    [&] { QVERIFY2(process.waitForFinished(60000), qPrintable(program)); }();
+    [&] { QCOMPARE(process.exitCode(), 0); }();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+void ExportTest::exportPutsOutWhatTheTableShowsInItsOrder() {
+    const QString csv = dir_->filePath(u"rows.csv"_qs);
+    const QString xlsx = dir_->filePath(u"rows.xlsx"_qs);
+    Action(w_->Form1, u"ActionShowAll"_qs)->trigger();
+    w_->dialogs.QueueFileChoice({csv, 3});  // Windows-1251, comma
+    Action(w_->Form1, u"ActionExport"_qs)->trigger();
+    QCOMPARE(w_->dialogs.OfferedKinds().size(), 5);
+    const QString read =
+        Run(u"/usr/bin/python3"_qs, {u"-c"_qs,
+                                     u"import csv,sys\n"
+                                     u"for r in csv.reader(open(sys.argv[1], encoding='cp1251', "
+                                     u"newline='')): print('|'.join(r))"_qs,
+                                     csv});
+    QCOMPARE(read.split(u'\n').at(0), u"№|Модель|Цвет|Номер|Регион|Дата т.о.|Фамилия|Имя|Адрес"_qs);
+    QCOMPARE(read.split(u'\n').at(1),
+             u"1|ВАЗ-2107|Красный|А123ВС|77|2008|Иванов|Иван|Ул. Ленина, Д. 5"_qs);
+    QCOMPARE(read.count(u'\n'), 4);
+
+    w_->Form1.ShowRows({2, 0}, u"Результат поиска: Модель = X"_qs);
+    w_->dialogs.QueueFileChoice({xlsx, 4});
+    Action(w_->Form1, u"ActionExport"_qs)->trigger();
+    const QString cells =
+        Run(u"/usr/bin/python3"_qs, {u"-c"_qs,
+                                     u"import openpyxl,sys\n"
+                                     u"s=openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                                     u"print(s.title)\n"
+                                     u"for r in s.iter_rows(values_only=True): print(repr(r))"_qs,
+                                     xlsx});
+    QCOMPARE(cells.split(u'\n').at(0), u"Записи"_qs);
+    QVERIFY2(cells.split(u'\n').at(2).startsWith(u"(3, 'LADA', 'Белый', 'Е111КХ', '99', 2012"_qs),
+             qPrintable(cells));
+    QVERIFY(cells.split(u'\n').at(3).startsWith(u"(1, 'ВАЗ-2107'"_qs));
+    QCOMPARE(w_->dialogs.Boxes().size(), std::size_t{2});  // the two save boxes, nothing else
+}
+
+void ExportTest::pdfOfASearchResultHasHeadingRowsAndPageNumbers() {
+    w_->Form1.SetMainEnabled(true);
+    auto* search = &w_->Form4;
+    Action(w_->Form1, u"ActionSearch"_qs)->trigger();
+    search->findChild<QLineEdit*>(u"Edit6"_qs)->setText(u"иванов"_qs);
+    search->findChild<QCheckBox*>(u"CheckBox6"_qs)->setChecked(true);
+    QTest::mouseClick(search->findChild<QPushButton*>(u"Button1"_qs), Qt::LeftButton);
+    const QString pdf = dir_->filePath(u"found.pdf"_qs);
+    w_->dialogs.QueueFileChoice({pdf, 0});
+    Action(w_->Form1, u"ActionExportPdf"_qs)->trigger();
+    const QString text = Pdf(pdf);
+    for (const QString& part : {u"База данных ОРВЕЛ"_qs, u"Папка: "_qs + QDir::currentPath(),
+                                u"Результат поиска: Фамилия = Иванов"_qs, u"Дата т.о."_qs,
+                                u"ВАЗ-2107"_qs, u"Ул. Ленина, Д. 5"_qs, u"Стр. 1 из 1"_qs}) {
+        QVERIFY2(text.contains(part), qPrintable(part + u"\n"_qs + text));
+    }
+    QVERIFY(!text.contains(u"LADA"_qs));
+}
+
+void ExportTest::printGoesThroughThePrintBoxes() {
+    Action(w_->Form1, u"ActionShowAll"_qs)->trigger();
+    const QString printed = dir_->filePath(u"printed.pdf"_qs);
+    w_->dialogs.QueuePrinterFile(printed);
+    Action(w_->Form1, u"ActionPrint"_qs)->trigger();
+    QCOMPARE(w_->dialogs.Boxes().front().type, FakeDialogs::Type::Preview);
+    // The picture of a printed page in the documentation is made from this page.
+    if (const QString keep = qEnvironmentVariable("ORVEL_KEEP_PRINT"); !keep.isEmpty()) {
+        QFile::remove(keep);
+        QVERIFY(QFile::copy(printed, keep));
+    }
+    const QString text = Pdf(printed);
+    QVERIFY2(text.contains(u"Все записи"_qs) && text.contains(u"LADA"_qs) &&
+                 text.contains(u"Стр. 1 из 1"_qs),
+             qPrintable(text));
+}
+
+void ExportTest::cancelledAndFailedExportsLeaveNoFileAndTheRegisterAsItWas() {
+    Action(w_->Form1, u"ActionShowAll"_qs)->trigger();
+    const QByteArray base = FileBytes(u"baza.txt"_qs);
+    const QStringList before = QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden);
+    w_->dialogs.QueueFileChoice({});
+    Action(w_->Form1, u"ActionExport"_qs)->trigger();
+    w_->dialogs.QueueFileChoice({dir_->filePath(u"missing/rows.xlsx"_qs), 4});
+    Action(w_->Form1, u"ActionExport"_qs)->trigger();
+    w_->dialogs.QueueFileChoice({dir_->filePath(u"missing/rows.pdf"_qs), 0});
+    Action(w_->Form1, u"ActionExportPdf"_qs)->trigger();
+    w_->dialogs.QueuePrinterFile(QString());
+    Action(w_->Form1, u"ActionPrint"_qs)->trigger();
+    QCOMPARE(w_->dialogs.Texts().filter(u"Invalid filename."_qs).size(), 2);
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), before);
+    QCOMPARE(FileBytes(u"baza.txt"_qs), base);
+    QVERIFY(w_->document.Saved());
+    QVERIFY(!Action(w_->Form1, u"ActionSave"_qs)->isEnabled());
+}
+
+void ExportTest::suggestedNameIsTheFolderAndTheDate() {
+    w_->dialogs.QueueFileChoice({});
+    Action(w_->Form1, u"ActionExport"_qs)->trigger();
+    const QDir folder(QDir::currentPath());
+    QCOMPARE(w_->dialogs.Boxes().front().text,
+             u"Экспорт…\n"_qs +
+                 folder.filePath(folder.dirName() + u'-' +
+                                 QDate::currentDate().toString(Qt::ISODate) + u".csv"_qs));
+}
+
+QTEST_MAIN(ExportTest)
+#include "tst_export.moc"
