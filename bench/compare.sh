@@ -185,3 +185,33 @@ echo "Memory that Open adds to the program (VmHWM growth through the window's Op
     "baza.txt: $(counter "BM_OpenWindow/n:$N/" peak_growth_per_text_byte) (target ≤ 1.1); the" \
     "files routine alone: $(counter "BM_Open/n:$N/" peak_growth_per_text_byte); the registry" \
     "itself: $(counter "BM_Open/n:$N/" registry_per_text_byte)."
+
+# Print and export of what the table shows, through the window: at 1,000,000 entries only, as
+# the XLSX alone takes about a minute there.
+if [ "$N" = 1000000 ]; then
+    iconv_sync=$(median_ms "iconv -f CP1251 -t UTF-8 '$B' > '$WORK/iconv.out' && sync")
+    export_csv=$(QT_QPA_PLATFORM=offscreen "$BUILD/bench/ui_export_bench" \
+        --benchmark_filter='^BM_(ExportCsv|ExportXlsx)/n:1000000/|^BM_ExportPdf/' \
+        --benchmark_format=csv 2>/dev/null)
+    export_field() {  # benchmark name prefix, column name (real_time in ms or a counter)
+        printf '%s\n' "$export_csv" | gawk -F, -v prefix="\"$1" -v name="$2" '
+            /^name,/ { for (i = 1; i <= NF; i++) { gsub(/"/, "", $i); column[$i] = i }; next }
+            index($1, prefix) == 1 { printf "%.2f", $column[name]; exit }'
+    }
+    echo
+    echo "| export, through the window | ours (ms) | compared with | peer (ms) | ours / peer | target |"
+    echo "|---|---|---|---|---|---|"
+    row "Export CSV (UTF-8, ;) of every entry" "$(export_field "BM_ExportCsv/n:$N/" real_time)" \
+        "iconv -f CP1251 -t UTF-8 baza.txt + sync" "$iconv_sync" "≤ 1.5"
+    echo
+    echo "| export, through the window | time (ms) | memory added (MB) | pages | ms per page |"
+    echo "|---|---|---|---|---|"
+    for bench in "BM_ExportXlsx/n:$N/" "BM_ExportPdf/n:1000/" "BM_ExportPdf/n:100000/"; do
+        printf '| %s | %s | %s | %s | %s |\n' "${bench%/}" "$(export_field "$bench" real_time)" \
+            "$(export_field "$bench" peak_growth_MB)" "$(export_field "$bench" pages)" \
+            "$(export_field "$bench" ms_per_page)"
+    done
+    echo
+    echo "Targets: XLSX adds at most 50 MB whatever the size; PDF's time per page and memory stay" \
+        "flat from 1,000 to 100,000 entries."
+fi

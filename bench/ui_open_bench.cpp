@@ -11,36 +11,15 @@
 #include <chrono>
 #include <cstdint>
 
+#include "BenchDialogs.h"
 #include "BenchFolder.h"
 #include "PeakMemory.h"
 #include "WindowBenchMain.h"
 #include "document/RegisterDocument.h"
 #include "ui/DialogQuestions.h"
-#include "ui/Dialogs.h"
 #include "ui/MainWindow.h"
 
 namespace {
-
-using TClock = std::chrono::steady_clock;
-
-// Answers Yes and notes when the last question was answered and when the last box came.
-class TimedDialogs : public TDialogs {
-public:
-    TAnswer Ask(TBoxKind, const QString&) override {
-        answered = TClock::now();
-        return TAnswer::Yes;
-    }
-    void Notify(TBoxKind, const QString& text) override {
-        notified = TClock::now();
-        lastText = text;
-    }
-    void ShowError(const QString& text) override { lastText = text; }
-    QString InputBox(const QString&, const QString&) override { return {}; }
-
-    TClock::time_point answered;
-    TClock::time_point notified;
-    QString lastText;
-};
 
 // The longest time the window's thread went without turning to its events: how long the
 // window stood frozen at the worst.
@@ -61,7 +40,7 @@ private:
 
 void BM_OpenWindow(benchmark::State& bench) {
     const TBenchFolder folder(static_cast<std::uint64_t>(bench.range(0)));
-    TimedDialogs dialogs;
+    TBenchDialogs dialogs;
     TDialogQuestions questions(dialogs);
     TRegisterDocument document(questions);
     TMainWindow form(document, dialogs);

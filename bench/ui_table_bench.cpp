@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <memory>
 
+#include "BenchDialogs.h"
 #include "WindowBenchMain.h"
 #include "document/RegisterDocument.h"
 #include "registry/AutoArray.h"
@@ -20,14 +21,6 @@
 #include "ui/MainWindow.h"
 
 namespace {
-
-class SilentDialogs : public TDialogs {
-public:
-    TAnswer Ask(TBoxKind, const QString&) override { return TAnswer::No; }
-    void Notify(TBoxKind, const QString&) override {}
-    void ShowError(const QString&) override {}
-    QString InputBox(const QString&, const QString&) override { return {}; }
-};
 
 // The same generated register as the other benchmarks.
 std::unique_ptr<Torvel> Register(std::int64_t count) {
@@ -60,7 +53,7 @@ struct Window {
     }
     void ShowAll() { showAll->trigger(); }
 
-    SilentDialogs dialogs;
+    TBenchDialogs dialogs{TAnswer::No};
     TDialogQuestions questions{dialogs};
     TRegisterDocument document{questions};
     TMainWindow form{document, dialogs};
