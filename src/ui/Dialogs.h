@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Every message box, question and input box of the program goes through this interface,
 // so that tests can answer them.
@@ -27,4 +28,11 @@ public:
 
     // The one-line input box: up to 255 characters; empty text when cancelled.
     virtual QString InputBox(const QString& caption, const QString& prompt) = 0;
+
+    // The system's folder dialog, starting in `start`; empty when cancelled.
+    virtual QString ChooseFolder(const QString& caption, const QString& start) = 0;
+
+    // A choice from a list, the first item current; its index, or -1 when cancelled.
+    virtual int ChooseItem(const QString& caption, const QString& prompt,
+                           const QStringList& items) = 0;
 };

@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include "ui/AppTitle.h"
 #include "ui/CellDelegate.h"
 #include "ui/CurtableModel.h"
 #include "ui/MenuIconStyle.h"
@@ -66,7 +67,7 @@ QMenu* AddMenu(QMenuBar* bar, const QString& name, const QString& caption) {
 
 TMainWindowLayout::TMainWindowLayout(QMainWindow& window, const std::unique_ptr<Torvel>& registry) {
     Q_INIT_RESOURCE(orvel);
-    window.setWindowTitle(QStringLiteral("База данных ОРВЕЛ"));
+    window.setWindowTitle(WindowCaption());
     window.setWindowIcon(QIcon(QStringLiteral(":/icons/orvel.svg")));
 
     CreateActions(window);
@@ -151,6 +152,7 @@ void TMainWindowLayout::CreateMenus(QMainWindow& window) {
 
     fileMenu = AddMenu(menuBar, QStringLiteral("N1"), QStringLiteral("Файл"));
     fileMenu->addActions({openAction, saveAction});
+    CreateFolderItems(window);
     exitItem = fileMenu->addAction(BlankPicture(), QStringLiteral("Выход"));
     exitItem->setObjectName(QStringLiteral("NExit"));
 
@@ -163,6 +165,20 @@ void TMainWindowLayout::CreateMenus(QMainWindow& window) {
     for (QMenu* menu : {fileMenu, recordsMenu, runMenu}) {
         menu->setStyle(menuStyle);
     }
+}
+
+// Other registers and earlier copies of this one; no shortcuts, no toolbar buttons.
+void TMainWindowLayout::CreateFolderItems(QMainWindow& window) {
+    openFolderAction = new QAction(BlankPicture(), QStringLiteral("Открыть папку…"), &window);
+    openFolderAction->setObjectName(QStringLiteral("ActionOpenFolder"));
+    fileMenu->addAction(openFolderAction);
+    recentMenu = fileMenu->addMenu(BlankPicture(), QStringLiteral("Последние папки"));
+    recentMenu->setObjectName(QStringLiteral("RecentFolders"));
+    recentMenu->setStyle(menuStyle);
+    restoreAction = new QAction(BlankPicture(), QStringLiteral("Восстановить из копии…"), &window);
+    restoreAction->setObjectName(QStringLiteral("ActionRestoreBackup"));
+    restoreAction->setEnabled(false);
+    fileMenu->addAction(restoreAction);
 }
 
 void TMainWindowLayout::CreateButtonPanel(QWidget* area) {

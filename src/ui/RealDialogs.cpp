@@ -1,6 +1,7 @@
 #include "ui/RealDialogs.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
@@ -123,6 +124,26 @@ QString TRealDialogs::InputBox(const QString& caption, const QString& prompt) {
         return {};
     }
     return box.textValue();
+}
+
+QString TRealDialogs::ChooseFolder(const QString& caption, const QString& start) {
+    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, start);
+}
+
+int TRealDialogs::ChooseItem(const QString& caption, const QString& prompt,
+                             const QStringList& items) {
+    QInputDialog box(QApplication::activeWindow());
+    box.setWindowTitle(caption);
+    box.setLabelText(prompt);
+    box.setComboBoxItems(items);
+    box.setComboBoxEditable(false);
+    box.setOkButtonText(QStringLiteral("OK"));
+    box.setCancelButtonText(QStringLiteral("Cancel"));
+    DropButtonPictures(box);
+    if (ShowBox(box) != QDialog::Accepted) {
+        return -1;
+    }
+    return static_cast<int>(items.indexOf(box.textValue()));
 }
 
 int TRealDialogs::CaptionWidth(const QString& caption) {

@@ -12,6 +12,9 @@ public:
     void Notify(TBoxKind kind, const QString& text) override;
     void ShowError(const QString& text) override;
     QString InputBox(const QString& caption, const QString& prompt) override;
+    QString ChooseFolder(const QString& caption, const QString& start) override;
+    int ChooseItem(const QString& caption, const QString& prompt,
+                   const QStringList& items) override;
 
     // The least width of a box whose title bar shows the caption whole.
     static int CaptionWidth(const QString& caption);

@@ -12,7 +12,7 @@
 // text) and is recorded like any other.
 class FakeDialogs : public TDialogs {
 public:
-    enum class Type { Ask, Notify, Error, Input };
+    enum class Type { Ask, Notify, Error, Input, Folder, Choice };
     struct Box {
         Type type;
         TBoxKind kind;  // Plain for Error and Input
@@ -23,19 +23,30 @@ public:
     void Notify(TBoxKind kind, const QString& text) override;
     void ShowError(const QString& text) override;
     QString InputBox(const QString& caption, const QString& prompt) override;
+    // Folder: the text is the caption; Choice: the caption, a line feed and the items, one a
+    // line. Both answer from their own queues (empty text, -1 when unexpected).
+    QString ChooseFolder(const QString& caption, const QString& start) override;
+    int ChooseItem(const QString& caption, const QString& prompt,
+                   const QStringList& items) override;
 
+    void QueueFolder(const QString& folder) { folders_.push_back(folder); }
+    void QueueChoice(int index) { choices_.push_back(index); }
     void QueueAnswer(TAnswer answer) { answers_.push_back(answer); }
     void QueueInput(const QString& text) { inputs_.push_back(text); }
 
     const std::vector<Box>& Boxes() const { return boxes_; }
     QStringList Texts() const;  // the text of every box shown, in order
     int Unexpected() const { return unexpected_; }
-    bool AllAnswersUsed() const { return answers_.empty() && inputs_.empty(); }
+    bool AllAnswersUsed() const {
+        return answers_.empty() && inputs_.empty() && folders_.empty() && choices_.empty();
+    }
     void Clear();
 
 private:
     std::vector<Box> boxes_;
     std::deque<TAnswer> answers_;
     std::deque<QString> inputs_;
+    std::deque<QString> folders_;
+    std::deque<int> choices_;
     int unexpected_ = 0;
 };
