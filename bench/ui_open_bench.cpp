@@ -36,6 +36,8 @@ public:
     }
     void ShowError(const QString& text) override { lastText = text; }
     QString InputBox(const QString&, const QString&) override { return {}; }
+    QString ChooseFolder(const QString&, const QString&) override { return {}; }
+    int ChooseItem(const QString&, const QString&, const QStringList&) override { return -1; }
 
     TClock::time_point answered;
     TClock::time_point notified;

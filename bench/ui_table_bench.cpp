@@ -27,6 +27,8 @@ public:
     void Notify(TBoxKind, const QString&) override {}
     void ShowError(const QString&) override {}
     QString InputBox(const QString&, const QString&) override { return {}; }
+    QString ChooseFolder(const QString&, const QString&) override { return {}; }
+    int ChooseItem(const QString&, const QString&, const QStringList&) override { return -1; }
 };
 
 // The same generated register as the other benchmarks.
