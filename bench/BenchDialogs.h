@@ -28,6 +28,8 @@ public:
         answered = TClock::now();
         return saveTo;
     }
+    QString ChooseFolder(const QString&, const QString&) override { return {}; }
+    int ChooseItem(const QString&, const QString&, const QStringList&) override { return -1; }
     bool ChoosePrinter(QPrinter&) override { return false; }
     bool PreviewPrint(QPrinter&, const std::function<void(QPrinter&)>&) override { return false; }
 

@@ -1,12 +1,18 @@
 #!/bin/sh
 # The menu launcher: the folder it starts the program in, and that it never touches an
-# existing register. The program is replaced by /bin/pwd, which prints where it was started.
+# existing register; given a path, that it hands the path on untouched. The program is
+# replaced by a script that prints where it was started and its arguments. Then the desktop
+# entry: valid, and passing the chosen file or folder to the launcher.
+# Usage: menu_launcher_test.sh orvel-menu.in org.orvel.Orvel.desktop.in
 set -eu
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 launcher=$work/orvel-menu
-sed 's|@ORVEL_PROGRAM@|/bin/pwd|' "$1" >"$launcher"
+program=$work/program
+printf '#!/bin/sh\npwd\nfor a in "$@"; do printf "arg:%%s\\n" "$a"; done\n' >"$program"
+chmod +x "$program"
+sed "s|@ORVEL_PROGRAM@|$program|" "$1" >"$launcher"
 
 failures=0
 fail() {
@@ -14,10 +20,12 @@ fail() {
     failures=$((failures + 1))
 }
 
-# launch HOME [XDG_DATA_HOME]: runs the launcher from $work with a minimal environment and
-# prints the program's working folder; the exit status is the launcher's.
+# launch HOME [XDG_DATA_HOME [PATH]]: runs the launcher from $work with a minimal environment
+# and prints the program's working folder and arguments; the exit status is the launcher's.
 launch() {
-    if [ $# -ge 2 ]; then
+    if [ $# -ge 3 ]; then
+        (cd "$work" && env -i PATH=/usr/bin:/bin HOME="$1" XDG_DATA_HOME="$2" sh "$launcher" "$3")
+    elif [ $# -ge 2 ]; then
         (cd "$work" && env -i PATH=/usr/bin:/bin HOME="$1" XDG_DATA_HOME="$2" sh "$launcher")
     else
         (cd "$work" && env -i PATH=/usr/bin:/bin HOME="$1" sh "$launcher")
@@ -75,6 +83,27 @@ if out=$(launch "$work/home6" "$work/taken" 2>/dev/null); then
     fail "$name: launcher succeeded"
 fi
 [ -z "$out" ] || fail "$name: program started in '$out'"
+
+name="a folder given, as by Open with"
+register="$work/Папка инспектора/baza.txt"
+mkdir -p "$work/Папка инспектора"
+: >"$register"
+out=$(launch "$work/home7" "$work/xdg7" "$register") || fail "$name: launcher failed"
+expected=$(printf '%s\narg:%s' "$work" "$register")
+[ "$out" = "$expected" ] || fail "$name: printed '$out', expected '$expected'"
+[ ! -e "$work/xdg7" ] || fail "$name: made the data folder"
+
+name="desktop entry"
+entry=$work/org.orvel.Orvel.desktop
+sed 's|@ORVEL_LAUNCHER@|/usr/libexec/orvel/orvel-menu|' "$2" >"$entry"
+exec_line=$(sed -n 's/^Exec=//p' "$entry")
+[ "$exec_line" = "/usr/libexec/orvel/orvel-menu %f" ] || fail "$name: Exec=$exec_line"
+if command -v desktop-file-validate >/dev/null; then
+    validation=$(desktop-file-validate "$entry" 2>&1) || fail "$name: $validation"
+    [ -z "$validation" ] || fail "$name: desktop-file-validate says: $validation"
+else
+    fail "$name: desktop-file-validate is not installed"
+fi
 
 [ "$failures" -eq 0 ] || exit 1
 echo "menu launcher: all cases passed"

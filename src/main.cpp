@@ -1,6 +1,11 @@
 #include <QApplication>
+#include <iostream>
+#include <string>
+#include <vector>
 
+#include "document/CommandLine.h"
 #include "document/RegisterDocument.h"
+#include "files/Paths.h"
 #include "ui/AddWindow.h"
 #include "ui/DialogQuestions.h"
 #include "ui/EditWindow.h"
@@ -11,12 +16,30 @@
 #include "ui/SortWindow.h"
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    // Read before any window exists: --help, --version and a refused path need no display.
+    const std::string program = argc > 0 ? BaseNameOf(argv[0]) : "orvel";
+    const TCommandLine line = ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (line.kind) {
+        case TCommandLine::TKind::Help:
+            std::cout << UsageText(program);
+            return 0;
+        case TCommandLine::TKind::Version:
+            std::cout << "orvel " ORVEL_VERSION "\n";
+            return 0;
+        case TCommandLine::TKind::Refused:
+            std::cerr << program << ": " << line.message << '\n';
+            return TCommandLine::kRefusedStatus;
+        case TCommandLine::TKind::Run:
+            break;
+    }
+
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
     UseProgramFont();
 
     TRealDialogs dialogs;
     TDialogQuestions questions(dialogs);
-    TRegisterDocument document(questions);
+    TRegisterDocument document(questions, line.folder);
     TMainWindow mainWindow(document, dialogs);
     TAddWindow addWindow(document, mainWindow, dialogs);
     TEditWindow editWindow(document, mainWindow, dialogs);

@@ -65,8 +65,9 @@ desktop=$pkg/usr/share/applications/$app_id.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$pkg/usr/share/metainfo/$app_id.metainfo.xml" ||
     fail "appstreamcli validate"
-exec_path=$(sed -n 's/^Exec=//p' "$desktop")
-[ "$exec_path" = /usr/libexec/orvel/orvel-menu ] || fail "desktop entry runs '$exec_path'"
+exec_line=$(sed -n 's/^Exec=//p' "$desktop")
+[ "$exec_line" = "/usr/libexec/orvel/orvel-menu %f" ] || fail "desktop entry runs '$exec_line'"
+exec_path=${exec_line% %f}
 grep -qx 'Icon=orvel' "$desktop" || fail "desktop entry names another icon"
 
 echo "-- lintian"

@@ -6,11 +6,16 @@
 
 #include "document/DocumentObserver.h"
 #include "document/DocumentQuestions.h"
+#include "files/FileDiscard.h"
+#include "files/Paths.h"
 #include "files/Replacement.h"
 #include "registry/AutoArray.h"
 
-TRegisterDocument::TRegisterDocument(TDocumentQuestions& questions)
-    : questions_(questions), journal_(questions, kBaseFileName) {}
+TRegisterDocument::TRegisterDocument(TDocumentQuestions& questions, std::string folder)
+    : questions_(questions),
+      folder_(std::move(folder)),
+      baseFile_{InFolder(folder_, kBaseFileName)},
+      journal_(std::in_place, questions, baseFile_.name) {}
 
 TRegisterDocument::~TRegisterDocument() = default;
 
@@ -53,13 +58,13 @@ void TRegisterDocument::Install(TOpenedRegister opened) {
     // tidies up.
     if (lock_.Held()) {
         TReplacement::RemoveLeftover(baseFile_.name);
-        TReplacement::RemoveLeftover(kTypeFileName);
+        TReplacement::RemoveLeftover(typeFile_.name);
     }
 }
 
 void TRegisterDocument::Recover() {
     const bool before = Protected();
-    const bool restored = journal_.Opened(baseFile_.Identity().value(), *registry_);
+    const bool restored = journal_->Opened(baseFile_.Identity().value(), *registry_);
     TellProtection(before);
     if (restored) {
         saved_ = false;
@@ -78,9 +83,11 @@ bool TRegisterDocument::BeginSave() {
 
 TRegisterDocument::TSaveWork TRegisterDocument::SaveWork() const {
     const Torvel* registry = registry_.get();
-    return [registry, saved = TSavedFiles{baseFile_, typeFile_}](TProgress& progress) mutable {
+    return [registry, saved = TSavedFiles{baseFile_, typeFile_, {}},
+            shelf = Shelf()](TProgress& progress) mutable {
         if (registry) {
-            SaveBaseFiles(saved.baseFile, saved.typeFile, *registry, &progress);
+            saved.backupProblem =
+                SaveBaseFiles(saved.baseFile, saved.typeFile, *registry, &progress, &shelf);
         }
         return saved;
     };
@@ -91,14 +98,14 @@ void TRegisterDocument::SaveCompleted(TSavedFiles saved) {
     typeFile_ = std::move(saved.typeFile);
     SetSaved(true);
     const bool before = Protected();
-    journal_.Saved(baseFile_.Identity());
+    journal_->Saved(baseFile_.Identity());
     TellProtection(before);
 }
 
 void TRegisterDocument::Apply(const TChange& change) {
     const bool before = Protected();
     try {
-        journal_.Record(change);
+        journal_->Record(change);
     } catch (...) {
         TellProtection(before);
         throw;
@@ -119,7 +126,58 @@ void TRegisterDocument::MarkUnsaved() {
 }
 
 void TRegisterDocument::Leave() {
-    journal_.Leaving();
+    journal_->Leaving();
+}
+
+void TRegisterDocument::SwitchFolder(std::string folder) {
+    const bool before = Protected();
+    journal_->Leaving();
+    lock_.Release();
+    released_.Release(std::move(registry_));
+    loaded_ = false;
+    folder_ = std::move(folder);
+    baseFile_ = {InFolder(folder_, kBaseFileName)};
+    typeFile_ = {};
+    journal_.emplace(questions_, baseFile_.name);
+    TellProtection(before);
+    SetSaved(true);
+}
+
+TBackupShelf TRegisterDocument::Shelf() const {
+    return TBackupShelf(baseFile_.name, backupClock_);
+}
+
+std::vector<TBackup> TRegisterDocument::Backups() const {
+    return Shelf().List();
+}
+
+TRegisterDocument::TOpenWork TRegisterDocument::RestoreWork(const TBackup& backup) const {
+    return [path = backup.path](TProgress& progress) {
+        // The records go beside the copy, only on the way in: the register's own "typefile"
+        // stays as it is. Whatever a link or an earlier restore left under the name goes first.
+        struct TScratch {
+            std::string name;
+            ~TScratch() { DiscardFile(name); }
+        } scratch{SiblingOf(path, kTypeFileName)};
+        DiscardFile(scratch.name);
+        TOpenedRegister restored{.registry = nullptr, .baseFile = {path}, .typeFile = {}};
+        OpenBaseFiles(restored.baseFile, restored.typeFile, restored.registry, &progress);
+        return restored;
+    };
+}
+
+void TRegisterDocument::InstallRestored(TOpenedRegister restored) {
+    released_.Release(std::exchange(registry_, std::move(restored.registry)));
+    saved_ = false;
+    if (observer_) {
+        observer_->EntriesChanged({.change = nullptr});
+    }
+    SetSaved(false);
+    // The journal follows the copy now in memory, not "baza.txt": after a crash the next
+    // Open sets it aside instead of applying its changes to another register.
+    const bool before = Protected();
+    journal_->Saved(restored.baseFile.Identity());
+    TellProtection(before);
 }
 
 void TRegisterDocument::SetSaved(bool saved) {

@@ -3,9 +3,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "document/JournalKeeper.h"
 #include "files/BackgroundRelease.h"
+#include "files/Backups.h"
 #include "files/Files.h"
 #include "files/RegisterLock.h"
 #include "registry/Change.h"
@@ -26,11 +30,13 @@ struct TOpenedRegister {
 struct TSavedFiles {
     TBaseFile baseFile;
     TTypeFile typeFile;
+    std::string backupProblem;  // why the replaced "baza.txt" was not kept; empty when it was
 };
 
 // The register the windows show and change (the document of document and view): the entries,
-// the files of their folder, the lock that tells a second copy of the program, the journal that
-// keeps unsaved changes through a crash, and the thread that frees what Open replaces.
+// the files of their folder (the working folder, or one named at start or chosen later), the lock
+// that tells a second copy of the program, the journal that keeps unsaved changes through a crash,
+// and the thread that frees what Open replaces.
 //
 // Every change goes through Apply, which journals it, makes it, tells the observer and marks
 // the data unsaved. Open and Save run in steps, so that the windows can show progress between
@@ -42,7 +48,8 @@ public:
     using TOpenWork = std::function<TOpenedRegister(TProgress&)>;
     using TSaveWork = std::function<TSavedFiles(TProgress&)>;
 
-    explicit TRegisterDocument(TDocumentQuestions& questions);
+    // The register of `folder`; an empty folder is the working folder at start.
+    explicit TRegisterDocument(TDocumentQuestions& questions, std::string folder = {});
     ~TRegisterDocument();
     TRegisterDocument(const TRegisterDocument&) = delete;
     TRegisterDocument& operator=(const TRegisterDocument&) = delete;
@@ -57,7 +64,14 @@ public:
     bool Loaded() const { return loaded_; }
     const std::string& BaseFileName() const { return baseFile_.name; }
     bool Saved() const { return saved_; }
-    bool Protected() const { return journal_.Protected(); }
+    bool Protected() const { return journal_->Protected(); }
+    // Empty for the working folder at start.
+    const std::string& Folder() const { return folder_; }
+
+    // The register of another folder becomes the document's, as at start: nothing loaded,
+    // the data saved. What was loaded is given up, its lock released and its journal removed,
+    // as on leaving the program.
+    void SwitchFolder(std::string folder);
 
     // ---- Open: BaseFileExists, BeginOpen, the work, then Install and Recover; or
     // OpenStopped where the work failed or the user stopped it.
@@ -81,6 +95,17 @@ public:
     TSaveWork SaveWork() const;
     void SaveCompleted(TSavedFiles saved);
 
+    // ---- The copies Saves keep of the "baza.txt" they replace.
+    // Dates the copies; for tests. The system's clock unless set.
+    void SetBackupClock(TBackupClock clock) { backupClock_ = std::move(clock); }
+    // Newest first.
+    std::vector<TBackup> Backups() const;
+    // Reads a copy as an Open reads "baza.txt"; the register's own files stay as they are.
+    TOpenWork RestoreWork(const TBackup& backup) const;
+    // The copy read becomes the current data, unsaved, for the next Save to write over the
+    // register's files. Only after an Open.
+    void InstallRestored(TOpenedRegister restored);
+
     // ---- Changes
     // Journals the change, makes it, marks the data unsaved and tells the observer. Throws
     // EInOutError, with the register unchanged, when the change cannot be journaled.
@@ -94,15 +119,18 @@ public:
 private:
     void SetSaved(bool saved);
     void TellProtection(bool before);
+    TBackupShelf Shelf() const;
 
     TDocumentQuestions& questions_;
     TDocumentObserver* observer_ = nullptr;
     std::unique_ptr<Torvel> registry_;
     bool loaded_ = false;
     bool saved_ = true;
-    TBaseFile baseFile_{kBaseFileName};
+    std::string folder_;
+    TBaseFile baseFile_;
     TTypeFile typeFile_;
     TRegisterLock lock_;
-    TJournalKeeper journal_;
+    std::optional<TJournalKeeper> journal_;  // of the folder's register
+    TBackupClock backupClock_;
     TBackgroundRelease<Torvel> released_;  // the registers Opens have replaced
 };

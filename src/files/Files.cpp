@@ -4,11 +4,14 @@
 
 #include <algorithm>
 
+#include "files/Backups.h"
 #include "files/BlockHandOff.h"
 #include "files/ContentHash.h"
 #include "files/FileIdentity.h"
 #include "files/FileIo.h"
 #include "files/Import.h"
+#include "files/InOutError.h"
+#include "files/Paths.h"
 #include "files/Progress.h"
 #include "files/Replacement.h"
 #include "files/TypeRecord.h"
@@ -91,6 +94,31 @@ void Import(TBaseFile& BaseFile, TTypeFile& TypeFile, Torvel* registry, TProgres
     base.Close();
     BaseFile.seen = seen;
     BaseFile.seenHash = read.Final();
+    BaseFile.seenEntries = registry ? registry->Count() : 0;
+}
+
+// The lines of a text file, as many as the import makes entries of, but for a Ctrl+Z.
+std::int64_t CountLines(const std::string& path) {
+    TFd file(path, O_RDONLY | kDataFileFlags);
+    const auto buffer = std::make_unique_for_overwrite<char[]>(kLoadBlock);
+    std::int64_t lines = 0;
+    char last = '\n';
+    for (std::size_t got = kLoadBlock; got == kLoadBlock;) {
+        got = ReadFull(file, buffer.get(), kLoadBlock);
+        lines += std::count(buffer.get(), buffer.get() + got, '\n');
+        if (got > 0) {
+            last = buffer[got - 1];
+        }
+    }
+    file.Close();
+    return lines + (last != '\n' ? 1 : 0);
+}
+
+// The name the "baza.txt" about to be replaced is kept under: its entries are known where
+// it is the file last read or written, and counted where another program has changed it.
+std::string CopyName(const TBaseFile& BaseFile, const TBackupShelf& backups) {
+    const bool known = BaseFile.seen && !ChangedSince(BaseFile.name, BaseFile.seen);
+    return backups.NameForCopy(known ? BaseFile.seenEntries : CountLines(BaseFile.name));
 }
 
 }  // namespace
@@ -141,14 +169,14 @@ void LoadTypeFile(TTypeFile& TypeFile, std::unique_ptr<Torvel>& AutoBase, TProgr
 
 void OpenBaseFiles(TBaseFile& BaseFile, TTypeFile& TypeFile, std::unique_ptr<Torvel>& AutoBase,
                    TProgress* progress) {
-    TypeFile.name = kTypeFileName;
+    TypeFile.name = SiblingOf(BaseFile.name, kTypeFileName);
     auto loaded = std::make_unique<Torvel>();
     Import(BaseFile, TypeFile, loaded.get(), progress);
     AutoBase = std::move(loaded);
 }
 
-void SaveBaseFiles(TBaseFile& BaseFile, TTypeFile& TypeFile, const Torvel& AutoBase,
-                   TProgress* progress) {
+std::string SaveBaseFiles(TBaseFile& BaseFile, TTypeFile& TypeFile, const Torvel& AutoBase,
+                          TProgress* progress, const TBackupShelf* backups) {
     RequireSeparateFiles(BaseFile.name, TypeFileName(TypeFile));
     TReplacement types(TypeFileName(TypeFile));
     TReplacement texts(BaseFile.name);
@@ -181,6 +209,15 @@ void SaveBaseFiles(TBaseFile& BaseFile, TTypeFile& TypeFile, const Torvel& AutoB
     // The last moment to stop: until the files change places, nothing has changed.
     Report(progress, total, total);
 
+    std::string backupProblem;
+    if (backups && IdentityOf(BaseFile.name)) {
+        try {
+            texts.KeepReplacedAs(CopyName(BaseFile, *backups));
+        } catch (const EInOutError& error) {
+            backupProblem = error.what();
+        }
+    }
+
     // "typefile" first, "baza.txt" last, so that "baza.txt", which every Open reads, is never
     // newer than "typefile". A failure on the way swaps back what was swapped; where the file
     // system cannot swap names, an old "typefile" once replaced is gone, and a failure of the
@@ -196,4 +233,10 @@ void SaveBaseFiles(TBaseFile& BaseFile, TTypeFile& TypeFile, const Torvel& AutoB
     }
     BaseFile.seen = texts.Written();
     BaseFile.seenHash = written.Final();
+    BaseFile.seenEntries = total;
+    if (backups && backupProblem.empty()) {
+        backupProblem = texts.KeepReplaced();
+        backups->Prune();
+    }
+    return backupProblem;
 }

@@ -26,6 +26,21 @@ std::string HiddenSibling(std::string_view path, std::string_view suffix) {
     return sibling;
 }
 
+std::string InFolder(std::string_view folder, std::string_view name) {
+    std::string path(folder);
+    if (!path.empty() && path.back() != '/') {
+        path += '/';
+    }
+    path.append(name);
+    return path;
+}
+
+std::string SiblingOf(std::string_view path, std::string_view name) {
+    const auto slash = path.rfind('/');
+    return InFolder(
+        slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1), name);
+}
+
 void SyncFolderOf(std::string_view path) {
     TFd folder(FolderOf(path), O_RDONLY | O_DIRECTORY);
     folder.Fsync();

@@ -16,6 +16,12 @@ std::string FolderOf(std::string_view path);
 // written: bare for a bare name, with the folder otherwise.
 std::string HiddenSibling(std::string_view path, std::string_view suffix);
 
+// The file `name` in `folder`: the bare name for the working folder (an empty folder).
+std::string InFolder(std::string_view folder, std::string_view name);
+
+// The file `name` in the folder of the file `path` names, written the way `path` is written.
+std::string SiblingOf(std::string_view path, std::string_view name);
+
 // Makes the names in the folder of `path` durable: what was created, renamed or removed
 // there survives a crash once this returns.
 void SyncFolderOf(std::string_view path);

@@ -151,12 +151,57 @@ void TReplacement::Commit() {
     } else if (!ExchangeUnsupported(errno)) {
         ThrowOsError(target_);
     } else {
+        KeepBeforeRename();
         if (Sys().Rename(temporary_.path.c_str(), target_.c_str()) != 0) {
             ThrowOsError(target_);
         }
         temporary_.exists = false;
     }
     SyncFolderOf(target_);
+}
+
+// The rename that follows frees the old file: its second name must be there first.
+void TReplacement::KeepBeforeRename() noexcept {
+    if (keepAs_.empty()) {
+        return;
+    }
+    if (Sys().Link(target_.c_str(), keepAs_.c_str()) == 0) {
+        kept_ = true;
+    } else {
+        keepProblem_ = OsError(errno, keepAs_).what();
+    }
+}
+
+std::string TReplacement::KeepReplaced() noexcept {
+    if (keepAs_.empty() || !targetExists_ || !keepProblem_.empty()) {
+        return keepProblem_;
+    }
+    if (!kept_ && exchanged_) {
+        // After the swap the old file lies under the temporary name.
+        if (Sys().Link(temporary_.path.c_str(), keepAs_.c_str()) == 0) {
+            kept_ = true;
+        } else if (errno == EPERM || errno == ENOTSUP) {
+            // No second names on this file system: the old file moves instead.
+            struct stat info {};
+            if (Sys().Lstat(keepAs_.c_str(), &info) != 0 && errno == ENOENT &&
+                Sys().Rename(temporary_.path.c_str(), keepAs_.c_str()) == 0) {
+                temporary_.exists = false;
+                kept_ = true;
+            }
+        }
+        if (!kept_) {
+            keepProblem_ = OsError(errno, keepAs_).what();
+            return keepProblem_;
+        }
+        exchanged_ = false;  // the old file is kept; nothing to swap back any more
+    }
+    try {
+        SyncFolderOf(keepAs_);
+        SyncFolderOf(target_);
+    } catch (const EInOutError& error) {
+        keepProblem_ = error.what();
+    }
+    return keepProblem_;
 }
 
 void TReplacement::Rollback() noexcept {

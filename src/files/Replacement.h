@@ -47,6 +47,15 @@ public:
     // file is gone.
     void Rollback() noexcept;
 
+    // Keeps the file that Commit replaces under `name`, instead of discarding it: the old
+    // file gets a second name, so nothing is copied. To be set before Commit.
+    void KeepReplacedAs(std::string name) { keepAs_ = std::move(name); }
+
+    // After a Commit that nothing will undo any more: the replaced file under the name
+    // KeepReplacedAs gave, made durable. Never throws: empty when kept (or nothing to keep),
+    // else the system's reason.
+    std::string KeepReplaced() noexcept;
+
     static std::string TemporaryName(const std::string& target);
 
     // Removes what a save that a crash or a power cut interrupted left under the temporary
@@ -59,6 +68,7 @@ private:
     void CreateTemporary();
     void KeepOwner(const struct stat& temporary);
     void RequireOwnTemporary() const;
+    void KeepBeforeRename() noexcept;
 
     // Removes the temporary file, whatever it holds by then, when the replacement is done
     // with it or its construction fails half way. Should that fail, the next save removes it.
@@ -79,4 +89,7 @@ private:
     TFileIdentity written_;
     bool exchanged_ = false;
     bool created_ = false;
+    std::string keepAs_;
+    std::string keepProblem_;  // what stopped the kept name, once tried
+    bool kept_ = false;
 };

@@ -60,6 +60,9 @@ int TSysCalls::Unlink(const char* path) {
 int TSysCalls::Rename(const char* from, const char* to) {
     return ::rename(from, to);
 }
+int TSysCalls::Mkdir(const char* path, mode_t mode) {
+    return ::mkdir(path, mode);
+}
 int TSysCalls::Link(const char* existing, const char* name) {
     return ::link(existing, name);
 }

@@ -27,6 +27,7 @@ public:
     virtual int Fchown(int fd, uid_t owner, gid_t group);
     virtual int Unlink(const char* path);
     virtual int Rename(const char* from, const char* to);
+    virtual int Mkdir(const char* path, mode_t mode);
     // A second name for the file; fails with EEXIST where the new name is taken.
     virtual int Link(const char* existing, const char* name);
     // An advisory lock on the open file, as flock.

@@ -17,3 +17,8 @@ QString ApplicationTitle(const QString& programPath) {
 QString ApplicationTitle() {
     return ApplicationTitle(QCoreApplication::applicationFilePath());
 }
+
+QString WindowCaption(const QString& otherFolderName) {
+    const QString caption = QStringLiteral("База данных ОРВЕЛ");
+    return otherFolderName.isEmpty() ? caption : caption + QStringLiteral(" — ") + otherFolderName;
+}

@@ -9,3 +9,7 @@ QString ApplicationTitle(const QString& programPath);
 
 // The title of the running program.
 QString ApplicationTitle();
+
+// The main window's caption: "База данных ОРВЕЛ", followed by " — " and the name of the
+// register's folder where that is not the folder the program started in.
+QString WindowCaption(const QString& otherFolderName = {});

@@ -49,4 +49,10 @@ public:
     // The print preview of the pages `paint` draws; it prints them when the user asks and
     // then returns true.
     virtual bool PreviewPrint(QPrinter& printer, const std::function<void(QPrinter&)>& paint) = 0;
+    // The system's folder dialog, starting in `start`; empty when cancelled.
+    virtual QString ChooseFolder(const QString& caption, const QString& start) = 0;
+
+    // A choice from a list, the first item current; its index, or -1 when cancelled.
+    virtual int ChooseItem(const QString& caption, const QString& prompt,
+                           const QStringList& items) = 0;
 };

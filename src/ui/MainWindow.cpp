@@ -1,9 +1,13 @@
 #include "ui/MainWindow.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QScreen>
 #include <QTableView>
 #include <QToolButton>
@@ -12,6 +16,7 @@
 #include "document/RegisterDocument.h"
 #include "registry/AutoArray.h"
 #include "registry/Change.h"
+#include "ui/AppTitle.h"
 #include "ui/Clock.h"
 #include "ui/CommandBoundary.h"
 #include "ui/CurtableModel.h"
@@ -20,6 +25,7 @@
 #include "ui/ExportCommands.h"
 #include "ui/ExportTexts.h"
 #include "ui/ProgressBox.h"
+#include "ui/RecentFolders.h"
 #include "ui/RecordNumber.h"
 #include "ui/ToolWindow.h"
 
@@ -41,11 +47,34 @@ const QString kShowCaption = QStringLiteral("Вывод записи");
 const QString kDeleteCaption = QStringLiteral("Удалить запись");
 const QString kNumberPrompt = QStringLiteral("Введите номер записи");
 const QString kUnprotected = QStringLiteral("Изменения не защищены от сбоя");
+const QString kChooseFolder = QStringLiteral("Папка с файлом данных baza.txt");
+const QString kFolderGone = QStringLiteral("Папка не найдена:\n%1\n\nОна убрана из списка.");
+const QString kFolderUnavailable = QStringLiteral("Папка недоступна");
+const QString kNoRecentFolders = QStringLiteral("Список пуст");
+const QString kNoBackups = QStringLiteral("Резервных копий файла данных нет.");
+const QString kRestoreCaption = QStringLiteral("Восстановить из копии");
+const QString kRestorePrompt = QStringLiteral("Копия файла данных baza.txt:");
+const QString kBackupItem = QStringLiteral("%1 %2 — записей: %3");
+const QString kAskReplaceUnsaved =
+    QStringLiteral("Имеются не сохраненные данные!\n\n\rЗаменить их данными копии?");
+const QString kRestored = QStringLiteral(
+    "Данные восстановлены из копии от %1 %2.\n\nФайл данных baza.txt заменяется ими только "
+    "при сохранении.");
+const QString kBackupNotKept = QStringLiteral("Резервная копия не сохранена: %1");
 
 TShownRows NothingShown() {
     return TShownRows::Entries({}, ExportTexts::kNothingShown.toStdString());
 }
 
+QString FolderName(const std::string& folder) {
+    return QFile::decodeName(QByteArray::fromStdString(folder));
+}
+
+// "ДД.ММ.ГГГГ" from a copy's "YYYY-MM-DD".
+QString BackupDate(const TBackup& backup) {
+    const QString date = QString::fromStdString(backup.date);
+    return date.mid(8, 2) + u'.' + date.mid(5, 2) + u'.' + date.left(4);
+}
 }  // namespace
 
 TMainWindow::TMainWindow(TRegisterDocument& document, TDialogs& dialogs, QWidget* parent)
@@ -53,7 +82,8 @@ TMainWindow::TMainWindow(TRegisterDocument& document, TDialogs& dialogs, QWidget
                               Qt::WindowCloseButtonHint),
       document_(document),
       dialogs_(dialogs),
-      layout_(*this, document.RegisterPointer()) {
+      layout_(*this, document.RegisterPointer()),
+      startFolder_(QDir::current().canonicalPath()) {
     setObjectName(QStringLiteral("Form1"));
     document_.SetObserver(this);
     ConnectCommands();
@@ -97,11 +127,14 @@ void TMainWindow::ConnectCommands() {
         {layout_.printAction, &TMainWindow::ActionPrintExecute},
         {layout_.exportPdfAction, &TMainWindow::ActionExportPdfExecute},
         {layout_.exportAction, &TMainWindow::ActionExportExecute},
-        {layout_.exitItem, &TMainWindow::ExitClick}};
+        {layout_.exitItem, &TMainWindow::ExitClick},
+        {layout_.openFolderAction, &TMainWindow::ActionOpenFolderExecute},
+        {layout_.restoreAction, &TMainWindow::ActionRestoreBackupExecute}};
     for (const auto& [action, handler] : commands) {
         connect(action, &QAction::triggered, this,
                 [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); });
     }
+    connect(layout_.recentMenu, &QMenu::aboutToShow, this, &TMainWindow::ListRecentFolders);
 }
 
 // ---- handlers
@@ -113,6 +146,10 @@ void TMainWindow::FormCreate() {
     layout_.panels[0]->setText(kNotLoaded);
     layout_.panels[1]->setText(kEntriesPrefix + QString::number(0));
     SetShownRows(NothingShown());
+    ShowCaption();
+    if (!document_.Folder().empty()) {
+        TRecentFolders::Add(FolderName(document_.Folder()));
+    }
 }
 
 // Runs at the start of each second; the panel is repainted only when its text changes.
@@ -153,7 +190,7 @@ void TMainWindow::ActionOpenExecute() {
     for (QAction* action :
          {layout_.addAction, layout_.editAction, layout_.deleteAction, layout_.showAction,
           layout_.showAllAction, layout_.searchAction, layout_.sortAction, layout_.printAction,
-          layout_.exportPdfAction, layout_.exportAction}) {
+          layout_.exportPdfAction, layout_.exportAction, layout_.restoreAction}) {
         action->setEnabled(true);
     }
     document_.Recover();
@@ -186,7 +223,18 @@ void TMainWindow::ActionSaveExecute() {
     if (!saved) {
         return;  // stopped by the user: both files as they were, the data still unsaved
     }
+    const std::string backupProblem = saved->backupProblem;
     document_.SaveCompleted(std::move(*saved));
+    ShowSaveNote(backupProblem);
+}
+
+// A copy that could not be kept is told once, beside the data it did not keep.
+void TMainWindow::ShowSaveNote(const std::string& backupProblem) {
+    if (!backupProblem.empty()) {
+        layout_.ShowNote(kBackupNotKept.arg(QString::fromLocal8Bit(backupProblem)));
+    } else {
+        layout_.ShowNote(document_.Protected() ? QString() : kUnprotected);
+    }
 }
 
 void TMainWindow::ExitClick() {
@@ -260,6 +308,115 @@ void TMainWindow::ActionSortExecute() {
 
 bool TMainWindow::MayLeave() {
     return document_.Saved() || dialogs_.Ask(TBoxKind::Warning, kAskLeave) != TAnswer::No;
+}
+
+// ---- other registers, and earlier copies of this one
+
+// Asked as on leaving; only a plain Yes gives up the unsaved data for another register.
+void TMainWindow::ActionOpenFolderExecute() {
+    if (!document_.Saved() && dialogs_.Ask(TBoxKind::Warning, kAskLeave) != TAnswer::Yes) {
+        return;
+    }
+    const QString start =
+        document_.Folder().empty() ? startFolder_ : FolderName(document_.Folder());
+    const QString folder = dialogs_.ChooseFolder(kChooseFolder, start);
+    if (!folder.isEmpty()) {
+        SwitchToFolder(folder);
+    }
+}
+
+void TMainWindow::ListRecentFolders() {
+    layout_.recentMenu->clear();
+    const QStringList folders = TRecentFolders::Folders();
+    if (folders.isEmpty()) {
+        layout_.recentMenu->addAction(kNoRecentFolders)->setEnabled(false);
+    }
+    for (const QString& folder : folders) {
+        QAction* item = layout_.recentMenu->addAction(folder);
+        if (!QFileInfo(folder).isDir()) {
+            // Still chosen, so that the user learns what became of it and it leaves the list.
+            item->setText(folder + QStringLiteral(" — ") + kFolderUnavailable);
+            QFont font = item->font();
+            font.setItalic(true);
+            item->setFont(font);
+        }
+        connect(item, &QAction::triggered, this,
+                [this, folder] { RunGuarded([this, folder] { OpenRecentFolder(folder); }); });
+    }
+}
+
+void TMainWindow::OpenRecentFolder(const QString& folder) {
+    if (!QFileInfo(folder).isDir()) {
+        TRecentFolders::Remove(folder);
+        dialogs_.Notify(TBoxKind::Error, kFolderGone.arg(folder));
+        return;
+    }
+    if (!document_.Saved() && dialogs_.Ask(TBoxKind::Warning, kAskLeave) != TAnswer::Yes) {
+        return;
+    }
+    SwitchToFolder(folder);
+}
+
+// The window as after start-up, on the register of another folder.
+void TMainWindow::SwitchToFolder(const QString& folder) {
+    const QString absolute = QFileInfo(folder).absoluteFilePath();
+    const QString leaving =
+        document_.Folder().empty() ? startFolder_ : FolderName(document_.Folder());
+    SetShownRows(NothingShown());
+    document_.SwitchFolder(QFile::encodeName(absolute).toStdString());
+    for (QAction* action : layout_.commands->actions()) {
+        action->setEnabled(action == layout_.openAction);
+    }
+    layout_.restoreAction->setEnabled(false);
+    layout_.panels[0]->setText(kNotLoaded);
+    ShowCount();
+    ShowCaption();
+    TRecentFolders::Add(leaving);
+    TRecentFolders::Add(absolute);
+}
+
+void TMainWindow::ShowCaption() {
+    const QFileInfo folder(FolderName(document_.Folder()));
+    const bool atStart = document_.Folder().empty() || folder.canonicalFilePath() == startFolder_;
+    setWindowTitle(WindowCaption(
+        atStart ? QString()
+                : (folder.fileName().isEmpty() ? folder.filePath() : folder.fileName())));
+}
+
+// The chosen copy becomes the data in memory, unsaved; "baza.txt" waits for the next Save.
+void TMainWindow::ActionRestoreBackupExecute() {
+    const std::vector<TBackup> backups = document_.Backups();
+    if (backups.empty()) {
+        dialogs_.Notify(TBoxKind::Plain, kNoBackups);
+        return;
+    }
+    QStringList items;
+    for (const TBackup& backup : backups) {
+        items << kBackupItem.arg(BackupDate(backup), QString::fromStdString(backup.time))
+                     .arg(backup.entries);
+    }
+    const int chosen = dialogs_.ChooseItem(kRestoreCaption, kRestorePrompt, items);
+    if (chosen < 0 || chosen >= static_cast<int>(backups.size())) {
+        return;
+    }
+    if (!document_.Saved() && dialogs_.Ask(TBoxKind::Warning, kAskReplaceUnsaved) != TAnswer::Yes) {
+        return;
+    }
+    const TBackup& backup = backups[static_cast<std::size_t>(chosen)];
+    std::optional<TOpenedRegister> restored;
+    {
+        TProgressBox progress(this, kLoading);
+        restored = progress.RunFor(document_.RestoreWork(backup));
+    }
+    if (!restored) {
+        return;
+    }
+    SetShownRows(NothingShown());
+    document_.InstallRestored(std::move(*restored));
+    ShowAllEntries();
+    ShowCount();
+    dialogs_.Notify(TBoxKind::Plain,
+                    kRestored.arg(BackupDate(backup), QString::fromStdString(backup.time)));
 }
 
 void TMainWindow::closeEvent(QCloseEvent* event) {

@@ -82,6 +82,13 @@ private:
     void ActionExportPdfExecute();
     void ActionExportExecute();
     bool MayLeave();
+    void ActionOpenFolderExecute();
+    void ListRecentFolders();
+    void OpenRecentFolder(const QString& folder);
+    void ActionRestoreBackupExecute();
+    void SwitchToFolder(const QString& folder);
+    void ShowCaption();
+    void ShowSaveNote(const std::string& backupProblem);
 
     void RunGuarded(const std::function<void()>& handler);
     void OpenToolWindow(TToolWindow* window);
@@ -105,4 +112,5 @@ private:
     // cell as column and row.
     QPointer<QWidget> focusBeforeTool_;
     QPoint cellBeforeTool_;
+    QString startFolder_;  // where the program started, as the system names it
 };

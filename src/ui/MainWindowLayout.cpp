@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <tuple>
 
+#include "ui/AppTitle.h"
 #include "ui/CellDelegate.h"
 #include "ui/CurtableModel.h"
 #include "ui/ExportTexts.h"
@@ -68,7 +69,7 @@ QMenu* AddMenu(QMenuBar* bar, const QString& name, const QString& caption) {
 
 TMainWindowLayout::TMainWindowLayout(QMainWindow& window, const std::unique_ptr<Torvel>& registry) {
     Q_INIT_RESOURCE(orvel);
-    window.setWindowTitle(QStringLiteral("База данных ОРВЕЛ"));
+    window.setWindowTitle(WindowCaption());
     window.setWindowIcon(QIcon(QStringLiteral(":/icons/orvel.svg")));
 
     CreateActions(window);
@@ -168,6 +169,7 @@ void TMainWindowLayout::CreateMenus(QMainWindow& window) {
 
     fileMenu = AddMenu(menuBar, QStringLiteral("N1"), QStringLiteral("Файл"));
     fileMenu->addActions({openAction, saveAction});
+    CreateFolderItems(window);
     fileMenu->addActions({printAction, exportPdfAction, exportAction});
     exitItem = fileMenu->addAction(BlankPicture(), QStringLiteral("Выход"));
     exitItem->setObjectName(QStringLiteral("NExit"));
@@ -181,6 +183,20 @@ void TMainWindowLayout::CreateMenus(QMainWindow& window) {
     for (QMenu* menu : {fileMenu, recordsMenu, runMenu}) {
         menu->setStyle(menuStyle);
     }
+}
+
+// Other registers and earlier copies of this one; no shortcuts, no toolbar buttons.
+void TMainWindowLayout::CreateFolderItems(QMainWindow& window) {
+    openFolderAction = new QAction(BlankPicture(), QStringLiteral("Открыть папку…"), &window);
+    openFolderAction->setObjectName(QStringLiteral("ActionOpenFolder"));
+    fileMenu->addAction(openFolderAction);
+    recentMenu = fileMenu->addMenu(BlankPicture(), QStringLiteral("Последние папки"));
+    recentMenu->setObjectName(QStringLiteral("RecentFolders"));
+    recentMenu->setStyle(menuStyle);
+    restoreAction = new QAction(BlankPicture(), QStringLiteral("Восстановить из копии…"), &window);
+    restoreAction->setObjectName(QStringLiteral("ActionRestoreBackup"));
+    restoreAction->setEnabled(false);
+    fileMenu->addAction(restoreAction);
 }
 
 void TMainWindowLayout::CreateButtonPanel(QWidget* area) {

@@ -49,6 +49,9 @@ struct TMainWindowLayout {
     QMenuBar* menuBar = nullptr;            // MainMenu1
     QMenu* fileMenu = nullptr;              // N1
     QAction* exitItem = nullptr;            // NExit
+    QAction* openFolderAction = nullptr;    // ActionOpenFolder
+    QMenu* recentMenu = nullptr;            // RecentFolders
+    QAction* restoreAction = nullptr;       // ActionRestoreBackup
     QMenu* recordsMenu = nullptr;           // N2
     QMenu* runMenu = nullptr;               // N3
     QGroupBox* buttonPanel = nullptr;       // ButtonPanel
@@ -69,6 +72,7 @@ private:
                           const QString& hint, const QKeySequence& key, const QString& picture);
     void CreateExportActions(QMainWindow& window);
     void CreateMenus(QMainWindow& window);
+    void CreateFolderItems(QMainWindow& window);
     void CreateButtonPanel(QWidget* area);
     void CreateTable(QWidget* area, QMainWindow& window, const std::unique_ptr<Torvel>& registry);
     void CreateStatusBar(QMainWindow& window);

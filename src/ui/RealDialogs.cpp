@@ -164,6 +164,26 @@ bool TRealDialogs::PreviewPrint(QPrinter& printer, const std::function<void(QPri
     return box.exec() == QDialog::Accepted;
 }
 
+QString TRealDialogs::ChooseFolder(const QString& caption, const QString& start) {
+    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, start);
+}
+
+int TRealDialogs::ChooseItem(const QString& caption, const QString& prompt,
+                             const QStringList& items) {
+    QInputDialog box(QApplication::activeWindow());
+    box.setWindowTitle(caption);
+    box.setLabelText(prompt);
+    box.setComboBoxItems(items);
+    box.setComboBoxEditable(false);
+    box.setOkButtonText(QStringLiteral("OK"));
+    box.setCancelButtonText(QStringLiteral("Cancel"));
+    DropButtonPictures(box);
+    if (ShowBox(box) != QDialog::Accepted) {
+        return -1;
+    }
+    return static_cast<int>(items.indexOf(box.textValue()));
+}
+
 int TRealDialogs::CaptionWidth(const QString& caption) {
     QFont font = QApplication::font("QMdiSubWindowTitleBar");
     font.setBold(true);  // as window managers draw captions

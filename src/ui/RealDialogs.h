@@ -16,6 +16,9 @@ public:
                                const QStringList& kinds) override;
     bool ChoosePrinter(QPrinter& printer) override;
     bool PreviewPrint(QPrinter& printer, const std::function<void(QPrinter&)>& paint) override;
+    QString ChooseFolder(const QString& caption, const QString& start) override;
+    int ChooseItem(const QString& caption, const QString& prompt,
+                   const QStringList& items) override;
 
     // The least width of a box whose title bar shows the caption whole.
     static int CaptionWidth(const QString& caption);

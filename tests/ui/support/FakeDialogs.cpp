@@ -74,6 +74,28 @@ bool FakeDialogs::PreviewPrint(QPrinter& printer, const std::function<void(QPrin
     return true;
 }
 
+QString FakeDialogs::ChooseFolder(const QString& caption, const QString&) {
+    boxes_.push_back({Type::Folder, TBoxKind::Plain, caption});
+    if (folders_.empty()) {
+        ++unexpected_;
+        return {};
+    }
+    const QString folder = folders_.front();
+    folders_.pop_front();
+    return folder;
+}
+
+int FakeDialogs::ChooseItem(const QString& caption, const QString&, const QStringList& items) {
+    boxes_.push_back({Type::Choice, TBoxKind::Plain, caption + u'\n' + items.join(u'\n')});
+    if (choices_.empty()) {
+        ++unexpected_;
+        return -1;
+    }
+    const int index = choices_.front();
+    choices_.pop_front();
+    return index;
+}
+
 QStringList FakeDialogs::Texts() const {
     QStringList texts;
     for (const Box& box : boxes_) {
@@ -88,5 +110,7 @@ void FakeDialogs::Clear() {
     inputs_.clear();
     files_.clear();
     printers_.clear();
+    folders_.clear();
+    choices_.clear();
     unexpected_ = 0;
 }

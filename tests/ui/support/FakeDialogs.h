@@ -12,7 +12,7 @@
 // text) and is recorded like any other.
 class FakeDialogs : public TDialogs {
 public:
-    enum class Type { Ask, Notify, Error, Input, SaveFile, Printer, Preview };
+    enum class Type { Ask, Notify, Error, Input, SaveFile, Printer, Preview, Folder, Choice };
     struct Box {
         Type type;
         TBoxKind kind;  // Plain for Error and Input
@@ -29,7 +29,14 @@ public:
     // Both print boxes send the pages to the queued PDF file; an empty name cancels.
     bool ChoosePrinter(QPrinter& printer) override;
     bool PreviewPrint(QPrinter& printer, const std::function<void(QPrinter&)>& paint) override;
+    // Folder: the text is the caption; Choice: the caption, a line feed and the items, one a
+    // line. Both answer from their own queues (empty text, -1 when unexpected).
+    QString ChooseFolder(const QString& caption, const QString& start) override;
+    int ChooseItem(const QString& caption, const QString& prompt,
+                   const QStringList& items) override;
 
+    void QueueFolder(const QString& folder) { folders_.push_back(folder); }
+    void QueueChoice(int index) { choices_.push_back(index); }
     void QueueAnswer(TAnswer answer) { answers_.push_back(answer); }
     void QueueInput(const QString& text) { inputs_.push_back(text); }
     void QueueFileChoice(const TFileChoice& choice) { files_.push_back(choice); }
@@ -40,7 +47,8 @@ public:
     QStringList Texts() const;  // the text of every box shown, in order
     int Unexpected() const { return unexpected_; }
     bool AllAnswersUsed() const {
-        return answers_.empty() && inputs_.empty() && files_.empty() && printers_.empty();
+        return answers_.empty() && inputs_.empty() && files_.empty() && printers_.empty() &&
+               folders_.empty() && choices_.empty();
     }
     void Clear();
 
@@ -53,5 +61,7 @@ private:
     std::deque<TFileChoice> files_;
     std::deque<QString> printers_;
     QStringList kinds_;
+    std::deque<QString> folders_;
+    std::deque<int> choices_;
     int unexpected_ = 0;
 };

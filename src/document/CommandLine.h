@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// What the command line asks of the program: `orvel [FOLDER | FILE]`, `--help`, `--version`.
+struct TCommandLine {
+    enum class TKind {
+        Run,      // start on the register of `folder`
+        Help,     // print the usage to standard output
+        Version,  // print the version to standard output
+        Refused,  // print `message` to standard error, exit with kRefusedStatus
+    };
+    static constexpr int kRefusedStatus = 2;
+
+    TKind kind = TKind::Run;
+    // Run: the register's folder, absolute and free of links; empty for the working folder.
+    std::string folder;
+    std::string message;
+};
+
+// Reads the arguments after the program's name. A folder names the register's folder; a file
+// must be "baza.txt" and names its folder. Nothing is created or changed on disk.
+TCommandLine ReadCommandLine(const std::vector<std::string>& arguments);
+
+// The text of `--help`, for the program called `program`.
+std::string UsageText(const std::string& program);

@@ -1,0 +1,325 @@
+// Registers of other folders: the caption, the switch to another folder with unsaved data,
+// the recent folders, and the copies Saves keep, restored and saved again.
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cerrno>
+#include <memory>
+
+#include "common/FullShelf.h"
+#include "document/RegisterDocument.h"
+#include "files/RegisterLock.h"
+#include "files/SysCalls.h"
+#include "registry/Change.h"
+#include "support/FakeDialogs.h"
+#include "support/Find.h"
+#include "ui/CurtableModel.h"
+#include "ui/DialogQuestions.h"
+#include "ui/MainWindow.h"
+
+namespace {
+
+const QString kAskLoad = QStringLiteral("Загрузить данные из файла \"baza.txt\"?");
+const QString kAskLeave =
+    QStringLiteral("Имеются не сохраненные данные!\n\n\rВы уверены, что хотите выйти?");
+const QString kCaption = QStringLiteral("База данных ОРВЕЛ");
+const QString kNotLoaded = QStringLiteral("Файл данных не загружен");
+const QByteArray kStartLines =
+    "VAZ White A1 77 2008 Ivanov Ivan Lenina 5\r\n"
+    "GAZ Black B2 50 2010 Petrov Petr Mira 1\r\n";
+const QByteArray kOtherLines = "ZIL Blue C3 71 2006 Sidorov Oleg Tverskaya 8\r\n";
+
+// 2026-03-01 09:00:00 UTC, a minute further at each reading.
+class TTicking {
+public:
+    std::time_t operator()() { return now_ += 60; }
+
+private:
+    std::time_t now_ = 1772355600;
+};
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class TestFolders : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void captionNamesTheFolderOnlyAwayFromTheStart();
+    void switchWithUnsavedData_data();
+    void switchWithUnsavedData();
+    void theNewFolderIsWhatOpenAndSaveWorkOn();
+    void recentFoldersKeepFiveAndDropOneThatHasGone();
+    void restoredCopyIsUnsavedUntilSavedByteForByte();
+    void aCopyThatCannotBeKeptIsNotedAndTheSaveSucceeds();
+
+private:
+    void Build(const QString& folder = {});
+    void Open();
+    void Save();
+    QString startFolder() const { return root_->filePath(QStringLiteral("start")); }
+    QString otherFolder() const { return root_->filePath(QStringLiteral("Папка Б 2")); }
+
+    std::unique_ptr<QTemporaryDir> root_;
+    QString previousDir_;
+    FakeDialogs dialogs_;
+    std::unique_ptr<TDialogQuestions> questions_;
+    std::unique_ptr<TRegisterDocument> document_;
+    std::unique_ptr<TMainWindow> form_;
+    TTicking clock_;
+};
+
+void TestFolders::initTestCase() {
+    qputenv("TZ", "UTC");
+    previousDir_ = QDir::currentPath();
+}
+
+void TestFolders::init() {
+    root_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(root_->isValid());
+    // The user's settings live in the test's folder, never in the real ones.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       root_->filePath(QStringLiteral("settings")));
+    QVERIFY(QDir().mkpath(startFolder()));
+    QVERIFY(QDir().mkpath(otherFolder()));
+    WriteFile(startFolder() + QStringLiteral("/baza.txt"), kStartLines);
+    WriteFile(otherFolder() + QStringLiteral("/baza.txt"), kOtherLines);
+    QVERIFY(QDir::setCurrent(startFolder()));
+    dialogs_.Clear();
+    clock_ = {};
+}
+
+void TestFolders::cleanup() {
+    form_.reset();
+    document_.reset();
+    questions_.reset();
+    QVERIFY(QDir::setCurrent(previousDir_));
+    root_.reset();
+}
+
+void TestFolders::Build(const QString& folder) {
+    form_.reset();
+    document_.reset();
+    questions_ = std::make_unique<TDialogQuestions>(dialogs_);
+    document_ =
+        std::make_unique<TRegisterDocument>(*questions_, QFile::encodeName(folder).toStdString());
+    document_->SetBackupClock([this] { return clock_(); });
+    form_ = std::make_unique<TMainWindow>(*document_, dialogs_);
+}
+
+void TestFolders::Open() {
+    dialogs_.QueueAnswer(TAnswer::Yes);
+    if (document_->Loaded()) {
+        dialogs_.QueueAnswer(TAnswer::Yes);
+    }
+    Action(*form_, u"ActionOpen"_qs)->trigger();
+    QVERIFY(dialogs_.AllAnswersUsed());
+    QVERIFY(document_->Loaded());
+}
+
+void TestFolders::Save() {
+    Action(*form_, u"ActionSave"_qs)->trigger();
+    QVERIFY(document_->Saved());
+}
+
+void TestFolders::captionNamesTheFolderOnlyAwayFromTheStart() {
+    Build();
+    QCOMPARE(form_->windowTitle(), kCaption);
+    Build(startFolder());
+    QCOMPARE(form_->windowTitle(), kCaption);
+    Build(otherFolder());
+    QCOMPARE(form_->windowTitle(), kCaption + QStringLiteral(" — Папка Б 2"));
+}
+
+void TestFolders::switchWithUnsavedData_data() {
+    QTest::addColumn<TAnswer>("answer");
+    QTest::addColumn<bool>("switches");
+    QTest::newRow("Yes") << TAnswer::Yes << true;
+    QTest::newRow("No") << TAnswer::No << false;
+    QTest::newRow("box closed (Cancel)") << TAnswer::None << false;
+}
+
+void TestFolders::switchWithUnsavedData() {
+    QFETCH(TAnswer, answer);
+    QFETCH(bool, switches);
+    Build();
+    Open();
+    Action(*form_, u"ActionShowAll"_qs)->trigger();
+    document_->Apply(TChange::Delete(1));
+    const QString journal = startFolder() + QStringLiteral("/.baza.txt.journal");
+    QVERIFY(QFile::exists(journal));
+
+    dialogs_.Clear();
+    dialogs_.QueueAnswer(answer);
+    if (switches) {
+        dialogs_.QueueFolder(otherFolder());
+    }
+    Action(*form_, u"ActionOpenFolder"_qs)->trigger();
+    QVERIFY(dialogs_.AllAnswersUsed());
+    QCOMPARE(dialogs_.Unexpected(), 0);
+    QCOMPARE(dialogs_.Boxes().front().text, kAskLeave);
+    QCOMPARE(dialogs_.Boxes().front().kind, TBoxKind::Warning);
+
+    TRegisterLock other;
+    if (!switches) {
+        QCOMPARE(dialogs_.Boxes().size(), std::size_t{1});  // no folder dialog
+        QVERIFY(!document_->Saved());
+        QCOMPARE(document_->Count(), 1);
+        QCOMPARE(form_->TableModel().rowCount(), 2);
+        QCOMPARE(form_->windowTitle(), kCaption);
+        QVERIFY(QFile::exists(journal));
+        QVERIFY(!other.Take("baza.txt"));
+        return;
+    }
+    // As after start-up, on the other folder's register; the start folder's journal and lock
+    // are gone as on leaving, and its files untouched.
+    QCOMPARE(dialogs_.Boxes().at(1).type, FakeDialogs::Type::Folder);
+    QCOMPARE(QFile::decodeName(QByteArray::fromStdString(document_->Folder())), otherFolder());
+    QVERIFY(!document_->Loaded());
+    QVERIFY(document_->Saved());
+    QCOMPARE(form_->TableModel().rowCount(), 1);
+    QCOMPARE(form_->PanelText(0), kNotLoaded);
+    QCOMPARE(form_->PanelText(1), QStringLiteral("Записей: 0"));
+    QCOMPARE(form_->windowTitle(), kCaption + QStringLiteral(" — Папка Б 2"));
+    for (QAction* action : ActionList1(*form_)->actions()) {
+        QCOMPARE(action->isEnabled(), action->objectName() == u"ActionOpen"_qs);
+    }
+    QVERIFY(!Action(*form_, u"ActionRestoreBackup"_qs)->isEnabled());
+    QVERIFY(!QFile::exists(journal));
+    QVERIFY(other.Take("baza.txt"));
+    QCOMPARE(ReadFile(QStringLiteral("baza.txt")), kStartLines);
+}
+
+void TestFolders::theNewFolderIsWhatOpenAndSaveWorkOn() {
+    Build();
+    dialogs_.QueueFolder(otherFolder());
+    Action(*form_, u"ActionOpenFolder"_qs)->trigger();
+    Open();
+    QCOMPARE(document_->Count(), 1);
+    TRegisterLock other;
+    QVERIFY(!other.Take(QFile::encodeName(otherFolder() + u"/baza.txt"_qs).toStdString()));
+    QVERIFY(other.Take("baza.txt"));
+    other.Release();
+
+    document_->Apply(TChange::Delete(1));
+    QVERIFY(QFile::exists(otherFolder() + u"/.baza.txt.journal"_qs));
+    Save();
+    QCOMPARE(ReadFile(otherFolder() + u"/baza.txt"_qs), QByteArray());
+    QCOMPARE(ReadFile(otherFolder() + u"/typefile"_qs), QByteArray());
+    const QStringList copies = QDir(otherFolder() + u"/.orvel-backups"_qs).entryList(QDir::Files);
+    QCOMPARE(copies, QStringList{u"baza-2026-03-01-09-01-00-1.txt"_qs});
+    // Nothing of the other register reached the start folder (the lock file is the test's).
+    QCOMPARE(QDir(startFolder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{u".baza.txt.lock"_qs, u"baza.txt"_qs}));
+}
+
+void TestFolders::recentFoldersKeepFiveAndDropOneThatHasGone() {
+    Build();
+    QStringList made;
+    for (int i = 1; i <= 6; ++i) {
+        made << root_->filePath(QStringLiteral("f%1").arg(i));
+        QVERIFY(QDir().mkpath(made.back()));
+        dialogs_.QueueFolder(made.back());
+        Action(*form_, u"ActionOpenFolder"_qs)->trigger();
+    }
+    QMenu* recent = Menu(*form_, u"RecentFolders"_qs);
+    emit recent->aboutToShow();
+    QStringList shown;
+    for (QAction* item : recent->actions()) {
+        shown << item->text();
+    }
+    QCOMPARE(shown, (QStringList{made[5], made[4], made[3], made[2], made[1]}));
+
+    QVERIFY(QDir(made[3]).removeRecursively());
+    emit recent->aboutToShow();
+    QAction* gone = recent->actions().at(2);
+    QVERIFY(gone->text().startsWith(made[3]));
+    QVERIFY(gone->text() != made[3]);
+    QVERIFY(gone->font().italic());
+    dialogs_.Clear();
+    gone->trigger();
+    QCOMPARE(dialogs_.Boxes().size(), std::size_t{1});
+    QCOMPARE(dialogs_.Boxes().front().kind, TBoxKind::Error);
+    QVERIFY(dialogs_.Boxes().front().text.contains(made[3]));
+    QCOMPARE(QFile::decodeName(QByteArray::fromStdString(document_->Folder())), made[5]);
+
+    emit recent->aboutToShow();
+    shown.clear();
+    for (QAction* item : recent->actions()) {
+        shown << item->text();
+    }
+    QCOMPARE(shown, (QStringList{made[5], made[4], made[2], made[1]}));
+    // A folder still there is chosen from the list.
+    recent->actions().at(1)->trigger();
+    QCOMPARE(QFile::decodeName(QByteArray::fromStdString(document_->Folder())), made[4]);
+}
+
+void TestFolders::restoredCopyIsUnsavedUntilSavedByteForByte() {
+    Build();
+    Open();
+    document_->Apply(TChange::Delete(1));
+    Save();
+    const QByteArray firstSave = ReadFile(QStringLiteral("baza.txt"));
+    document_->Apply(TChange::Delete(1));
+    Save();
+    QCOMPARE(ReadFile(QStringLiteral("baza.txt")), QByteArray());
+
+    dialogs_.Clear();
+    dialogs_.QueueChoice(0);
+    Action(*form_, u"ActionRestoreBackup"_qs)->trigger();
+    QCOMPARE(dialogs_.Boxes().front().type, FakeDialogs::Type::Choice);
+    QCOMPARE(dialogs_.Boxes().front().text,
+             QStringLiteral("Восстановить из копии\n01.03.2026 09:02:00 — записей: 1\n"
+                            "01.03.2026 09:01:00 — записей: 2"));
+    QCOMPARE(dialogs_.Boxes().back().type, FakeDialogs::Type::Notify);
+    // Shown and unsaved; the register's files as they were.
+    QVERIFY(!document_->Saved());
+    QCOMPARE(document_->Count(), 1);
+    QCOMPARE(form_->TableModel().rowCount(), 2);
+    QCOMPARE(form_->PanelText(1), QStringLiteral("Записей: 1"));
+    QVERIFY(Action(*form_, u"ActionSave"_qs)->isEnabled());
+    QCOMPARE(ReadFile(QStringLiteral("baza.txt")), QByteArray());
+    QVERIFY(!QFile::exists(QStringLiteral(".orvel-backups/typefile")));
+
+    Save();
+    QCOMPARE(ReadFile(QStringLiteral("baza.txt")), firstSave);
+}
+
+void TestFolders::aCopyThatCannotBeKeptIsNotedAndTheSaveSucceeds() {
+    Build();
+    Open();
+    document_->Apply(TChange::Delete(1));
+    TFullShelf full;
+    {
+        TSysCallsOverride calls(full);
+        Save();
+    }
+    QCOMPARE(dialogs_.Unexpected(), 0);
+    QCOMPARE(form_->PanelText(2), QStringLiteral("Резервная копия не сохранена: Disk full"));
+    QCOMPARE(ReadFile(QStringLiteral("baza.txt")), kStartLines.mid(kStartLines.indexOf('\n') + 1));
+    // The next Save keeps its copy, and the note goes.
+    document_->Apply(TChange::Delete(1));
+    Save();
+    QCOMPARE(form_->PanelText(2), QString());
+    QCOMPARE(QDir(QStringLiteral(".orvel-backups")).entryList(QDir::Files).size(), 1);
+}
+
+QTEST_MAIN(TestFolders)
+#include "tst_folders.moc"
