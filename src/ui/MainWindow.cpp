@@ -7,6 +7,9 @@
 #include <QScreen>
 #include <QTableView>
 #include <QToolButton>
+#include <algorithm>
+#include <exception>
+#include <iterator>
 #include <utility>
 
 #include "document/RegisterDocument.h"
@@ -17,6 +20,7 @@
 #include "ui/CurtableModel.h"
 #include "ui/Dialogs.h"
 #include "ui/EnterPressesButton.h"
+#include "ui/FindBar.h"
 #include "ui/ProgressBox.h"
 #include "ui/RecordNumber.h"
 #include "ui/ToolWindow.h"
@@ -50,6 +54,10 @@ TMainWindow::TMainWindow(TRegisterDocument& document, TDialogs& dialogs, QWidget
       layout_(*this, document.RegisterPointer()) {
     setObjectName(QStringLiteral("Form1"));
     document_.SetObserver(this);
+    findBar_ = new TFindBar(*layout_.table, *layout_.model, document.RegisterPointer(),
+                            [this](const std::exception_ptr& error) {
+                                RunCommand(dialogs_, [&error] { std::rethrow_exception(error); });
+                            });
     ConnectCommands();
     TEnterPressesButton::InstallOn(this);
     FormCreate();
@@ -77,6 +85,8 @@ void TMainWindow::ShowCentred() {
 }
 
 // Every command runs through the command boundary, and only while the window is enabled.
+// A command that fills the table closes the find bar first, so the table never shows a
+// filter that no longer applies; the bar's finds never read a register that changes.
 void TMainWindow::ConnectCommands() {
     const std::pair<QAction*, void (TMainWindow::*)()> commands[] = {
         {layout_.openAction, &TMainWindow::ActionOpenExecute},
@@ -88,10 +98,20 @@ void TMainWindow::ConnectCommands() {
         {layout_.showAllAction, &TMainWindow::ActionShowAllExecute},
         {layout_.searchAction, &TMainWindow::ActionSearchExecute},
         {layout_.sortAction, &TMainWindow::ActionSortExecute},
+        {layout_.findAction, &TMainWindow::ActionFindExecute},
         {layout_.exitItem, &TMainWindow::ExitClick}};
+    const QAction* const keepFind[] = {layout_.saveAction, layout_.findAction, layout_.exitItem};
     for (const auto& [action, handler] : commands) {
-        connect(action, &QAction::triggered, this,
-                [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); });
+        const bool closesFind =
+            std::find(std::begin(keepFind), std::end(keepFind), action) == std::end(keepFind);
+        connect(action, &QAction::triggered, this, [this, handler, closesFind] {
+            RunGuarded([this, handler, closesFind] {
+                if (closesFind) {
+                    findBar_->Close();
+                }
+                (this->*handler)();
+            });
+        });
     }
 }
 
@@ -143,7 +163,7 @@ void TMainWindow::ActionOpenExecute() {
     dialogs_.Notify(TBoxKind::Plain, kFileAdded);
     for (QAction* action :
          {layout_.addAction, layout_.editAction, layout_.deleteAction, layout_.showAction,
-          layout_.showAllAction, layout_.searchAction, layout_.sortAction}) {
+          layout_.showAllAction, layout_.searchAction, layout_.sortAction, layout_.findAction}) {
         action->setEnabled(true);
     }
     document_.Recover();
@@ -236,6 +256,10 @@ void TMainWindow::ActionSortExecute() {
     OpenToolWindow(sortWindow_);
 }
 
+void TMainWindow::ActionFindExecute() {
+    findBar_->Open();
+}
+
 bool TMainWindow::MayLeave() {
     return document_.Saved() || dialogs_.Ask(TBoxKind::Warning, kAskLeave) != TAnswer::No;
 }
@@ -293,6 +317,10 @@ void TMainWindow::SetMainEnabled(bool enabled) {
     if (enabled) {
         ReturnFocus();
     }
+}
+
+QString TMainWindow::FindDescription() const {
+    return findBar_->IsOpen() ? findBar_->Description() : QString();
 }
 
 QString TMainWindow::PanelText(int panel) const {

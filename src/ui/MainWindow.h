@@ -16,6 +16,7 @@ class QCloseEvent;
 class TClock;
 class TCurtableModel;
 class TDialogs;
+class TFindBar;
 class TRegisterDocument;
 class TToolWindow;
 class Torvel;
@@ -56,6 +57,10 @@ public:
 
     TCurtableModel& TableModel() { return *layout_.model; }
 
+    // What the table shows as the result of the find bar, in one line, while the bar is
+    // open; empty otherwise. The entries are TableModel().ShownEntries().
+    QString FindDescription() const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -74,6 +79,7 @@ private:
     void ActionShowAllExecute();
     void ActionSearchExecute();
     void ActionSortExecute();
+    void ActionFindExecute();
     bool MayLeave();
 
     void RunGuarded(const std::function<void()>& handler);
@@ -89,6 +95,7 @@ private:
     TDialogs& dialogs_;
     TMainWindowLayout layout_;
     TClock* clock_ = nullptr;
+    TFindBar* findBar_ = nullptr;
     TToolWindow* addWindow_ = nullptr;
     TToolWindow* editWindow_ = nullptr;
     TToolWindow* searchWindow_ = nullptr;

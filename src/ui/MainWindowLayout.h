@@ -40,6 +40,8 @@ struct TMainWindowLayout {
     QAction* showAllAction = nullptr;  // ActionShowAll
     QAction* searchAction = nullptr;   // ActionSearch
     QAction* sortAction = nullptr;     // ActionSort
+    // ActionFind: the find bar; a command of the menu only, outside the nine.
+    QAction* findAction = nullptr;
 
     TMenuIconStyle* menuStyle = nullptr;
     QMenuBar* menuBar = nullptr;            // MainMenu1
@@ -63,6 +65,7 @@ private:
     void CreateActions(QMainWindow& window);
     QAction* CreateAction(QMainWindow& window, const QString& name, const QString& caption,
                           const QString& hint, const QKeySequence& key, const QString& picture);
+    void CreateFindAction(QMainWindow& window);
     void CreateMenus(QMainWindow& window);
     void CreateButtonPanel(QWidget* area);
     void CreateTable(QWidget* area, QMainWindow& window, const std::unique_ptr<Torvel>& registry);

@@ -369,11 +369,12 @@ void TestMainWindow::layoutMatchesTheWindowTables() {
             items << item->text();
         }
     }
-    QCOMPARE(items, (QStringList{QStringLiteral("Открыть"), QStringLiteral("Сохранить"),
-                                 QStringLiteral("Выход"), QStringLiteral("Добавить"),
-                                 QStringLiteral("Изменить"), QStringLiteral("Удалить"),
-                                 QStringLiteral("Показать"), QStringLiteral("Показать все"),
-                                 QStringLiteral("поиск"), QStringLiteral("Сортировка")}));
+    QCOMPARE(items,
+             (QStringList{
+                 QStringLiteral("Открыть"), QStringLiteral("Сохранить"), QStringLiteral("Выход"),
+                 QStringLiteral("Добавить"), QStringLiteral("Изменить"), QStringLiteral("Удалить"),
+                 QStringLiteral("Показать"), QStringLiteral("Показать все"),
+                 QStringLiteral("поиск"), QStringLiteral("Сортировка"), QStringLiteral("Найти")}));
     QCOMPARE(Menu(*form_, u"N1"_qs)->style()->pixelMetric(QStyle::PM_SmallIconSize), 34);
 }
 
