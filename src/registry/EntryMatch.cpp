@@ -1,5 +1,6 @@
 #include "registry/EntryMatch.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,8 @@
 namespace {
 
 constexpr std::size_t kChunk = 16;
+// Room for the last places of an entry with a word of up to 48 bytes.
+constexpr std::size_t kTailRoom = 64;
 
 const findfold::TFoldTable& FoldOf(TField field) {
     return field == TField::Number ? findfold::kPlate : findfold::kText;
@@ -52,21 +55,30 @@ std::uint32_t ChunkHits(const unsigned char* chunk, const std::array<unsigned ch
 
 }  // namespace
 
+// The longest word first: it is the one most entries lack.
 TEntryMatch::TEntryMatch(const TFindQuery& query) : query_(query) {
-    const bool plate = query.Looks(TField::Number);
-    const bool text = !query.Field() || *query.Field() != TField::Number;
     for (const TFindWord& word : query.Words()) {
-        TWordSeek seek{&word};
-        for (int b = 0; b < 256; ++b) {
-            const bool first =
-                (text && findfold::kText[b] == static_cast<unsigned char>(word.text[0])) ||
-                (plate && findfold::kPlate[b] == static_cast<unsigned char>(word.plate[0]));
-            if (first && seek.firstCount < kMaxFirstBytes) {
-                seek.firsts[seek.firstCount++] = static_cast<unsigned char>(b);
-            }
-        }
-        seeks_.push_back(seek);
+        seeks_.push_back(
+            {&word, BytesFoldingTo(0, word), BytesFoldingTo(word.text.size() - 1, word)});
     }
+    std::stable_sort(seeks_.begin(), seeks_.end(), [](const TWordSeek& a, const TWordSeek& b) {
+        return a.word->text.size() > b.word->text.size();
+    });
+}
+
+TEntryMatch::TByteSet TEntryMatch::BytesFoldingTo(std::size_t letter, const TFindWord& word) const {
+    const bool plate = query_.Looks(TField::Number);
+    const bool text = !query_.Field() || *query_.Field() != TField::Number;
+    TByteSet set;
+    for (int b = 0; b < 256; ++b) {
+        const bool folds =
+            (text && findfold::kText[b] == static_cast<unsigned char>(word.text[letter])) ||
+            (plate && findfold::kPlate[b] == static_cast<unsigned char>(word.plate[letter]));
+        if (folds && set.count < kMaxFirstBytes) {
+            set.bytes[set.count++] = static_cast<unsigned char>(b);
+        }
+    }
+    return set;
 }
 
 bool TEntryMatch::operator()(const TValueViews& values) const {
@@ -100,8 +112,8 @@ bool TEntryMatch::Meets(std::string_view value, TField field, const TFindWord& w
     return FoldedEqual(value.data(), folded, FoldOf(field));
 }
 
-// The eight values lie back to back, so one pass over them all finds the word's first letter
-// wherever it stands; a hit then has to fit inside a field that is looked at.
+// The eight values lie back to back, so one pass over them all finds the word wherever it
+// stands; a hit then has to fit inside a field that is looked at.
 bool TEntryMatch::Contains(const TValueViews& values, const TWordSeek& seek) const {
     const std::size_t first = query_.Field() ? static_cast<std::size_t>(*query_.Field()) : 0;
     const std::size_t last = query_.Field() ? first : kFieldCount - 1;
@@ -109,28 +121,51 @@ bool TEntryMatch::Contains(const TValueViews& values, const TWordSeek& seek) con
     const auto* end =
         reinterpret_cast<const unsigned char*>(values[last].data()) + values[last].size();
     const auto size = static_cast<std::size_t>(end - begin);
+    const std::size_t length = seek.word->text.size();
+    if (length > size) {
+        return false;
+    }
+    const std::size_t places = size - length + 1;  // where the word could start
     const auto found = [&](std::uint32_t hits, std::size_t base) {
         for (; hits != 0; hits &= hits - 1) {
             const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(hits));
-            if (at < size && FoundAt(values, *seek.word, first, at)) {
+            if (at < places && FoundAt(values, *seek.word, first, at)) {
                 return true;
             }
         }
         return false;
     };
+    const auto hits = [&](const unsigned char* at) {
+        return ChunkHits(at, seek.first.bytes, seek.first.count) &
+               ChunkHits(at + length - 1, seek.last.bytes, seek.last.count);
+    };
     std::size_t base = 0;
-    for (; base + kChunk <= size; base += kChunk) {
-        if (found(ChunkHits(begin + base, seek.firsts, seek.firstCount), base)) {
+    for (; base + kChunk <= places; base += kChunk) {
+        if (found(hits(begin + base), base)) {
             return true;
         }
     }
-    if (base == size) {
+    if (base >= places) {
         return false;
     }
-    // The last few bytes through a copy: the bytes after the entry may end the memory.
-    std::array<unsigned char, kChunk> tail{};
-    std::memcpy(tail.data(), begin + base, size - base);
-    return found(ChunkHits(tail.data(), seek.firsts, seek.firstCount), base);
+    // The last places: the sixteen that end with the last one, those already looked at masked
+    // off, so that nothing past the entry is read.
+    if (places >= kChunk) {
+        const std::size_t from = places - kChunk;
+        return found(hits(begin + from) >> (base - from), base);
+    }
+    // A short value: through a copy.
+    std::array<unsigned char, kTailRoom> tail{};
+    if (length - 1 + kChunk > tail.size()) {
+        for (; base < places; ++base) {
+            if (FoundAt(values, *seek.word, first, base)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    std::memcpy(tail.data(), begin, size);
+    return found(hits(tail.data()), 0);
 }
 
 // `offset` counts from the start of field `field`; the hit belongs to the field it falls in.
