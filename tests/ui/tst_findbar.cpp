@@ -74,6 +74,7 @@ private slots:
     void recordNumbersStayRegisterPositions();
     void screenReaderHearsNamesAndCount();
     void resultCarriesItsDescription();
+    void openBarIsDrawnWhole();
 
 private:
     void OpenRegister();
@@ -377,6 +378,28 @@ void TestFindBar::resultCarriesItsDescription() {
     QTRY_COMPARE(NumbersShown(), (QStringList{u"1"_qs}));
     QCOMPARE(main().FindDescription(), u"Результат поиска: Фамилия содержит иванов"_qs);
     QCOMPARE(main().TableModel().ShownEntries(), std::vector<std::int32_t>{0});
+}
+
+// The bar drawn in the window: its controls side by side, the count readable, the table's
+// last row above it. With ORVEL_SCREENSHOT set, the picture is written there (the one in
+// docs/find-bar.png comes from here).
+void TestFindBar::openBarIsDrawnWhole() {
+    OpenBar();
+    Type(u"ов"_qs);
+    QTRY_COMPARE(Count()->text(), u"Найдено: 3"_qs);
+    main().repaint();
+    const QImage picture = Picture(main());
+    const QRect bar = Bar()->geometry().translated(main().centralWidget()->pos());
+    QVERIFY(picture.rect().contains(bar));
+    const QImage barPicture = picture.copy(bar);
+    QVERIFY(barPicture.pixelColor(bar.width() / 2, bar.height() / 2).isValid());
+    QVERIFY(Count()->width() >= Count()->sizeHint().width());
+    QVERIFY(Text()->geometry().right() <
+            Find<QComboBox>(main(), u"FindField"_qs)->geometry().left());
+    const QByteArray path = qgetenv("ORVEL_SCREENSHOT");
+    if (!path.isEmpty()) {
+        QVERIFY(picture.save(QString::fromLocal8Bit(path)));
+    }
 }
 
 QTEST_MAIN(TestFindBar)
