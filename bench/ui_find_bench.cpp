@@ -92,8 +92,27 @@ struct Window {
     bool refilled = false;
 };
 
+// One window per size for the whole run: building ten million entries takes longer than
+// every find on them. It goes before the application does.
+std::unique_ptr<Window> gWindow;
+std::int64_t gWindowSize = -1;
+
+void ReleaseWindow() {
+    gWindow.reset();
+}
+
+Window& WindowOf(std::int64_t count) {
+    if (gWindowSize != count) {
+        gWindow.reset();
+        gWindow = std::make_unique<Window>(count);
+        gWindowSize = count;
+        qAddPostRoutine(&ReleaseWindow);
+    }
+    return *gWindow;
+}
+
 void BM_FindAsYouType(benchmark::State& bench) {
-    Window window(bench.range(0));
+    Window& window = WindowOf(bench.range(0));
     const QString& query = kQueries[bench.range(1)];
     double longest = 0;
     for (auto _ : bench) {
