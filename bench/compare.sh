@@ -69,7 +69,8 @@ find_greps=()
 find_csv=""
 for q in 0 1 2; do
     pattern=$(printf '%s' "${find_words[q]}" | iconv -f UTF-8 -t WINDOWS-1251)
-    find_greps+=("$(median_ms "LC_ALL=C grep -c -F -e '$pattern' '$B'")")
+    # Through a pipe: GNU grep stops at the first match when its output is /dev/null.
+    find_greps+=("$(median_ms "LC_ALL=C grep -c -F -e '$pattern' '$B' | cat")")
     for program in registry_bench:BM_EntryFinder ui_find_bench:BM_FindAsYouType; do
         find_csv+=$(QT_QPA_PLATFORM=offscreen "$BUILD/bench/${program%%:*}" \
             --benchmark_filter="^${program#*:}/n:$N/query:$q/" --benchmark_format=csv \
