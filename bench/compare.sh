@@ -3,6 +3,7 @@
 # a user would otherwise reach for, and prints a table of figures and ratios.
 #
 #   bench/compare.sh [N] [build folder]      (default: 1000000 entries, ./build)
+#   ONLY=find bench/compare.sh [N] [build]   the find bar's figures alone
 #
 # Every figure is the median of three runs on a warm page cache, and every floor is measured
 # in the same run as the figure beside it, so ratios hold on a noisy machine. The floors write
@@ -38,8 +39,77 @@ median_ms() {
 }
 
 cat "$WORK/baza.txt" >/dev/null  # warm the page cache
-
 B="$WORK/baza.txt"
+
+ours() {  # median real time in ms of the benchmark whose name starts with $1
+    printf '%s\n' "$ours_csv" | gawk -F, -v prefix="\"$1" '
+        index($1, prefix) == 1 && $1 ~ /_median"$/ {
+            t = $3; u = $5; gsub(/"/, "", u)
+            if (u == "ns") t /= 1e6; else if (u == "us") t /= 1e3; else if (u == "s") t *= 1e3
+            printf "%.2f", t; exit }'
+}
+counter() {  # a user counter ($2) of the median row of benchmark $1
+    printf '%s\n' "$ours_csv" | gawk -F, -v prefix="\"$1" -v name="$2" '
+        /^name,/ { for (i = 1; i <= NF; i++) { gsub(/"/, "", $i); column[$i] = i }; next }
+        index($1, prefix) == 1 && $1 ~ /_median"$/ { printf "%.2f", $column[name]; exit }'
+}
+ratio() { gawk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+
+row() {  # operation, ours, peer name, peer ms, target
+    printf '| %s | %s | %s | %s | %s | %s |\n' "$1" "$2" "$3" "$4" "$(ratio "$2" "$4")" "$5"
+}
+
+# The find bar beside grep of the same bytes (case-sensitive, one word: the first word of each
+# query, in the case the register stores it), each query's grep measured just before the
+# benchmark of that query, so that both see the same minute of this machine.
+find_queries=("«ов», common piece of a surname" "«гусев», rare five letters"
+    "«иванов сергей 77», three words")
+find_words=(ов Гусев Иванов)
+find_greps=()
+find_csv=""
+for q in 0 1 2; do
+    pattern=$(printf '%s' "${find_words[q]}" | iconv -f UTF-8 -t WINDOWS-1251)
+    # Through a pipe: GNU grep stops at the first match when its output is /dev/null.
+    find_greps+=("$(median_ms "LC_ALL=C grep -c -F -e '$pattern' '$B' | cat")")
+    for program in registry_bench:BM_EntryFinder ui_find_bench:BM_FindAsYouType; do
+        find_csv+=$(QT_QPA_PLATFORM=offscreen "$BUILD/bench/${program%%:*}" \
+            --benchmark_filter="^${program#*:}/n:$N/query:$q/" --benchmark_format=csv \
+            --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>/dev/null)
+        find_csv+=$'\n'
+    done
+done
+find_report() {
+    echo "| operation | ours (ms) | compared with | peer (ms) | ours / peer | target |"
+    echo "|---|---|---|---|---|---|"
+    for q in 0 1 2; do
+        local found
+        found=$(ours_csv="$find_csv" counter "BM_FindAsYouType/n:$N/query:$q/" found)
+        row "Find bar: ${find_queries[q]} (${found%.*} found), keystroke to painted table" \
+            "$(ours_csv="$find_csv" ours "BM_FindAsYouType/n:$N/query:$q/")" \
+            "LC_ALL=C grep -c -F ${find_words[q]}" "${find_greps[q]}" "≤ 1"
+        row "Find, the scan alone: ${find_queries[q]}" \
+            "$(ours_csv="$find_csv" ours "BM_EntryFinder/n:$N/query:$q/")" \
+            "LC_ALL=C grep -c -F ${find_words[q]}" "${find_greps[q]}" "≤ 1"
+    done
+    echo
+    for q in 0 1 2; do
+        local still growth
+        still=$(ours_csv="$find_csv" counter "BM_FindAsYouType/n:$N/query:$q/" longest_still_ms)
+        growth=$(ours_csv="$find_csv" counter "BM_FindAsYouType/n:$N/query:$q/" peak_growth_mb)
+        echo "Find bar, ${find_queries[q]}: the window's thread busy at most $still ms at a time" \
+            "(target < 100); the find adds $growth MB to the peak," \
+            "$(gawk -v g="$growth" -v b="$BYTES" 'BEGIN { printf "%.2f", 100 * g * 1e6 / b }') %" \
+            "of baza.txt (target ≤ 5 %)."
+    done
+}
+
+if [ "${ONLY:-}" = find ]; then
+    echo "ORVEL find bar at N = $N entries: baza.txt $BYTES bytes"
+    echo
+    find_report
+    exit 0
+fi
+
 MIB=1048576
 # Save writes two new files and syncs them: its floor writes and syncs a new file of the same
 # bytes. A file written over would cost the floor the truncation of the old one.
@@ -120,23 +190,7 @@ paired_open() {  # program, benchmark family: "ours floor ratio"
     echo "$(median "${ours[@]}") $(median "${floors[@]}") $(median "${ratios[@]}")"
 }
 
-ours() {  # median real time in ms of the benchmark whose name starts with $1
-    printf '%s\n' "$ours_csv" | gawk -F, -v prefix="\"$1" '
-        index($1, prefix) == 1 && $1 ~ /_median"$/ {
-            t = $3; u = $5; gsub(/"/, "", u)
-            if (u == "ns") t /= 1e6; else if (u == "us") t /= 1e3; else if (u == "s") t *= 1e3
-            printf "%.2f", t; exit }'
-}
-counter() {  # a user counter ($2) of the median row of benchmark $1
-    printf '%s\n' "$ours_csv" | gawk -F, -v prefix="\"$1" -v name="$2" '
-        /^name,/ { for (i = 1; i <= NF; i++) { gsub(/"/, "", $i); column[$i] = i }; next }
-        index($1, prefix) == 1 && $1 ~ /_median"$/ { printf "%.2f", $column[name]; exit }'
-}
-ratio() { gawk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 
-row() {  # operation, ours, peer name, peer ms, target
-    printf '| %s | %s | %s | %s | %s | %s |\n' "$1" "$2" "$3" "$4" "$(ratio "$2" "$4")" "$5"
-}
 
 cpu=$(LC_ALL=C lscpu | sed -n 's/^Model name: *//p' | head -1)
 echo "ORVEL at N = $N entries: baza.txt $BYTES bytes, typefile $TYPE_BYTES bytes;" \
@@ -185,6 +239,9 @@ echo "Memory that Open adds to the program (VmHWM growth through the window's Op
     "baza.txt: $(counter "BM_OpenWindow/n:$N/" peak_growth_per_text_byte) (target ≤ 1.1); the" \
     "files routine alone: $(counter "BM_Open/n:$N/" peak_growth_per_text_byte); the registry" \
     "itself: $(counter "BM_Open/n:$N/" registry_per_text_byte)."
+
+echo
+find_report
 
 # Print and export of what the table shows, through the window: at 1,000,000 entries only, as
 # the XLSX alone takes about a minute there.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "registry/AutoArray.h"
+#include "registry/EntryFinder.h"
 #include "tools/BazaGenerator.h"
 
 namespace {
@@ -158,6 +159,28 @@ void BM_Find(benchmark::State& state) {
     state.counters["found"] = static_cast<double>(found);
     state.SetItemsProcessed(state.iterations() * count);
 }
+
+// The find bar's scan alone, without the window: the common piece of a surname, a rare one
+// and three words, as ui_find_bench types them.
+void BM_EntryFinder(benchmark::State& state) {
+    const Torvel& registry = Register(state.range(0));
+    const std::string queries[] = {bazagen::detail::ToCp1251("ов"),
+                                   bazagen::detail::ToCp1251("гусев"),
+                                   bazagen::detail::ToCp1251("иванов сергей 77")};
+    const TFindQuery query(queries[state.range(1)], std::nullopt, TFindHow::Contains);
+    const std::atomic<bool> wanted{false};
+    std::size_t found = 0;
+    for (auto _ : state) {
+        TEntryFinder finder;
+        found = finder.Find(registry, query, wanted)->size();
+    }
+    state.counters["found"] = static_cast<double>(found);
+}
+BENCHMARK(BM_EntryFinder)
+    ->ArgNames({"n", "query"})
+    ->ArgsProduct({{1'000'000, 10'000'000}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 constexpr std::int64_t kSizes[] = {10'000, 1'000'000, 10'000'000};
 

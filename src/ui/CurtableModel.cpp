@@ -1,5 +1,6 @@
 #include "ui/CurtableModel.h"
 
+#include <numeric>
 #include <stdexcept>
 #include <utility>
 
@@ -79,6 +80,15 @@ void TCurtableModel::ShowEntries(std::vector<std::int32_t> indices) {
     allCount_ = 0;
     entries_ = std::move(indices);
     endResetModel();
+}
+
+std::vector<std::int32_t> TCurtableModel::ShownEntries() const {
+    if (!allEntries_) {
+        return entries_;
+    }
+    std::vector<std::int32_t> all(static_cast<std::size_t>(allCount_));
+    std::iota(all.begin(), all.end(), 0);
+    return all;
 }
 
 std::int32_t TCurtableModel::EntryOfRow(int row) const {

@@ -46,6 +46,9 @@ public:
     // The title row and the given entries (0-based registry indices), in the given order.
     void ShowEntries(std::vector<std::int32_t> indices);
 
+    // The registry indices of the data rows, in table order: what the table shows.
+    std::vector<std::int32_t> ShownEntries() const;
+
     // The registry index shown in a data row; -1 for the title row or a row not shown.
     std::int32_t EntryOfRow(int row) const;
 

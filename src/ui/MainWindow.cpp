@@ -11,6 +11,9 @@
 #include <QScreen>
 #include <QTableView>
 #include <QToolButton>
+#include <algorithm>
+#include <exception>
+#include <iterator>
 #include <utility>
 
 #include "document/RegisterDocument.h"
@@ -24,6 +27,7 @@
 #include "ui/EnterPressesButton.h"
 #include "ui/ExportCommands.h"
 #include "ui/ExportTexts.h"
+#include "ui/FindBar.h"
 #include "ui/ProgressBox.h"
 #include "ui/RecentFolders.h"
 #include "ui/RecordNumber.h"
@@ -86,6 +90,10 @@ TMainWindow::TMainWindow(TRegisterDocument& document, TDialogs& dialogs, QWidget
       startFolder_(QDir::current().canonicalPath()) {
     setObjectName(QStringLiteral("Form1"));
     document_.SetObserver(this);
+    findBar_ = new TFindBar(*layout_.table, *layout_.model, document.RegisterPointer(),
+                            [this](const std::exception_ptr& error) {
+                                RunCommand(dialogs_, [&error] { std::rethrow_exception(error); });
+                            });
     ConnectCommands();
     TEnterPressesButton::InstallOn(this);
     FormCreate();
@@ -113,6 +121,8 @@ void TMainWindow::ShowCentred() {
 }
 
 // Every command runs through the command boundary, and only while the window is enabled.
+// A command that fills the table closes the find bar first, so the table never shows a
+// filter that no longer applies; the bar's finds never read a register that changes.
 void TMainWindow::ConnectCommands() {
     const std::pair<QAction*, void (TMainWindow::*)()> commands[] = {
         {layout_.openAction, &TMainWindow::ActionOpenExecute},
@@ -127,12 +137,25 @@ void TMainWindow::ConnectCommands() {
         {layout_.printAction, &TMainWindow::ActionPrintExecute},
         {layout_.exportPdfAction, &TMainWindow::ActionExportPdfExecute},
         {layout_.exportAction, &TMainWindow::ActionExportExecute},
+        {layout_.findAction, &TMainWindow::ActionFindExecute},
         {layout_.exitItem, &TMainWindow::ExitClick},
         {layout_.openFolderAction, &TMainWindow::ActionOpenFolderExecute},
         {layout_.restoreAction, &TMainWindow::ActionRestoreBackupExecute}};
+    // Print and export work on what the table shows, the bar's result included.
+    const QAction* const keepFind[] = {layout_.saveAction,   layout_.findAction,
+                                       layout_.printAction,  layout_.exportPdfAction,
+                                       layout_.exportAction, layout_.exitItem};
     for (const auto& [action, handler] : commands) {
-        connect(action, &QAction::triggered, this,
-                [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); });
+        const bool closesFind =
+            std::find(std::begin(keepFind), std::end(keepFind), action) == std::end(keepFind);
+        connect(action, &QAction::triggered, this, [this, handler, closesFind] {
+            RunGuarded([this, handler, closesFind] {
+                if (closesFind) {
+                    findBar_->Close();
+                }
+                (this->*handler)();
+            });
+        });
     }
     connect(layout_.recentMenu, &QMenu::aboutToShow, this, &TMainWindow::ListRecentFolders);
 }
@@ -187,10 +210,10 @@ void TMainWindow::ActionOpenExecute() {
     layout_.panels[0]->setText(kLoaded);
     ShowCount();
     dialogs_.Notify(TBoxKind::Plain, kFileAdded);
-    for (QAction* action :
-         {layout_.addAction, layout_.editAction, layout_.deleteAction, layout_.showAction,
-          layout_.showAllAction, layout_.searchAction, layout_.sortAction, layout_.printAction,
-          layout_.exportPdfAction, layout_.exportAction, layout_.restoreAction}) {
+    for (QAction* action : {layout_.addAction, layout_.editAction, layout_.deleteAction,
+                            layout_.showAction, layout_.showAllAction, layout_.searchAction,
+                            layout_.sortAction, layout_.printAction, layout_.exportPdfAction,
+                            layout_.exportAction, layout_.restoreAction, layout_.findAction}) {
         action->setEnabled(true);
     }
     document_.Recover();
@@ -287,15 +310,26 @@ void TMainWindow::ActionShowAllExecute() {
 }
 
 void TMainWindow::ActionPrintExecute() {
-    TExportCommands(*this, document_, dialogs_, shown_).Print();
+    TExportCommands(*this, document_, dialogs_, ShownNow()).Print();
 }
 
 void TMainWindow::ActionExportPdfExecute() {
-    TExportCommands(*this, document_, dialogs_, shown_).ExportPdf();
+    TExportCommands(*this, document_, dialogs_, ShownNow()).ExportPdf();
 }
 
 void TMainWindow::ActionExportExecute() {
-    TExportCommands(*this, document_, dialogs_, shown_).Export();
+    TExportCommands(*this, document_, dialogs_, ShownNow()).Export();
+}
+
+// While the find bar is open, the table shows its result rather than what the last command
+// put there.
+const TShownRows& TMainWindow::ShownNow() {
+    if (findBar_->IsOpen()) {
+        findShown_ = TShownRows::Entries(layout_.model->ShownEntries(),
+                                         findBar_->Description().toStdString());
+        return findShown_;
+    }
+    return shown_;
 }
 
 void TMainWindow::ActionSearchExecute() {
@@ -304,6 +338,10 @@ void TMainWindow::ActionSearchExecute() {
 
 void TMainWindow::ActionSortExecute() {
     OpenToolWindow(sortWindow_);
+}
+
+void TMainWindow::ActionFindExecute() {
+    findBar_->Open();
 }
 
 bool TMainWindow::MayLeave() {
@@ -481,6 +519,10 @@ void TMainWindow::SetMainEnabled(bool enabled) {
     if (enabled) {
         ReturnFocus();
     }
+}
+
+QString TMainWindow::FindDescription() const {
+    return findBar_->IsOpen() ? findBar_->Description() : QString();
 }
 
 QString TMainWindow::PanelText(int panel) const {

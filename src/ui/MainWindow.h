@@ -17,6 +17,7 @@ class QCloseEvent;
 class TClock;
 class TCurtableModel;
 class TDialogs;
+class TFindBar;
 class TRegisterDocument;
 class TToolWindow;
 class Torvel;
@@ -60,6 +61,10 @@ public:
 
     TCurtableModel& TableModel() { return *layout_.model; }
 
+    // What the table shows as the result of the find bar, in one line, while the bar is
+    // open; empty otherwise. The entries are TableModel().ShownEntries().
+    QString FindDescription() const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -81,6 +86,8 @@ private:
     void ActionPrintExecute();
     void ActionExportPdfExecute();
     void ActionExportExecute();
+    const TShownRows& ShownNow();
+    void ActionFindExecute();
     bool MayLeave();
     void ActionOpenFolderExecute();
     void ListRecentFolders();
@@ -103,7 +110,9 @@ private:
     TDialogs& dialogs_;
     TMainWindowLayout layout_;
     TShownRows shown_;
+    TShownRows findShown_;  // the find bar's result, as an export takes it
     TClock* clock_ = nullptr;
+    TFindBar* findBar_ = nullptr;
     TToolWindow* addWindow_ = nullptr;
     TToolWindow* editWindow_ = nullptr;
     TToolWindow* searchWindow_ = nullptr;

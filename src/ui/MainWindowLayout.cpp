@@ -131,6 +131,18 @@ void TMainWindowLayout::CreateActions(QMainWindow& window) {
     for (QAction* action : commands->actions()) {
         action->setEnabled(action == openAction);
     }
+    CreateFindAction(window);
+}
+
+void TMainWindowLayout::CreateFindAction(QMainWindow& window) {
+    findAction = new QAction(Picture(QStringLiteral("find")), QStringLiteral("Найти"), &window);
+    findAction->setObjectName(QStringLiteral("ActionFind"));
+    findAction->setToolTip(QStringLiteral("Найти записи по части значения"));
+    findAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    findAction->setShortcutContext(Qt::WindowShortcut);
+    findAction->setShortcutVisibleInContextMenu(true);
+    findAction->setEnabled(false);
+    window.addAction(findAction);
 }
 
 QAction* TMainWindowLayout::CreateAction(QMainWindow& window, const QString& name,
@@ -178,7 +190,7 @@ void TMainWindowLayout::CreateMenus(QMainWindow& window) {
     recordsMenu->addActions({addAction, editAction, deleteAction, showAction, showAllAction});
 
     runMenu = AddMenu(menuBar, QStringLiteral("N3"), QStringLiteral("Выполнить"));
-    runMenu->addActions({searchAction, sortAction});
+    runMenu->addActions({searchAction, sortAction, findAction});
 
     for (QMenu* menu : {fileMenu, recordsMenu, runMenu}) {
         menu->setStyle(menuStyle);

@@ -44,6 +44,8 @@ struct TMainWindowLayout {
     QAction* printAction = nullptr;      // ActionPrint
     QAction* exportPdfAction = nullptr;  // ActionExportPdf
     QAction* exportAction = nullptr;     // ActionExport
+    // ActionFind: the find bar; a command of the menu only, outside the nine.
+    QAction* findAction = nullptr;
 
     TMenuIconStyle* menuStyle = nullptr;
     QMenuBar* menuBar = nullptr;            // MainMenu1
@@ -71,6 +73,7 @@ private:
     QAction* CreateAction(QMainWindow& window, const QString& name, const QString& caption,
                           const QString& hint, const QKeySequence& key, const QString& picture);
     void CreateExportActions(QMainWindow& window);
+    void CreateFindAction(QMainWindow& window);
     void CreateMenus(QMainWindow& window);
     void CreateFolderItems(QMainWindow& window);
     void CreateButtonPanel(QWidget* area);

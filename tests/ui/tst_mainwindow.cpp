@@ -369,15 +369,16 @@ void TestMainWindow::layoutMatchesTheWindowTables() {
             items << item->text();
         }
     }
-    QCOMPARE(items,
-             (QStringList{QStringLiteral("Открыть"), QStringLiteral("Сохранить"),
-                          QStringLiteral("Открыть папку…"), QStringLiteral("Последние папки"),
-                          QStringLiteral("Восстановить из копии…"), QStringLiteral("Печать…"),
-                          QStringLiteral("Экспорт в PDF…"), QStringLiteral("Экспорт…"),
-                          QStringLiteral("Выход"), QStringLiteral("Добавить"),
-                          QStringLiteral("Изменить"), QStringLiteral("Удалить"),
-                          QStringLiteral("Показать"), QStringLiteral("Показать все"),
-                          QStringLiteral("поиск"), QStringLiteral("Сортировка")}));
+    QCOMPARE(
+        items,
+        (QStringList{
+            QStringLiteral("Открыть"), QStringLiteral("Сохранить"),
+            QStringLiteral("Открыть папку…"), QStringLiteral("Последние папки"),
+            QStringLiteral("Восстановить из копии…"), QStringLiteral("Печать…"),
+            QStringLiteral("Экспорт в PDF…"), QStringLiteral("Экспорт…"), QStringLiteral("Выход"),
+            QStringLiteral("Добавить"), QStringLiteral("Изменить"), QStringLiteral("Удалить"),
+            QStringLiteral("Показать"), QStringLiteral("Показать все"), QStringLiteral("поиск"),
+            QStringLiteral("Сортировка"), QStringLiteral("Найти")}));
     QCOMPARE(Menu(*form_, u"N1"_qs)->style()->pixelMetric(QStyle::PM_SmallIconSize), 34);
 }
 
