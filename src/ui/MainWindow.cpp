@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTableView>
 #include <QToolButton>
+#include <algorithm>
 #include <utility>
 
 #include "document/RegisterDocument.h"
@@ -20,6 +21,7 @@
 #include "ui/ProgressBox.h"
 #include "ui/RecordNumber.h"
 #include "ui/ToolWindow.h"
+#include "ui/UndoText.h"
 
 namespace {
 
@@ -88,6 +90,8 @@ void TMainWindow::ConnectCommands() {
         {layout_.showAllAction, &TMainWindow::ActionShowAllExecute},
         {layout_.searchAction, &TMainWindow::ActionSearchExecute},
         {layout_.sortAction, &TMainWindow::ActionSortExecute},
+        {layout_.undoAction, &TMainWindow::ActionUndoExecute},
+        {layout_.redoAction, &TMainWindow::ActionRedoExecute},
         {layout_.exitItem, &TMainWindow::ExitClick}};
     for (const auto& [action, handler] : commands) {
         connect(action, &QAction::triggered, this,
@@ -147,6 +151,7 @@ void TMainWindow::ActionOpenExecute() {
         action->setEnabled(true);
     }
     document_.Recover();
+    ShowUndoState();
 }
 
 // The table keeps showing the current register while the new one is read, and is cleared
@@ -236,6 +241,21 @@ void TMainWindow::ActionSortExecute() {
     OpenToolWindow(sortWindow_);
 }
 
+void TMainWindow::ActionUndoExecute() {
+    document_.Undo();
+}
+
+void TMainWindow::ActionRedoExecute() {
+    document_.Redo();
+}
+
+void TMainWindow::ShowUndoState() {
+    layout_.undoAction->setText(UndoText(document_.NextUndo()));
+    layout_.undoAction->setEnabled(document_.NextUndo() != nullptr);
+    layout_.redoAction->setText(RedoText(document_.NextRedo()));
+    layout_.redoAction->setEnabled(document_.NextRedo() != nullptr);
+}
+
 bool TMainWindow::MayLeave() {
     return document_.Saved() || dialogs_.Ask(TBoxKind::Warning, kAskLeave) != TAnswer::No;
 }
@@ -278,6 +298,18 @@ void TMainWindow::EntriesChanged(const TEntriesChanged& what) {
     if (what.change) {
         ShowAllEntries();
     }
+    if (what.current) {
+        ShowCurrentEntry(*what.current);
+    }
+    ShowUndoState();
+}
+
+// Row 0 holds the titles: the entry's row follows it. The table keeps its current column.
+void TMainWindow::ShowCurrentEntry(std::int32_t entry) {
+    const int column = std::max(layout_.table->currentIndex().column(), 0);
+    const QModelIndex cell = layout_.model->index(entry + 1, column);
+    layout_.table->setCurrentIndex(cell);
+    layout_.table->scrollTo(cell);
 }
 
 void TMainWindow::SavedChanged(bool saved) {

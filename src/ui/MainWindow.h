@@ -74,6 +74,10 @@ private:
     void ActionShowAllExecute();
     void ActionSearchExecute();
     void ActionSortExecute();
+    void ActionUndoExecute();
+    void ActionRedoExecute();
+    void ShowUndoState();
+    void ShowCurrentEntry(std::int32_t entry);
     bool MayLeave();
 
     void RunGuarded(const std::function<void()>& handler);

@@ -40,6 +40,9 @@ struct TMainWindowLayout {
     QAction* showAllAction = nullptr;  // ActionShowAll
     QAction* searchAction = nullptr;   // ActionSearch
     QAction* sortAction = nullptr;     // ActionSort
+    // Undo and Redo: in the menu "Учет" only, outside the nine commands of the toolbar.
+    QAction* undoAction = nullptr;  // ActionUndo
+    QAction* redoAction = nullptr;  // ActionRedo
 
     TMenuIconStyle* menuStyle = nullptr;
     QMenuBar* menuBar = nullptr;            // MainMenu1
@@ -64,6 +67,7 @@ private:
     QAction* CreateAction(QMainWindow& window, const QString& name, const QString& caption,
                           const QString& hint, const QKeySequence& key, const QString& picture);
     void CreateMenus(QMainWindow& window);
+    void CreateUndoActions(QMainWindow& window);
     void CreateButtonPanel(QWidget* area);
     void CreateTable(QWidget* area, QMainWindow& window, const std::unique_ptr<Torvel>& registry);
     void CreateStatusBar(QMainWindow& window);
