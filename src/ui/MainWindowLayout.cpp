@@ -158,7 +158,6 @@ void TMainWindowLayout::CreateMenus(QMainWindow& window) {
     recordsMenu = AddMenu(menuBar, QStringLiteral("N2"), QStringLiteral("Учет"));
     recordsMenu->addActions({addAction, editAction, deleteAction, showAction, showAllAction});
     CreateUndoActions(window);
-    recordsMenu->addSeparator();
     recordsMenu->addActions({undoAction, redoAction});
 
     runMenu = AddMenu(menuBar, QStringLiteral("N3"), QStringLiteral("Выполнить"));

@@ -373,6 +373,7 @@ void TestMainWindow::layoutMatchesTheWindowTables() {
                                  QStringLiteral("Выход"), QStringLiteral("Добавить"),
                                  QStringLiteral("Изменить"), QStringLiteral("Удалить"),
                                  QStringLiteral("Показать"), QStringLiteral("Показать все"),
+                                 QStringLiteral("Отменить"), QStringLiteral("Повторить"),
                                  QStringLiteral("поиск"), QStringLiteral("Сортировка")}));
     QCOMPARE(Menu(*form_, u"N1"_qs)->style()->pixelMetric(QStyle::PM_SmallIconSize), 34);
 }
