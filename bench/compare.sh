@@ -146,6 +146,8 @@ bench_csv() {  # program, benchmark family
 ours_csv=$(
     for family in BM_Open BM_Save; do bench_csv files_bench "$family"; done
     for family in BM_SortBy BM_Find; do bench_csv registry_bench "$family"; done
+    # No counters in any of them: one run, so that the register is opened once.
+    bench_csv undo_bench "(BM_Sort|BM_UndoSort|BM_Delete|BM_UndoDelete|BM_RedoDelete)"
     for family in BM_SortByAndShowAll BM_ShowAll BM_ScrollToLastRowAndPaint BM_ScrollToFirstRowAndPaint; do
         QT_QPA_PLATFORM=offscreen bench_csv ui_table_bench "$family"
     done
@@ -221,6 +223,13 @@ for key in 1 2 3 4; do
     row "SortBy $key (${fields[key - 1]})" "$(ours "BM_SortBy/n:$N/key:$key")" \
         "LC_ALL=C sort -s -k${columns[key - 1]},${columns[key - 1]}" "${peers[key - 1]}" "≤ 0.15"
 done
+delete_ms=$(ours "BM_Delete/n:$N")
+row "Undo of Sort by surname, through the document" "$(ours "BM_UndoSort/n:$N")" \
+    "the Sort itself, through the document" "$(ours "BM_Sort/n:$N")" "≤ 1"
+row "Undo of Delete of entry 1, through the document" "$(ours "BM_UndoDelete/n:$N")" \
+    "the Delete itself, through the document" "$delete_ms" "< 50 ms"
+row "Redo of Delete of entry 1, through the document" "$(ours "BM_RedoDelete/n:$N")" \
+    "the Delete itself, through the document" "$delete_ms" "< 50 ms"
 for criteria in 1 3; do
     noun=criteria
     [ "$criteria" = 1 ] && noun=criterion

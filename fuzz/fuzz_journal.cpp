@@ -6,6 +6,7 @@
 // decoding and the replay.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,22 +48,46 @@ std::string FramedJournal(std::string_view input) {
     return bytes;
 }
 
+std::string Rows(const Torvel& base) {
+    std::string rows;
+    std::string row;
+    for (std::int32_t i = 0; i < base.Count(); ++i) {
+        base.RowText(i, row);
+        rows += row;
+        rows += '\0';
+    }
+    return rows;
+}
+
+std::int32_t ExpectedCount(const TChange& change, std::int32_t before) {
+    switch (change.kind) {
+        case TChangeKind::Add:
+            return before + 1;
+        case TChangeKind::Delete:
+            return change.number >= 1 && change.number <= before ? before - 1 : before;
+        case TChangeKind::Insert:
+            return change.number >= 0 && change.number <= before ? before + 1 : before;
+        default:
+            return before;
+    }
+}
+
+// Each change keeps the register sound, and what it returns takes it back exactly.
 void Replay(const TJournalContents& contents) {
     Torvel base;
     base.Add("ВАЗ", "Белый", "А1", "77", "2008", "Иванов", "Иван", "Ул. Мира 1");
     for (const TChange& change : contents.changes) {
         const std::int32_t before = base.Count();
-        ApplyChange(base, change);
-        const std::int32_t expected =
-            change.kind == TChangeKind::Add ? before + 1
-            : change.kind == TChangeKind::Delete && change.number >= 1 && change.number <= before
-                ? before - 1
-                : before;
-        Check(base.Count() == expected);
-    }
-    std::string row;
-    for (std::int32_t i = 0; i < base.Count(); ++i) {
-        base.RowText(i, row);
+        const std::string rowsBefore = Rows(base);
+        const std::optional<TChange> undo = ApplyChange(base, change);
+        Check(base.Count() == ExpectedCount(change, before));
+        if (undo) {
+            Torvel taken = base;
+            ApplyChange(taken, *undo);
+            Check(Rows(taken) == rowsBefore);
+        } else {
+            Check(Rows(base) == rowsBefore);
+        }
     }
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 struct TChange;
 
 // What changed the entries, for the views to follow.
@@ -7,6 +10,8 @@ struct TEntriesChanged {
     // The command's change, after which the table shows the whole register; none for the
     // changes restored from the journal at Open, after which the table stays as it is.
     const TChange* change = nullptr;
+    // Undo and Redo: the entry to make current once the whole register shows.
+    std::optional<std::int32_t> current;
 };
 
 // Follows the register document: the windows show what it holds.

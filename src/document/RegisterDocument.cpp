@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "document/DocumentObserver.h"
@@ -10,6 +11,42 @@
 #include "files/Paths.h"
 #include "files/Replacement.h"
 #include "registry/AutoArray.h"
+
+namespace {
+
+// The entry to make current after the change, given the number of entries before it: the one
+// added, changed or put back; after a Delete the one that took its place; after a sort the
+// first.
+std::optional<std::int32_t> AffectedEntry(const TChange& change, std::int32_t count) {
+    std::int32_t entry = 0;
+    switch (change.kind) {
+        case TChangeKind::Add:
+            entry = count;
+            ++count;
+            break;
+        case TChangeKind::Edit:
+        case TChangeKind::Put:
+            entry = change.number;
+            break;
+        case TChangeKind::Insert:
+            entry = change.number;
+            ++count;
+            break;
+        case TChangeKind::Delete:
+            --count;
+            entry = std::min(change.number - 1, count - 1);
+            break;
+        case TChangeKind::Sort:
+        case TChangeKind::Reorder:
+            break;
+    }
+    if (entry < 0 || entry >= count) {
+        return std::nullopt;
+    }
+    return entry;
+}
+
+}  // namespace
 
 TRegisterDocument::TRegisterDocument(TDocumentQuestions& questions, std::string folder)
     : questions_(questions),
@@ -52,6 +89,7 @@ void TRegisterDocument::Install(TOpenedRegister opened) {
     baseFile_ = std::move(opened.baseFile);
     typeFile_ = std::move(opened.typeFile);
     loaded_ = true;
+    history_.Clear();
     // What a Save that a crash or a power cut interrupted left beside the files: the register
     // has just been read whole, and the journal holds whatever was not saved. Another copy
     // that has the register loaded may be saving it right now, so only the lock's holder
@@ -69,7 +107,7 @@ void TRegisterDocument::Recover() {
     if (restored) {
         saved_ = false;
         if (observer_) {
-            observer_->EntriesChanged({.change = nullptr});
+            observer_->EntriesChanged({.change = nullptr, .current = std::nullopt});
         }
         SetSaved(false);
     }
@@ -103,6 +141,34 @@ void TRegisterDocument::SaveCompleted(TSavedFiles saved) {
 }
 
 void TRegisterDocument::Apply(const TChange& change) {
+    std::optional<TChange> undo = Make(change);
+    if (undo) {
+        history_.Record(change, std::move(*undo), HistoryBudget());
+    }
+    Tell(change, std::nullopt);
+}
+
+void TRegisterDocument::Undo() {
+    if (const TUndoStep* step = history_.NextUndo()) {
+        MakeStep(step->undo, &TUndoHistory::Undone);
+    }
+}
+
+void TRegisterDocument::Redo() {
+    if (const TUndoStep* step = history_.NextRedo()) {
+        MakeStep(step->change, &TUndoHistory::Redone);
+    }
+}
+
+// The change lives in the history, which only moves past the step.
+void TRegisterDocument::MakeStep(const TChange& change, void (TUndoHistory::*moved)()) {
+    const std::optional<std::int32_t> current = AffectedEntry(change, Count());
+    Make(change);
+    (history_.*moved)();
+    Tell(change, current);
+}
+
+std::optional<TChange> TRegisterDocument::Make(const TChange& change) {
     const bool before = Protected();
     try {
         journal_->Record(change);
@@ -110,15 +176,26 @@ void TRegisterDocument::Apply(const TChange& change) {
         TellProtection(before);
         throw;
     }
-    ApplyChange(*registry_, change);
+    std::optional<TChange> undo = ApplyChange(*registry_, change);
     // Unsaved before anyone is told, so that a view failing to follow cannot leave changed
     // data taken for saved.
     saved_ = false;
     TellProtection(before);
+    return undo;
+}
+
+// Once the history is up to date, so that the views see what can be taken back.
+void TRegisterDocument::Tell(const TChange& change, std::optional<std::int32_t> current) {
     if (observer_) {
-        observer_->EntriesChanged({.change = &change});
+        observer_->EntriesChanged({.change = &change, .current = current});
     }
     SetSaved(false);
+}
+
+// Beyond the steps it always keeps, the history may hold a tenth of what the register's
+// text takes.
+std::size_t TRegisterDocument::HistoryBudget() const {
+    return registry_ ? registry_->MemoryBytes() / 10 : 0;
 }
 
 void TRegisterDocument::MarkUnsaved() {
@@ -134,6 +211,7 @@ void TRegisterDocument::SwitchFolder(std::string folder) {
     journal_->Leaving();
     lock_.Release();
     released_.Release(std::move(registry_));
+    history_.Clear();
     loaded_ = false;
     folder_ = std::move(folder);
     baseFile_ = {InFolder(folder_, kBaseFileName)};
@@ -168,9 +246,10 @@ TRegisterDocument::TOpenWork TRegisterDocument::RestoreWork(const TBackup& backu
 
 void TRegisterDocument::InstallRestored(TOpenedRegister restored) {
     released_.Release(std::exchange(registry_, std::move(restored.registry)));
+    history_.Clear();  // its steps belong to the register replaced
     saved_ = false;
     if (observer_) {
-        observer_->EntriesChanged({.change = nullptr});
+        observer_->EntriesChanged({.change = nullptr, .current = std::nullopt});
     }
     SetSaved(false);
     // The journal follows the copy now in memory, not "baza.txt": after a crash the next

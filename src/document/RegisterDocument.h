@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/JournalKeeper.h"
+#include "document/UndoHistory.h"
 #include "files/BackgroundRelease.h"
 #include "files/Backups.h"
 #include "files/Files.h"
@@ -39,10 +40,11 @@ struct TSavedFiles {
 // and the thread that frees what Open replaces.
 //
 // Every change goes through Apply, which journals it, makes it, tells the observer and marks
-// the data unsaved. Open and Save run in steps, so that the windows can show progress between
-// them: the long work is a function of values, for a thread of its own, that hands back its
-// result; the document takes the result on the caller's thread. Whatever the document must
-// ask, it asks through TDocumentQuestions.
+// the data unsaved; Undo and Redo take the same way, with the change that takes the last one
+// back or makes it again, and the history of changes outlives Save but not Open. Open and Save run
+// in steps, so that the windows can show progress between them: the long work is a function of
+// values, for a thread of its own, that hands back its result; the document takes the result on the
+// caller's thread. Whatever the document must ask, it asks through TDocumentQuestions.
 class TRegisterDocument {
 public:
     using TOpenWork = std::function<TOpenedRegister(TProgress&)>;
@@ -110,6 +112,15 @@ public:
     // Journals the change, makes it, marks the data unsaved and tells the observer. Throws
     // EInOutError, with the register unchanged, when the change cannot be journaled.
     void Apply(const TChange& change);
+    // Takes back the last change made, or makes again the last one taken back, as a change of
+    // its own. Nothing to do where NextUndo or NextRedo is none. Throws as Apply does, with
+    // the register and the history unchanged.
+    void Undo();
+    void Redo();
+    // What Undo would take back and Redo make again: none when nothing.
+    const TUndoStep* NextUndo() const { return history_.NextUndo(); }
+    const TUndoStep* NextRedo() const { return history_.NextRedo(); }
+
     // Marks the data unsaved without a change.
     void MarkUnsaved();
 
@@ -117,6 +128,15 @@ public:
     void Leave();
 
 private:
+    // Journals the change, makes it and marks the data unsaved. Returns the change that takes
+    // it back.
+    std::optional<TChange> Make(const TChange& change);
+    // Undo or Redo: makes the step's change, then moves the history past the step.
+    void MakeStep(const TChange& change, void (TUndoHistory::*moved)());
+    // Tells the observer of the change made, with the entry to show as current where there
+    // is one.
+    void Tell(const TChange& change, std::optional<std::int32_t> current);
+    std::size_t HistoryBudget() const;
     void SetSaved(bool saved);
     void TellProtection(bool before);
     TBackupShelf Shelf() const;
@@ -132,5 +152,6 @@ private:
     TRegisterLock lock_;
     std::optional<TJournalKeeper> journal_;  // of the folder's register
     TBackupClock backupClock_;
+    TUndoHistory history_;
     TBackgroundRelease<Torvel> released_;  // the registers Opens have replaced
 };

@@ -8,7 +8,8 @@ constexpr std::size_t kRecordHead = 8;  // length and checksum
 constexpr std::size_t kHeaderChecked = kJournalHeaderSize - 4;
 // A Delete or a Sort: kind and number.
 constexpr std::size_t kShortestRecord = kRecordHead + 5;
-// An Add or an Edit of the longest values a record of "typefile" holds.
+// A change with the longest values a record of "typefile" holds; only a Reorder, with its
+// four bytes an entry, is longer.
 constexpr std::size_t kLongestPayload = 5 + kFieldCount * (4 + 255);
 
 constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
@@ -63,6 +64,7 @@ public:
     }
 
     bool Ok() const { return ok_; }
+    std::size_t Left() const { return ok_ ? bytes_.size() : 0; }
     bool AtEnd() const { return ok_ && bytes_.empty(); }
 
 private:
@@ -81,20 +83,26 @@ std::uint32_t RecordCrc(std::string_view payload, std::uint64_t ordinal) {
     return Crc32c(payload, Crc32c(position));
 }
 
-bool HasValues(TChangeKind kind) {
-    return kind == TChangeKind::Add || kind == TChangeKind::Edit;
-}
-
 std::optional<TChange> DecodePayload(std::string_view payload) {
     TByteReader in(payload);
     const auto kind = static_cast<TChangeKind>(in.Take<std::uint8_t>());
-    if (kind < TChangeKind::Add || kind > TChangeKind::Sort) {
+    if (kind < TChangeKind::Add || kind > TChangeKind::Reorder) {
         return std::nullopt;
     }
-    TChange change{.kind = kind, .number = in.Take<std::int32_t>(), .values = {}};
+    TChange change{.kind = kind, .number = in.Take<std::int32_t>(), .values = {}, .order = {}};
     if (HasValues(kind)) {
         for (std::string& value : change.values) {
             value = in.TakeBytes(in.Take<std::uint32_t>());
+        }
+    }
+    if (kind == TChangeKind::Reorder) {
+        // The count must be what the bytes hold before anything is reserved for it.
+        if (change.number < 0 || in.Left() != std::size_t{4} * std::size_t(change.number)) {
+            return std::nullopt;
+        }
+        change.order.resize(static_cast<std::size_t>(change.number));
+        for (std::uint32_t& index : change.order) {
+            index = in.Take<std::uint32_t>();
         }
     }
     if (!in.AtEnd()) {
@@ -103,13 +111,20 @@ std::optional<TChange> DecodePayload(std::string_view payload) {
     return change;
 }
 
+// Whether a payload of this length could be a record's: only a Reorder's grows with the
+// register.
+bool PlausibleLength(std::uint32_t length, std::string_view payload) {
+    return length <= kLongestPayload ||
+           (!payload.empty() && payload.front() == static_cast<char>(TChangeKind::Reorder));
+}
+
 // The record that reads whole at the front of the bytes, as the given ordinal, and its size.
 std::optional<std::size_t> RecordAt(std::string_view bytes, std::uint64_t ordinal) {
     TByteReader record(bytes);
     const auto length = record.Take<std::uint32_t>();
     const auto recordCrc = record.Take<std::uint32_t>();
     const std::string_view payload = record.TakeBytes(length);
-    if (!record.Ok() || length > kLongestPayload || !DecodePayload(payload) ||
+    if (!record.Ok() || !PlausibleLength(length, payload) || !DecodePayload(payload) ||
         recordCrc != RecordCrc(payload, ordinal)) {
         return std::nullopt;
     }
@@ -126,7 +141,7 @@ std::optional<std::uint64_t> OrdinalAt(std::string_view bytes, std::uint64_t fir
     const auto length = record.Take<std::uint32_t>();
     record.Take<std::uint32_t>();
     const std::string_view payload = record.TakeBytes(length);
-    if (!record.Ok() || length > kLongestPayload || !DecodePayload(payload)) {
+    if (!record.Ok() || !PlausibleLength(length, payload) || !DecodePayload(payload)) {
         return std::nullopt;
     }
     const std::uint64_t last = first + skipped / kShortestRecord;
@@ -190,6 +205,9 @@ std::string EncodeJournalRecord(const TChange& change, std::uint64_t ordinal) {
             Put(payload, static_cast<std::uint32_t>(value.size()));
             payload += value;
         }
+    }
+    for (const std::uint32_t index : change.order) {
+        Put(payload, index);
     }
     std::string out;
     out.reserve(kRecordHead + payload.size());

@@ -15,7 +15,9 @@
 // numbers are little-endian.
 //
 //   header  "ORVELJ1\n", size u64, modified seconds i64, nanoseconds u32, hash u64, crc u32
-//   record  length u32, crc u32, payload: kind u8, number i32, [eight times: length u32, bytes]
+//   record  length u32, crc u32, payload: kind u8, number i32, then
+//           Add, Edit, Insert, Put: eight times length u32, bytes
+//           Reorder: `number` times u32, the entry's index before
 //
 // A record's checksum (CRC-32C) covers its ordinal in the journal as well as its payload, so
 // bytes left over from an earlier record in the same place never pass for a later one.

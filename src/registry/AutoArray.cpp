@@ -63,6 +63,20 @@ bool Overlaps(std::string_view value, const TMappedBuffer& buffer) {
            value.data() < buffer.Data() + buffer.Size();
 }
 
+bool IsPermutation(const std::vector<std::uint32_t>& order, std::int32_t count) {
+    if (order.size() != static_cast<std::size_t>(count)) {
+        return false;
+    }
+    std::vector<bool> seen(order.size());
+    for (const std::uint32_t index : order) {
+        if (index >= order.size() || seen[index]) {
+            return false;
+        }
+        seen[index] = true;
+    }
+    return true;
+}
+
 }  // namespace
 
 void Torvel::Add(const TValueViews& values) {
@@ -149,6 +163,21 @@ std::uint64_t Torvel::Fingerprints(std::int32_t index) const {
     return fingerprints;
 }
 
+void Torvel::Insert(std::int32_t index, const TValueViews& values) {
+    if (index < 0 || index > Count()) {
+        return;
+    }
+    const auto slot = NewBlock(values, 0);
+    std::memcpy(slots_.Insert(static_cast<std::size_t>(index) * kSlotBytes, kSlotBytes),
+                slot.data(), kSlotBytes);
+}
+
+void Torvel::Put(std::int32_t index, const TValueViews& values) {
+    if (IsIndex(index)) {
+        Replace(index, values, 0);
+    }
+}
+
 void Torvel::Delete(std::int32_t n) {
     if (n >= 1 && n <= Count()) {
         slots_.Erase(static_cast<std::size_t>(n - 1) * kSlotBytes, kSlotBytes);
@@ -219,20 +248,34 @@ bool Torvel::EntryMatches(std::int32_t index, const TValueViews& criteria,
 }
 
 void Torvel::SortBy(std::int32_t key) {
+    const std::vector<std::uint32_t> order = SortOrder(key);
+    if (!order.empty()) {
+        Reorder(order);
+    }
+}
+
+std::vector<std::uint32_t> Torvel::SortOrder(std::int32_t key) const {
     const auto field = SortField(key);
-    if (!field || Count() < 2) {
-        return;
+    if (!field) {
+        return {};
     }
     std::vector<std::string_view> keys(static_cast<std::size_t>(Count()));
     for (std::int32_t i = 0; i < Count(); ++i) {
         keys[static_cast<std::size_t>(i)] = View(i, *field);
     }
-    const std::vector<std::uint32_t> order = StableByteOrder(keys);
-    TMappedBuffer sorted;
-    sorted.Reserve(slots_.Size());
+    return StableByteOrder(keys);
+}
+
+bool Torvel::Reorder(const std::vector<std::uint32_t>& order) {
+    if (!IsPermutation(order, Count())) {
+        return false;
+    }
+    TMappedBuffer moved;
+    moved.Reserve(slots_.Size());
     for (const std::uint32_t from : order) {
-        std::memcpy(sorted.Extend(kSlotBytes), slots_.Data() + std::size_t{from} * kSlotBytes,
+        std::memcpy(moved.Extend(kSlotBytes), slots_.Data() + std::size_t{from} * kSlotBytes,
                     kSlotBytes);
     }
-    slots_ = std::move(sorted);
+    slots_ = std::move(moved);
+    return true;
 }

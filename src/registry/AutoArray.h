@@ -36,6 +36,12 @@ public:
              std::string_view region, std::string_view tex, std::string_view surname,
              std::string_view name, std::string_view adress);
 
+    // Puts one entry at the index (0..Count), moving the entries from there on one place
+    // up. The values are stored exactly as given, as they were read from a register.
+    void Insert(std::int32_t index, const TValueViews& values);
+    // Gives the entry at the index exactly these values, as they were read from a register.
+    void Put(std::int32_t index, const TValueViews& values);
+
     // Removes the entry with record number n (1..Count).
     void Delete(std::int32_t n);
 
@@ -75,6 +81,12 @@ public:
     // Stable ascending sort by unsigned bytes: 1 model, 2 number, 3 year, 4 surname.
     // Any other key leaves the order as it is.
     void SortBy(std::int32_t key);
+    // The order SortBy would give: for each new position, the index the entry has now. Empty
+    // for a key that leaves the order as it is.
+    std::vector<std::uint32_t> SortOrder(std::int32_t key) const;
+    // Puts the entry at index order[i] at position i. An order that is no permutation of
+    // the register's indices changes nothing; false then.
+    bool Reorder(const std::vector<std::uint32_t>& order);
 
     // The stored text without a copy; valid until the registry changes.
     std::string_view View(std::int32_t index, TField field) const;

@@ -5,41 +5,123 @@
 #include "registry/AutoArray.h"
 
 TChange TChange::Add(TValues values) {
-    return {.kind = TChangeKind::Add, .number = 0, .values = std::move(values)};
+    return {.kind = TChangeKind::Add, .number = 0, .values = std::move(values), .order = {}};
 }
 
 TChange TChange::Edit(std::int32_t index, TValues values) {
-    return {.kind = TChangeKind::Edit, .number = index, .values = std::move(values)};
+    return {.kind = TChangeKind::Edit, .number = index, .values = std::move(values), .order = {}};
 }
 
 TChange TChange::Delete(std::int32_t number) {
-    return {.kind = TChangeKind::Delete, .number = number, .values = {}};
+    return {.kind = TChangeKind::Delete, .number = number, .values = {}, .order = {}};
 }
 
 TChange TChange::Sort(std::int32_t key) {
-    return {.kind = TChangeKind::Sort, .number = key, .values = {}};
+    return {.kind = TChangeKind::Sort, .number = key, .values = {}, .order = {}};
 }
 
-void ApplyChange(Torvel& base, const TChange& change) {
+TChange TChange::Insert(std::int32_t index, TValues values) {
+    return {.kind = TChangeKind::Insert, .number = index, .values = std::move(values), .order = {}};
+}
+
+TChange TChange::Put(std::int32_t index, TValues values) {
+    return {.kind = TChangeKind::Put, .number = index, .values = std::move(values), .order = {}};
+}
+
+TChange TChange::Reorder(std::vector<std::uint32_t> order) {
+    const auto count = static_cast<std::int32_t>(order.size());
+    return {.kind = TChangeKind::Reorder, .number = count, .values = {}, .order = std::move(order)};
+}
+
+bool HasValues(TChangeKind kind) {
+    return kind == TChangeKind::Add || kind == TChangeKind::Edit || kind == TChangeKind::Insert ||
+           kind == TChangeKind::Put;
+}
+
+namespace {
+
+TValueViews ViewsOf(const TChange::TValues& values) {
+    TValueViews views;
+    for (int i = 0; i < kFieldCount; ++i) {
+        views[i] = values[i];
+    }
+    return views;
+}
+
+TChange::TValues ValuesAt(const Torvel& base, std::int32_t index) {
+    TChange::TValues values;
+    const TValueViews views = base.Views(index);
+    for (int i = 0; i < kFieldCount; ++i) {
+        values[i] = views[i];
+    }
+    return values;
+}
+
+// The order that puts every entry back where it stood before `order` moved it.
+std::vector<std::uint32_t> Inverse(const std::vector<std::uint32_t>& order) {
+    std::vector<std::uint32_t> inverse(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        inverse[order[i]] = static_cast<std::uint32_t>(i);
+    }
+    return inverse;
+}
+
+std::optional<TChange> Reordered(Torvel& base, std::vector<std::uint32_t> order) {
+    if (!base.Reorder(order)) {
+        return std::nullopt;
+    }
+    return TChange::Reorder(Inverse(order));
+}
+
+}  // namespace
+
+std::optional<TChange> ApplyChange(Torvel& base, const TChange& change) {
     switch (change.kind) {
-        case TChangeKind::Add: {
-            TValueViews views;
-            for (int i = 0; i < kFieldCount; ++i) {
-                views[i] = change.values[i];
+        case TChangeKind::Add:
+            base.Add(ViewsOf(change.values));
+            return TChange::Delete(base.Count());
+        case TChangeKind::Edit: {
+            if (!base.IsIndex(change.number)) {
+                return std::nullopt;
             }
-            base.Add(views);
-            break;
-        }
-        case TChangeKind::Edit:
+            TChange undo = TChange::Put(change.number, ValuesAt(base, change.number));
             for (int i = 0; i < kFieldCount; ++i) {
                 base.Set(change.number, static_cast<TField>(i), change.values[i]);
             }
-            break;
-        case TChangeKind::Delete:
+            return undo;
+        }
+        case TChangeKind::Delete: {
+            const std::int32_t index = change.number - 1;
+            if (!base.IsIndex(index)) {
+                return std::nullopt;
+            }
+            TChange undo = TChange::Insert(index, ValuesAt(base, index));
             base.Delete(change.number);
-            break;
-        case TChangeKind::Sort:
-            base.SortBy(change.number);
-            break;
+            return undo;
+        }
+        case TChangeKind::Sort: {
+            std::vector<std::uint32_t> order = base.SortOrder(change.number);
+            if (order.empty() && base.Count() > 0) {
+                return std::nullopt;
+            }
+            return Reordered(base, std::move(order));
+        }
+        case TChangeKind::Insert:
+            if (change.number < 0 || change.number > base.Count()) {
+                return std::nullopt;
+            }
+            base.Insert(change.number, ViewsOf(change.values));
+            return TChange::Delete(change.number + 1);
+        case TChangeKind::Put: {
+            if (!base.IsIndex(change.number)) {
+                return std::nullopt;
+            }
+            TChange undo = TChange::Put(change.number, ValuesAt(base, change.number));
+            base.Put(change.number, ViewsOf(change.values));
+            return undo;
+        }
+        case TChangeKind::Reorder:
+            return Reordered(base, change.order);
     }
+    return std::nullopt;
 }

@@ -2,15 +2,28 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "registry/FieldRules.h"
 
 class Torvel;
 
 // One change a command makes to the registry, in the form the journal keeps and replays.
-// The kinds' numbers are stored in the journal and never change.
-enum class TChangeKind : std::uint8_t { Add = 1, Edit = 2, Delete = 3, Sort = 4 };
+// The kinds' numbers are stored in the journal and never change. Add, Edit, Delete and Sort
+// are the commands' own; Insert, Put and Reorder take a change back and need nothing but
+// themselves, since the journal starts afresh at every Save while what can be taken back
+// outlives it.
+enum class TChangeKind : std::uint8_t {
+    Add = 1,
+    Edit = 2,
+    Delete = 3,
+    Sort = 4,
+    Insert = 5,
+    Put = 6,
+    Reorder = 7,
+};
 
 struct TChange {
     using TValues = std::array<std::string, kFieldCount>;
@@ -19,17 +32,30 @@ struct TChange {
     static TChange Edit(std::int32_t index, TValues values);
     static TChange Delete(std::int32_t number);
     static TChange Sort(std::int32_t key);
+    static TChange Insert(std::int32_t index, TValues values);
+    static TChange Put(std::int32_t index, TValues values);
+    static TChange Reorder(std::vector<std::uint32_t> order);
 
     bool operator==(const TChange&) const = default;
 
     TChangeKind kind = TChangeKind::Add;
-    // Edit: the entry's 0-based index; Delete: the 1-based record number; Sort: the key.
+    // Edit, Insert, Put: the entry's 0-based index; Delete: the 1-based record number;
+    // Sort: the key; Reorder: the number of entries.
     std::int32_t number = 0;
-    // Add and Edit: the eight values in field order, as the window hands them over.
+    // Add and Edit: the eight values in field order, as the window hands them over; Insert
+    // and Put: the values exactly as a register held them.
     TValues values;
+    // Reorder: for each new position, the index the entry had before.
+    std::vector<std::uint32_t> order;
 };
+
+bool HasValues(TChangeKind kind);
 
 // Makes the change the way its command makes it: Add appends through the property writes,
 // Edit writes the eight values at the index in field order, Delete removes by record number,
-// Sort sorts by key. The commands and the journal's replay both go through here.
-void ApplyChange(Torvel& base, const TChange& change);
+// Sort sorts by key; Insert and Put store their values as they are, Reorder moves the
+// entries. The commands and the journal's replay both go through here.
+//
+// Returns the change that takes this one back, or nothing where the change found no entry,
+// key or order to work on and so changed nothing.
+std::optional<TChange> ApplyChange(Torvel& base, const TChange& change);

@@ -94,6 +94,13 @@ void TMappedBuffer::Truncate(std::size_t size) {
     size_ = std::min(size_, size);
 }
 
+char* TMappedBuffer::Insert(std::size_t offset, std::size_t bytes) {
+    const std::size_t after = size_ - offset;
+    Extend(bytes);
+    std::memmove(data_ + offset + bytes, data_ + offset, after);
+    return data_ + offset;
+}
+
 void TMappedBuffer::Erase(std::size_t offset, std::size_t bytes) {
     std::memmove(data_ + offset, data_ + offset + bytes, size_ - offset - bytes);
     size_ -= bytes;

@@ -30,6 +30,10 @@ public:
     // Drops the bytes from `size` on.
     void Truncate(std::size_t size);
 
+    // Makes room for `bytes` bytes at `offset`, moving the rest up, and returns where they
+    // start.
+    char* Insert(std::size_t offset, std::size_t bytes);
+
     // Removes `bytes` bytes at `offset`, moving the rest down.
     void Erase(std::size_t offset, std::size_t bytes);
 

@@ -32,6 +32,7 @@
 #include "ui/RecentFolders.h"
 #include "ui/RecordNumber.h"
 #include "ui/ToolWindow.h"
+#include "ui/UndoText.h"
 
 namespace {
 
@@ -138,6 +139,8 @@ void TMainWindow::ConnectCommands() {
         {layout_.exportPdfAction, &TMainWindow::ActionExportPdfExecute},
         {layout_.exportAction, &TMainWindow::ActionExportExecute},
         {layout_.findAction, &TMainWindow::ActionFindExecute},
+        {layout_.undoAction, &TMainWindow::ActionUndoExecute},
+        {layout_.redoAction, &TMainWindow::ActionRedoExecute},
         {layout_.exitItem, &TMainWindow::ExitClick},
         {layout_.openFolderAction, &TMainWindow::ActionOpenFolderExecute},
         {layout_.restoreAction, &TMainWindow::ActionRestoreBackupExecute}};
@@ -217,6 +220,7 @@ void TMainWindow::ActionOpenExecute() {
         action->setEnabled(true);
     }
     document_.Recover();
+    ShowUndoState();
 }
 
 // The table keeps showing the current register while the new one is read, and is cleared
@@ -344,6 +348,21 @@ void TMainWindow::ActionFindExecute() {
     findBar_->Open();
 }
 
+void TMainWindow::ActionUndoExecute() {
+    document_.Undo();
+}
+
+void TMainWindow::ActionRedoExecute() {
+    document_.Redo();
+}
+
+void TMainWindow::ShowUndoState() {
+    layout_.undoAction->setText(UndoText(document_.NextUndo()));
+    layout_.undoAction->setEnabled(document_.NextUndo() != nullptr);
+    layout_.redoAction->setText(RedoText(document_.NextRedo()));
+    layout_.redoAction->setEnabled(document_.NextRedo() != nullptr);
+}
+
 bool TMainWindow::MayLeave() {
     return document_.Saved() || dialogs_.Ask(TBoxKind::Warning, kAskLeave) != TAnswer::No;
 }
@@ -409,6 +428,7 @@ void TMainWindow::SwitchToFolder(const QString& folder) {
     layout_.panels[0]->setText(kNotLoaded);
     ShowCount();
     ShowCaption();
+    ShowUndoState();
     TRecentFolders::Add(leaving);
     TRecentFolders::Add(absolute);
 }
@@ -504,6 +524,18 @@ void TMainWindow::EntriesChanged(const TEntriesChanged& what) {
     if (what.change) {
         ShowAllEntries();
     }
+    if (what.current) {
+        ShowCurrentEntry(*what.current);
+    }
+    ShowUndoState();
+}
+
+// Row 0 holds the titles: the entry's row follows it. The table keeps its current column.
+void TMainWindow::ShowCurrentEntry(std::int32_t entry) {
+    const int column = std::max(layout_.table->currentIndex().column(), 0);
+    const QModelIndex cell = layout_.model->index(entry + 1, column);
+    layout_.table->setCurrentIndex(cell);
+    layout_.table->scrollTo(cell);
 }
 
 void TMainWindow::SavedChanged(bool saved) {

@@ -88,6 +88,10 @@ private:
     void ActionExportExecute();
     const TShownRows& ShownNow();
     void ActionFindExecute();
+    void ActionUndoExecute();
+    void ActionRedoExecute();
+    void ShowUndoState();
+    void ShowCurrentEntry(std::int32_t entry);
     bool MayLeave();
     void ActionOpenFolderExecute();
     void ListRecentFolders();

@@ -188,6 +188,8 @@ void TMainWindowLayout::CreateMenus(QMainWindow& window) {
 
     recordsMenu = AddMenu(menuBar, QStringLiteral("N2"), QStringLiteral("Учет"));
     recordsMenu->addActions({addAction, editAction, deleteAction, showAction, showAllAction});
+    CreateUndoActions(window);
+    recordsMenu->addActions({undoAction, redoAction});
 
     runMenu = AddMenu(menuBar, QStringLiteral("N3"), QStringLiteral("Выполнить"));
     runMenu->addActions({searchAction, sortAction, findAction});
@@ -209,6 +211,24 @@ void TMainWindowLayout::CreateFolderItems(QMainWindow& window) {
     restoreAction->setObjectName(QStringLiteral("ActionRestoreBackup"));
     restoreAction->setEnabled(false);
     fileMenu->addAction(restoreAction);
+}
+
+// Their texts say what they would take back or make again; the window keeps them current.
+void TMainWindowLayout::CreateUndoActions(QMainWindow& window) {
+    const std::tuple<QAction**, QString, QString> actions[] = {
+        {&undoAction, QStringLiteral("ActionUndo"), QStringLiteral("Отменить")},
+        {&redoAction, QStringLiteral("ActionRedo"), QStringLiteral("Повторить")}};
+    for (const auto& [action, name, caption] : actions) {
+        *action = new QAction(BlankPicture(), caption, &window);
+        (*action)->setObjectName(name);
+        (*action)->setShortcutContext(Qt::WindowShortcut);
+        (*action)->setShortcutVisibleInContextMenu(true);
+        (*action)->setEnabled(false);
+        window.addAction(*action);
+    }
+    undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    redoAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
 }
 
 void TMainWindowLayout::CreateButtonPanel(QWidget* area) {

@@ -46,6 +46,9 @@ struct TMainWindowLayout {
     QAction* exportAction = nullptr;     // ActionExport
     // ActionFind: the find bar; a command of the menu only, outside the nine.
     QAction* findAction = nullptr;
+    // Undo and Redo: in the menu "Учет" only, outside the nine commands of the toolbar.
+    QAction* undoAction = nullptr;  // ActionUndo
+    QAction* redoAction = nullptr;  // ActionRedo
 
     TMenuIconStyle* menuStyle = nullptr;
     QMenuBar* menuBar = nullptr;            // MainMenu1
@@ -76,6 +79,7 @@ private:
     void CreateFindAction(QMainWindow& window);
     void CreateMenus(QMainWindow& window);
     void CreateFolderItems(QMainWindow& window);
+    void CreateUndoActions(QMainWindow& window);
     void CreateButtonPanel(QWidget* area);
     void CreateTable(QWidget* area, QMainWindow& window, const std::unique_ptr<Torvel>& registry);
     void CreateStatusBar(QMainWindow& window);

@@ -60,6 +60,9 @@ class TEventLog : public TDocumentObserver {
 public:
     void EntriesChanged(const TEntriesChanged& what) override {
         events.push_back(what.change ? "entries" : "entries restored");
+        if (what.current) {
+            events.push_back("current " + std::to_string(*what.current));
+        }
     }
     void SavedChanged(bool saved) override { events.push_back(saved ? "saved" : "unsaved"); }
     void ProtectionChanged(bool isProtected) override {
@@ -197,4 +200,76 @@ TEST_F(RegisterDocumentTest, LeavingGivesUpTheJournal) {
     document_.Leave();
     EXPECT_FALSE(fs::exists(JournalName("baza.txt")));
     EXPECT_EQ(ReadBytes("baza.txt"), kTwoEntries);
+}
+
+TEST_F(RegisterDocumentTest, UndoAndRedoAreChangesOfTheirOwnThatShowTheEntry) {
+    Open(document_);
+    document_.Apply(TChange::Delete(1));
+    Save();
+    log_.events.clear();
+
+    document_.Undo();
+    EXPECT_EQ(document_.Count(), 2);
+    EXPECT_EQ(document_.Register()->GetSurname(0), "Ivanov");
+    EXPECT_FALSE(document_.Saved());
+    EXPECT_EQ(log_.events, (std::vector<std::string>{"entries", "current 0", "unsaved"}));
+    EXPECT_EQ(document_.NextUndo(), nullptr);
+    ASSERT_NE(document_.NextRedo(), nullptr);
+    EXPECT_EQ(document_.NextRedo()->change, TChange::Delete(1));
+    // The journal started afresh at the Save, so the record brings the values with it.
+    EXPECT_EQ(JournalChanges(),
+              std::vector<TChange>{TChange::Insert(
+                  0, {"VAZ", "White", "A1", "77", "2008", "Ivanov", "Ivan", "Street"})});
+
+    log_.events.clear();
+    document_.Redo();
+    EXPECT_EQ(document_.Count(), 1);
+    EXPECT_EQ(log_.events, (std::vector<std::string>{"entries", "current 0", "unsaved"}));
+    EXPECT_EQ(JournalChanges().back(), TChange::Delete(1));
+}
+
+TEST_F(RegisterDocumentTest, ACrashAfterAnUndoGivesBackTheStateAfterIt) {
+    {
+        TScriptedQuestions crashed;
+        TRegisterDocument first(crashed);
+        Open(first);
+        first.Apply(TChange::Sort(1));  // GAZ before VAZ
+        first.Apply(TChange::Edit(0, {"ZAZ", "", "", "", "", "", "", ""}));
+        first.Apply(TChange::Delete(2));
+        first.Undo();
+        first.Undo();
+        first.Redo();
+        first.Undo();
+        first.Undo();
+    }  // gone without a word, as in a crash
+    questions_.answers = {true};
+    Open(document_);
+    EXPECT_EQ(questions_.asked, std::vector<std::string>{"restore 8"});
+    std::string rows;
+    for (std::int32_t i = 0; i < document_.Count(); ++i) {
+        std::string row;
+        document_.Register()->RowText(i, row);
+        rows += row + "|";
+    }
+    EXPECT_EQ(rows,
+              "1\nVAZ\nWhite\nA1\n77\n2008\nIvanov\nIvan\nStreet|"
+              "2\nGAZ\nBlue\nB2\n50\n2007\nPetrov\nPetr\nRoad|");
+    // A fresh Open begins with nothing to take back.
+    EXPECT_EQ(document_.NextUndo(), nullptr);
+    EXPECT_EQ(document_.NextRedo(), nullptr);
+}
+
+TEST_F(RegisterDocumentTest, ANewChangeAfterAnUndoDropsWhatCouldBeRedone) {
+    Open(document_);
+    document_.Apply(TChange::Delete(2));
+    document_.Undo();
+    document_.Apply(TChange::Sort(1));
+    EXPECT_EQ(document_.NextRedo(), nullptr);
+    ASSERT_NE(document_.NextUndo(), nullptr);
+    EXPECT_EQ(document_.NextUndo()->change, TChange::Sort(1));
+    document_.Undo();
+    EXPECT_EQ(document_.NextUndo(), nullptr);
+    // A change that finds no entry has nothing to take back.
+    document_.Apply(TChange::Delete(7));
+    EXPECT_EQ(document_.NextUndo(), nullptr);
 }

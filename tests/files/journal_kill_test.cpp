@@ -1,6 +1,7 @@
 // A session killed at random moments: whatever the journal holds afterwards, replayed onto
 // the register as Open loads it, gives the register of a whole number of the session's
-// commands, at least every command that had returned, byte for byte after Save.
+// commands, at least every command that had returned, byte for byte after Save. Among the
+// commands are Undos: the changes that take earlier ones back.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,9 +12,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "FilesTestSupport.h"
 #include "common/BaseIdentityOnDisk.h"
@@ -31,12 +34,32 @@ constexpr int kSessions = 60;
 constexpr int kMostCommands = 5000;
 constexpr int kLongestWaitMicroseconds = 40'000;
 
-// Commands as the windows give them: every position is one the register has.
+// Commands as the windows give them: every position is one the register has. Some take back
+// the last change not yet taken back, as Undo does.
 class TCommandScript {
 public:
     explicit TCommandScript(std::uint64_t seed) : random_(seed) {}
 
+    // Makes the next command on the register, after `journal` has taken it where there is one.
+    void MakeNext(Torvel& base, TJournal* journal) {
+        const TChange change = Next(base);
+        if (journal) {
+            journal->Append(change);
+        }
+        std::optional<TChange> undo = ApplyChange(base, change);
+        if (takeBack_) {
+            undos_.pop_back();
+        } else if (undo) {
+            undos_.push_back(std::move(*undo));
+        }
+    }
+
+private:
     TChange Next(const Torvel& base) {
+        takeBack_ = !undos_.empty() && Pick(0, 99) < 15;
+        if (takeBack_) {
+            return undos_.back();
+        }
         const int roll = Pick(0, 99);
         if (base.Count() == 0 || roll < 40) {
             return TChange::Add(Values());
@@ -50,7 +73,6 @@ public:
         return TChange::Sort(Pick(1, 4));
     }
 
-private:
     int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
 
     TChange::TValues Values() {
@@ -65,6 +87,8 @@ private:
     }
 
     std::mt19937_64 random_;
+    std::vector<TChange> undos_;
+    bool takeBack_ = false;
 };
 
 // The bytes Save writes for the register, in a folder of their own.
@@ -91,9 +115,7 @@ std::string SavedBytes(const Torvel& base, const std::string& folder) {
         journal.Begin(BaseIdentityOnDisk("baza.txt"));
         TCommandScript script(seed);
         for (int i = 0; i < kMostCommands; ++i) {
-            const TChange change = script.Next(*base);
-            journal.Append(change);
-            ApplyChange(*base, change);
+            script.MakeNext(*base, &journal);
             if (::write(done, "+", 1) != 1) {
                 ::_exit(3);
             }
@@ -169,7 +191,7 @@ TEST_F(JournalKillTest, RecoveryGivesTheRegisterOfTheCommandsThatWereMade) {
         const std::unique_ptr<Torvel> model = OpenWorkingRegister();
         TCommandScript script(seed);
         for (std::size_t i = 0; i < replayed; ++i) {
-            ApplyChange(*model, script.Next(*model));
+            script.MakeNext(*model, nullptr);
         }
         EXPECT_EQ(SavedBytes(*recovered, "recovered"), SavedBytes(*model, "model"));
         fs::remove_all("recovered");

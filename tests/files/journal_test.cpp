@@ -42,6 +42,14 @@ std::vector<TChange> FixtureChanges() {
             TChange::Delete(1), TChange::Sort(4)};
 }
 
+// The changes the fixture journal_undo.bin holds: those that take the commands' back.
+std::vector<TChange> FixtureUndoChanges() {
+    return {TChange::Insert(1, {Cp1251("ЗИЛ-130"), "", Cp1251("М222НО"), "78", "2011",
+                                Cp1251("Абрамов"), Cp1251("Олег"), ""}),
+            TChange::Put(0, {"FORD", "", "", " 50", "", "", "", ""}), TChange::Reorder({2, 0, 1}),
+            TChange::Reorder({})};
+}
+
 // Where each record of the fixture ends.
 std::vector<std::size_t> RecordEnds(const std::vector<TChange>& changes) {
     std::vector<std::size_t> ends;
@@ -76,6 +84,32 @@ TEST(JournalFormat, ReadsTheFixtureBack) {
     EXPECT_EQ(contents->base, kFixtureBase);
     EXPECT_EQ(contents->changes, FixtureChanges());
     EXPECT_EQ(contents->validBytes, bytes.size());
+}
+
+TEST(JournalFormat, TheChangesThatTakeOthersBackByteForByte) {
+    const std::string bytes = Fixture("journal_undo.bin");
+    EXPECT_EQ(Journal(kFixtureBase, FixtureUndoChanges()), bytes);
+    const auto contents = ParseJournal(bytes);
+    ASSERT_TRUE(contents);
+    EXPECT_EQ(contents->changes, FixtureUndoChanges());
+    EXPECT_FALSE(contents->Damaged());
+}
+
+// A Reorder is as long as the register: a damaged record before one of a million entries
+// still leaves it found and counted.
+TEST(JournalFormat, ALongReorderAfterTheDamageIsCounted) {
+    std::vector<std::uint32_t> order(1'000'000);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = static_cast<std::uint32_t>(order.size() - 1 - i);
+    }
+    const std::vector<TChange> changes{TChange::Sort(1), TChange::Delete(3),
+                                       TChange::Reorder(order)};
+    std::string bytes = Journal(kFixtureBase, changes);
+    bytes[RecordEnds(changes)[0] + 9] ^= 0x20;  // the Delete's number
+    const auto contents = ParseJournal(bytes);
+    ASSERT_TRUE(contents);
+    EXPECT_EQ(contents->changes, std::vector<TChange>{TChange::Sort(1)});
+    EXPECT_EQ(contents->unreadableRecords, 2U);
 }
 
 TEST(JournalFormat, TornJournalKeepsTheWholeRecordsBeforeTheTear) {
@@ -164,6 +198,8 @@ TEST(JournalFormat, ARecordThatDoesNotDecodeEndsTheJournal) {
              std::string_view("\x03\0\0", 3),                      // number cut short
              std::string_view("\x03\0\0\0\0\0", 6),                // a byte too many
              std::string_view("\x01\0\0\0\0\xff\xff\xff\x7f", 9),  // value past the end
+             std::string_view("\x07\x02\0\0\0\0\0\0\0", 9),        // order cut short
+             std::string_view("\x07\xff\xff\xff\xff", 5),          // order of -1 entries
              std::string_view(),                                   // nothing at all
          }) {
         const auto contents = ParseJournal(journal(payload));

@@ -1,6 +1,7 @@
 // A change made as its command makes it, the way the journal's replay makes it too.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "common/Cp1251Literal.h"
@@ -70,6 +71,63 @@ TEST(ApplyChange, PositionsOutsideTheRegisterChangeNothing) {
           TChange::Delete(4), TChange::Delete(-7), TChange::Sort(0), TChange::Sort(99)}) {
         Torvel base = ThreeEntries();
         ApplyChange(base, change);
+        EXPECT_EQ(Entries(base), before);
+    }
+}
+
+// What a change returns takes it back: the register is as it was, byte for byte, and taking
+// back the taking back makes the change again.
+TEST(ApplyChange, TheChangeItReturnsTakesItBack) {
+    Torvel base = ThreeEntries();
+    // An empty stored value, as a data file may hold: writing the empty text would keep
+    // what stands there instead.
+    base.Add(Cp1251("зил"), "", Cp1251("м2"), "78", "", Cp1251("абрамов"), "", "");
+    const std::string before = Entries(base);
+    for (const TChange& change :
+         {TChange::Add({Cp1251("форд"), "", "x1", "1", "2", "Y", "Z", ""}),
+          TChange::Edit(3, {Cp1251("камаз"), Cp1251("синий"), "q", "w", "2020", "e", "r", "t"}),
+          TChange::Delete(1), TChange::Delete(2), TChange::Delete(4), TChange::Sort(1),
+          TChange::Sort(4), TChange::Insert(0, {"a", "", "", "", "", "", "", ""}),
+          TChange::Insert(4, {"b", "", "", "", "", "", "", ""}),
+          TChange::Put(3, {"a", "", "", "", "", "", "", ""}), TChange::Reorder({3, 1, 0, 2})}) {
+        SCOPED_TRACE(static_cast<int>(change.kind));
+        Torvel changed = base;
+        const std::optional<TChange> undo = ApplyChange(changed, change);
+        ASSERT_TRUE(undo.has_value());
+        const std::string after = Entries(changed);
+        EXPECT_NE(after, before);
+        const std::optional<TChange> redo = ApplyChange(changed, *undo);
+        EXPECT_EQ(Entries(changed), before);
+        ASSERT_TRUE(redo.has_value());
+        ApplyChange(changed, *redo);
+        EXPECT_EQ(Entries(changed), after);
+    }
+}
+
+TEST(ApplyChange, TakesBackWhatTheCommandsMakeInTheirOwnTerms) {
+    Torvel base = ThreeEntries();
+    EXPECT_EQ(ApplyChange(base, TChange::Add({"a", "b", "c", "d", "e", "f", "g", "h"})),
+              TChange::Delete(4));
+    EXPECT_EQ(ApplyChange(base, TChange::Delete(2)),
+              TChange::Insert(1, {Cp1251("ГАЗ"), Cp1251("Синий"), Cp1251("Б2"), "50", "2007",
+                                  Cp1251("Петров"), Cp1251("Пётр"), Cp1251("Ул. Мира 1")}));
+    EXPECT_EQ(ApplyChange(base, TChange::Edit(0, {"x", "", "", "", "", "", "", ""})),
+              TChange::Put(0, {Cp1251("ВАЗ"), Cp1251("Белый"), Cp1251("А1"), "77", "2008",
+                               Cp1251("Иванов"), Cp1251("Иван"), Cp1251("Ул. Ленина 5")}));
+    // Surnames Иванов, Сидоров, F: the sort puts the Latin letter first.
+    EXPECT_EQ(ApplyChange(base, TChange::Sort(4)), TChange::Reorder({1, 2, 0}));
+}
+
+TEST(ApplyChange, WhatFindsNothingToWorkOnChangesNothingAndHasNothingToTakeBack) {
+    const std::string before = Entries(ThreeEntries());
+    for (const TChange& change :
+         {TChange::Edit(3, {"a", "b", "c", "d", "e", "f", "g", "h"}), TChange::Delete(0),
+          TChange::Delete(4), TChange::Sort(0), TChange::Insert(-1, {}), TChange::Insert(4, {}),
+          TChange::Put(3, {}), TChange::Put(-1, {}), TChange::Reorder({0, 1}),
+          TChange::Reorder({0, 1, 1}), TChange::Reorder({0, 1, 3}),
+          TChange::Reorder({0, 1, 2, 3})}) {
+        Torvel base = ThreeEntries();
+        EXPECT_EQ(ApplyChange(base, change), std::nullopt);
         EXPECT_EQ(Entries(base), before);
     }
 }

@@ -273,11 +273,12 @@ void AccessibilityTest::menuItemsHaveNames() {
                                  u"Последние папки"_qs, u"Восстановить из копии…"_qs, u"Печать…"_qs,
                                  u"Экспорт в PDF…"_qs, u"Экспорт…"_qs, u"Выход"_qs, u"Добавить"_qs,
                                  u"Изменить"_qs, u"Удалить"_qs, u"Показать"_qs, u"Показать все"_qs,
-                                 u"поиск"_qs, u"Сортировка"_qs, u"Найти"_qs}));
-    QCOMPARE(keys,
-             (QStringList{u"Ctrl+O"_qs, u"Ctrl+S"_qs, QString(), QString(), QString(), QString(),
-                          QString(), QString(), QString(), u"Ctrl+A"_qs, u"Ctrl+E"_qs, u"Ctrl+D"_qs,
-                          u"Ctrl+P"_qs, u"Ctrl+Shift+P"_qs, u"F1"_qs, u"F2"_qs, u"Ctrl+F"_qs}));
+                                 u"Отменить"_qs, u"Повторить"_qs, u"поиск"_qs, u"Сортировка"_qs,
+                                 u"Найти"_qs}));
+    QCOMPARE(keys, (QStringList{u"Ctrl+O"_qs, u"Ctrl+S"_qs, QString(), QString(), QString(),
+                                QString(), QString(), QString(), QString(), u"Ctrl+A"_qs,
+                                u"Ctrl+E"_qs, u"Ctrl+D"_qs, u"Ctrl+P"_qs, u"Ctrl+Shift+P"_qs,
+                                u"Ctrl+Z"_qs, u"Ctrl+Y"_qs, u"F1"_qs, u"F2"_qs, u"Ctrl+F"_qs}));
 }
 
 // The name leaves the key out, yet the eye still sees it beside the caption, Shift first.

@@ -377,8 +377,9 @@ void TestMainWindow::layoutMatchesTheWindowTables() {
             QStringLiteral("Восстановить из копии…"), QStringLiteral("Печать…"),
             QStringLiteral("Экспорт в PDF…"), QStringLiteral("Экспорт…"), QStringLiteral("Выход"),
             QStringLiteral("Добавить"), QStringLiteral("Изменить"), QStringLiteral("Удалить"),
-            QStringLiteral("Показать"), QStringLiteral("Показать все"), QStringLiteral("поиск"),
-            QStringLiteral("Сортировка"), QStringLiteral("Найти")}));
+            QStringLiteral("Показать"), QStringLiteral("Показать все"), QStringLiteral("Отменить"),
+            QStringLiteral("Повторить"), QStringLiteral("поиск"), QStringLiteral("Сортировка"),
+            QStringLiteral("Найти")}));
     QCOMPARE(Menu(*form_, u"N1"_qs)->style()->pixelMetric(QStyle::PM_SmallIconSize), 34);
 }
 
