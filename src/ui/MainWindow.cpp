@@ -4,6 +4,8 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTableView>
 #include <QToolButton>
@@ -12,8 +14,10 @@
 #include "document/RegisterDocument.h"
 #include "registry/AutoArray.h"
 #include "registry/Change.h"
+#include "ui/Announcer.h"
 #include "ui/Clock.h"
 #include "ui/CommandBoundary.h"
+#include "ui/Confirmations.h"
 #include "ui/CurtableModel.h"
 #include "ui/Dialogs.h"
 #include "ui/EnterPressesButton.h"
@@ -47,7 +51,8 @@ TMainWindow::TMainWindow(TRegisterDocument& document, TDialogs& dialogs, QWidget
                               Qt::WindowCloseButtonHint),
       document_(document),
       dialogs_(dialogs),
-      layout_(*this, document.RegisterPointer()) {
+      layout_(*this, document.RegisterPointer()),
+      announcer_(new TAnnouncer(this)) {
     setObjectName(QStringLiteral("Form1"));
     document_.SetObserver(this);
     ConnectCommands();
@@ -92,6 +97,19 @@ void TMainWindow::ConnectCommands() {
     for (const auto& [action, handler] : commands) {
         connect(action, &QAction::triggered, this,
                 [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); });
+    }
+    connect(layout_.menuKey, &QAction::triggered, this,
+            [this] { RunGuarded([this] { OpenFirstMenu(); }); });
+}
+
+// As Alt and the menu's letter do: the menu opens with its first available item chosen.
+void TMainWindow::OpenFirstMenu() {
+    layout_.menuBar->setActiveAction(layout_.fileMenu->menuAction());
+    for (QAction* item : layout_.fileMenu->actions()) {
+        if (item->isEnabled() && !item->isSeparator()) {
+            layout_.fileMenu->setActiveAction(item);
+            break;
+        }
     }
 }
 
@@ -147,6 +165,7 @@ void TMainWindow::ActionOpenExecute() {
         action->setEnabled(true);
     }
     document_.Recover();
+    announcer_->Announce(Confirmations::Loaded(EntryCount()));
 }
 
 // The table keeps showing the current register while the new one is read, and is cleared
@@ -177,6 +196,7 @@ void TMainWindow::ActionSaveExecute() {
         return;  // stopped by the user: both files as they were, the data still unsaved
     }
     document_.SaveCompleted(std::move(*saved));
+    announcer_->Announce(Confirmations::Saved(EntryCount()));
 }
 
 void TMainWindow::ExitClick() {
@@ -222,10 +242,12 @@ void TMainWindow::ActionShowExecute() {
         return;
     }
     layout_.model->ShowEntries({n - 1});
+    announcer_->Announce(Confirmations::Shown(n));
 }
 
 void TMainWindow::ActionShowAllExecute() {
     ShowAllEntries();
+    announcer_->Announce(Confirmations::ShownAll(EntryCount()));
 }
 
 void TMainWindow::ActionSearchExecute() {
@@ -265,8 +287,13 @@ void TMainWindow::ShowAllEntries() {
     layout_.model->ShowAllEntries();
 }
 
+// A search lists its matches here; finding nothing, it says so in a box of its own.
 void TMainWindow::ShowRows(std::vector<std::int32_t> indices) {
+    const auto found = static_cast<std::int32_t>(indices.size());
     layout_.model->ShowEntries(std::move(indices));
+    if (found > 0) {
+        announcer_->Announce(Confirmations::Found(found));
+    }
 }
 
 void TMainWindow::ShowCount() {
@@ -277,6 +304,7 @@ void TMainWindow::EntriesChanged(const TEntriesChanged& what) {
     ShowCount();
     if (what.change) {
         ShowAllEntries();
+        announcer_->Announce(Confirmations::Changed(*what.change, EntryCount()));
     }
 }
 
@@ -288,10 +316,15 @@ void TMainWindow::ProtectionChanged(bool protectedAgainstCrash) {
     layout_.ShowNote(protectedAgainstCrash ? QString() : kUnprotected);
 }
 
+// The window takes the keyboard back from the tool window that closed, also where no window
+// manager would give it.
 void TMainWindow::SetMainEnabled(bool enabled) {
     setEnabled(enabled);
     if (enabled) {
         ReturnFocus();
+        if (isVisible()) {
+            activateWindow();
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include "ui/MainWindowLayout.h"
 
 class QCloseEvent;
+class TAnnouncer;
 class TClock;
 class TCurtableModel;
 class TDialogs;
@@ -61,6 +62,7 @@ protected:
 
 private:
     void ConnectCommands();
+    void OpenFirstMenu();
 
     void FormCreate();
     void ShowTime(const QString& time);
@@ -89,6 +91,8 @@ private:
     TDialogs& dialogs_;
     TMainWindowLayout layout_;
     TClock* clock_ = nullptr;
+    // Tells a screen reader that a command has done its work.
+    TAnnouncer* announcer_ = nullptr;
     TToolWindow* addWindow_ = nullptr;
     TToolWindow* editWindow_ = nullptr;
     TToolWindow* searchWindow_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -15,6 +16,7 @@
 #include <QToolButton>
 
 #include "ui/CellDelegate.h"
+#include "ui/CurrentCellReader.h"
 #include "ui/CurtableModel.h"
 #include "ui/MenuIconStyle.h"
 #include "ui/StatusPanels.h"
@@ -43,7 +45,6 @@ const QString kTableDescription = QStringLiteral("Первая строка — 
 const std::array<QString, 4> kPanelRoles{QStringLiteral("Состояние файла данных"),
                                          QStringLiteral("Число записей"), QString(),
                                          QStringLiteral("Время")};
-const QString kEmptyPanelName = QStringLiteral("Пустая панель");
 
 QIcon Picture(const QString& name) {
     return QIcon(QStringLiteral(":/icons/%1.svg").arg(name));
@@ -95,25 +96,26 @@ void TMainWindowLayout::CreateActions(QMainWindow& window) {
         QKeySequence key;
         const char* picture;
     };
+    // An ampersand marks the item's access key in its menu.
     const TCommand commandTable[] = {
-        {&TMainWindowLayout::openAction, "ActionOpen", QStringLiteral("Открыть"),
+        {&TMainWindowLayout::openAction, "ActionOpen", QStringLiteral("&Открыть"),
          QStringLiteral("Открыть файл"), QKeySequence(Qt::CTRL | Qt::Key_O), "open"},
-        {&TMainWindowLayout::saveAction, "ActionSave", QStringLiteral("Сохранить"),
+        {&TMainWindowLayout::saveAction, "ActionSave", QStringLiteral("&Сохранить"),
          QStringLiteral("Сохранить файл"), QKeySequence(Qt::CTRL | Qt::Key_S), "save"},
-        {&TMainWindowLayout::addAction, "ActionAdd", QStringLiteral("Добавить"),
+        {&TMainWindowLayout::addAction, "ActionAdd", QStringLiteral("&Добавить"),
          QStringLiteral("Добавить запись"), QKeySequence(Qt::CTRL | Qt::Key_A), "add"},
-        {&TMainWindowLayout::editAction, "ActionEdit", QStringLiteral("Изменить"),
+        {&TMainWindowLayout::editAction, "ActionEdit", QStringLiteral("&Изменить"),
          QStringLiteral("Изменить запись"), QKeySequence(Qt::CTRL | Qt::Key_E), "edit"},
-        {&TMainWindowLayout::deleteAction, "ActionDelete", QStringLiteral("Удалить"),
+        {&TMainWindowLayout::deleteAction, "ActionDelete", QStringLiteral("&Удалить"),
          QStringLiteral("Удалить запись"), QKeySequence(Qt::CTRL | Qt::Key_D), "delete"},
-        {&TMainWindowLayout::showAction, "ActionShow", QStringLiteral("Показать"),
+        {&TMainWindowLayout::showAction, "ActionShow", QStringLiteral("&Показать"),
          QStringLiteral("Вывести запись на экран"), QKeySequence(Qt::CTRL | Qt::Key_P), "show"},
-        {&TMainWindowLayout::showAllAction, "ActionShowAll", QStringLiteral("Показать все"),
+        {&TMainWindowLayout::showAllAction, "ActionShowAll", QStringLiteral("Показать &все"),
          QStringLiteral("Вывести все записи на экран"),
          QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_P), "showall"},
-        {&TMainWindowLayout::searchAction, "ActionSearch", QStringLiteral("поиск"),
+        {&TMainWindowLayout::searchAction, "ActionSearch", QStringLiteral("&поиск"),
          QStringLiteral("Поиск"), QKeySequence(Qt::Key_F1), "search"},
-        {&TMainWindowLayout::sortAction, "ActionSort", QStringLiteral("Сортировка"),
+        {&TMainWindowLayout::sortAction, "ActionSort", QStringLiteral("&Сортировка"),
          QStringLiteral("Сортировка"), QKeySequence(Qt::Key_F2), "sort"},
     };
     commands = new QActionGroup(&window);
@@ -149,20 +151,32 @@ void TMainWindowLayout::CreateMenus(QMainWindow& window) {
     menuBar->setObjectName(QStringLiteral("MainMenu1"));
     window.setMenuBar(menuBar);
 
-    fileMenu = AddMenu(menuBar, QStringLiteral("N1"), QStringLiteral("Файл"));
+    fileMenu = AddMenu(menuBar, QStringLiteral("N1"), QStringLiteral("&Файл"));
     fileMenu->addActions({openAction, saveAction});
-    exitItem = fileMenu->addAction(BlankPicture(), QStringLiteral("Выход"));
+    exitItem = fileMenu->addAction(BlankPicture(), QStringLiteral("&Выход"));
     exitItem->setObjectName(QStringLiteral("NExit"));
+    exitItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    exitItem->setShortcutContext(Qt::WindowShortcut);
+    window.addAction(exitItem);
 
-    recordsMenu = AddMenu(menuBar, QStringLiteral("N2"), QStringLiteral("Учет"));
+    recordsMenu = AddMenu(menuBar, QStringLiteral("N2"), QStringLiteral("&Учет"));
     recordsMenu->addActions({addAction, editAction, deleteAction, showAction, showAllAction});
 
-    runMenu = AddMenu(menuBar, QStringLiteral("N3"), QStringLiteral("Выполнить"));
+    runMenu = AddMenu(menuBar, QStringLiteral("N3"), QStringLiteral("&Выполнить"));
     runMenu->addActions({searchAction, sortAction});
 
     for (QMenu* menu : {fileMenu, recordsMenu, runMenu}) {
         menu->setStyle(menuStyle);
     }
+    menuBar->setStyle(menuStyle);
+    qApp->installEventFilter(menuStyle);
+
+    // F10 leads into the menus as on other desktops.
+    menuKey = new QAction(&window);
+    menuKey->setObjectName(QStringLiteral("MenuKey"));
+    menuKey->setShortcut(QKeySequence(Qt::Key_F10));
+    menuKey->setShortcutContext(Qt::WindowShortcut);
+    window.addAction(menuKey);
 }
 
 void TMainWindowLayout::CreateButtonPanel(QWidget* area) {
@@ -219,6 +233,7 @@ void TMainWindowLayout::CreateTable(QWidget* area, QMainWindow& window,
     table->setTabKeyNavigation(false);
     table->setAccessibleName(kTableName);
     table->setAccessibleDescription(kTableDescription);
+    TCurrentCellReader::InstallOn(table);
     QWidget::setTabOrder(toolButtons.back(), table);
 }
 
@@ -230,10 +245,8 @@ void TMainWindowLayout::CreateStatusBar(QMainWindow& window) {
     auto* row = new TStatusPanels(statusBar, {kPanelWidths.begin(), kPanelWidths.end()});
     for (std::size_t panel = 0; panel < row->Count(); ++panel) {
         QLabel* label = row->Panel(panel);
+        // The note panel is named by its note alone: empty, it has nothing to be read.
         label->setAccessibleDescription(kPanelRoles[panel]);
-        if (panel == 2) {  // empty unless there is a note, so its text gives it no name
-            label->setAccessibleName(kEmptyPanelName);
-        }
         label->setAlignment(Qt::AlignVCenter | (panel == 2   ? Qt::AlignRight
                                                 : panel == 3 ? Qt::AlignHCenter
                                                              : Qt::AlignLeft));
@@ -244,5 +257,4 @@ void TMainWindowLayout::CreateStatusBar(QMainWindow& window) {
 
 void TMainWindowLayout::ShowNote(const QString& note) {
     panels[2]->setText(note);
-    panels[2]->setAccessibleName(note.isEmpty() ? kEmptyPanelName : note);
 }

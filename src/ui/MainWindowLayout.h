@@ -45,6 +45,7 @@ struct TMainWindowLayout {
     QMenuBar* menuBar = nullptr;            // MainMenu1
     QMenu* fileMenu = nullptr;              // N1
     QAction* exitItem = nullptr;            // NExit
+    QAction* menuKey = nullptr;             // F10: opens the first menu
     QMenu* recordsMenu = nullptr;           // N2
     QMenu* runMenu = nullptr;               // N3
     QGroupBox* buttonPanel = nullptr;       // ButtonPanel
