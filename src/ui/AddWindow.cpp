@@ -17,6 +17,7 @@ TAddWindow::TAddWindow(TRegisterDocument& document, TMainLink& main, TDialogs& d
                      .closeButtonLeft = 121,
                      .workButtonCaption = QStringLiteral("Добавить")}) {
     setObjectName(QStringLiteral("Form2"));
+    ExplainWorkButton(QStringLiteral("Заполните все поля"), FirstControl());
     ConnectHandler(WorkButton(), &QPushButton::clicked, &TAddWindow::AddClick);
 }
 

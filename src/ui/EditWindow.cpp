@@ -49,6 +49,7 @@ TEditWindow::TEditWindow(TRegisterDocument& document, TMainLink& main, TDialogs&
     numberEdit_->setAccessibleName(QStringLiteral("Номер записи"));
 
     OrderTabs(numberEdit_);
+    ExplainWorkButton(QStringLiteral("Введите номер записи и измените значение"), FirstControl());
     ConnectHandler(WorkButton(), &QPushButton::clicked, &TEditWindow::ChangeClick);
 }
 

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTableView>
 #include <QToolButton>
@@ -19,9 +20,11 @@
 #include "document/RegisterDocument.h"
 #include "registry/AutoArray.h"
 #include "registry/Change.h"
+#include "ui/Announcer.h"
 #include "ui/AppTitle.h"
 #include "ui/Clock.h"
 #include "ui/CommandBoundary.h"
+#include "ui/Confirmations.h"
 #include "ui/CurtableModel.h"
 #include "ui/Dialogs.h"
 #include "ui/EnterPressesButton.h"
@@ -88,6 +91,7 @@ TMainWindow::TMainWindow(TRegisterDocument& document, TDialogs& dialogs, QWidget
       document_(document),
       dialogs_(dialogs),
       layout_(*this, document.RegisterPointer()),
+      announcer_(new TAnnouncer(this)),
       startFolder_(QDir::current().canonicalPath()) {
     setObjectName(QStringLiteral("Form1"));
     document_.SetObserver(this);
@@ -161,6 +165,19 @@ void TMainWindow::ConnectCommands() {
         });
     }
     connect(layout_.recentMenu, &QMenu::aboutToShow, this, &TMainWindow::ListRecentFolders);
+    connect(layout_.menuKey, &QAction::triggered, this,
+            [this] { RunGuarded([this] { OpenFirstMenu(); }); });
+}
+
+// As Alt and the menu's letter do: the menu opens with its first available item chosen.
+void TMainWindow::OpenFirstMenu() {
+    layout_.menuBar->setActiveAction(layout_.fileMenu->menuAction());
+    for (QAction* item : layout_.fileMenu->actions()) {
+        if (item->isEnabled() && !item->isSeparator()) {
+            layout_.fileMenu->setActiveAction(item);
+            break;
+        }
+    }
 }
 
 // ---- handlers
@@ -221,6 +238,7 @@ void TMainWindow::ActionOpenExecute() {
     }
     document_.Recover();
     ShowUndoState();
+    announcer_->Announce(Confirmations::Loaded(EntryCount()));
 }
 
 // The table keeps showing the current register while the new one is read, and is cleared
@@ -253,6 +271,7 @@ void TMainWindow::ActionSaveExecute() {
     const std::string backupProblem = saved->backupProblem;
     document_.SaveCompleted(std::move(*saved));
     ShowSaveNote(backupProblem);
+    announcer_->Announce(Confirmations::Saved(EntryCount()));
 }
 
 // A copy that could not be kept is told once, beside the data it did not keep.
@@ -307,10 +326,12 @@ void TMainWindow::ActionShowExecute() {
         return;
     }
     SetShownRows(TShownRows::Entries({n - 1}, ExportTexts::kOneEntry.arg(n).toStdString()));
+    announcer_->Announce(Confirmations::Shown(n));
 }
 
 void TMainWindow::ActionShowAllExecute() {
     ShowAllEntries();
+    announcer_->Announce(Confirmations::ShownAll(EntryCount()));
 }
 
 void TMainWindow::ActionPrintExecute() {
@@ -357,9 +378,10 @@ void TMainWindow::ActionRedoExecute() {
 }
 
 void TMainWindow::ShowUndoState() {
-    layout_.undoAction->setText(UndoText(document_.NextUndo()));
+    // The access keys of "&Отменить" and "Повто&рить" stay with the changing texts.
+    layout_.undoAction->setText(UndoText(document_.NextUndo()).insert(0, u'&'));
     layout_.undoAction->setEnabled(document_.NextUndo() != nullptr);
-    layout_.redoAction->setText(RedoText(document_.NextRedo()));
+    layout_.redoAction->setText(RedoText(document_.NextRedo()).insert(5, u'&'));
     layout_.redoAction->setEnabled(document_.NextRedo() != nullptr);
 }
 
@@ -502,8 +524,13 @@ void TMainWindow::ShowAllEntries() {
     SetShownRows(TShownRows::AllEntries(ExportTexts::kAllEntries.toStdString()));
 }
 
+// A search lists its matches here; finding nothing, it says so in a box of its own.
 void TMainWindow::ShowRows(std::vector<std::int32_t> indices, const QString& description) {
+    const auto found = static_cast<std::int32_t>(indices.size());
     SetShownRows(TShownRows::Entries(std::move(indices), description.toStdString()));
+    if (found > 0) {
+        announcer_->Announce(Confirmations::Found(found));
+    }
 }
 
 void TMainWindow::SetShownRows(TShownRows shown) {
@@ -523,6 +550,7 @@ void TMainWindow::EntriesChanged(const TEntriesChanged& what) {
     ShowCount();
     if (what.change) {
         ShowAllEntries();
+        announcer_->Announce(Confirmations::Changed(*what.change, EntryCount()));
     }
     if (what.current) {
         ShowCurrentEntry(*what.current);
@@ -546,10 +574,15 @@ void TMainWindow::ProtectionChanged(bool protectedAgainstCrash) {
     layout_.ShowNote(protectedAgainstCrash ? QString() : kUnprotected);
 }
 
+// The window takes the keyboard back from the tool window that closed, also where no window
+// manager would give it.
 void TMainWindow::SetMainEnabled(bool enabled) {
     setEnabled(enabled);
     if (enabled) {
         ReturnFocus();
+        if (isVisible()) {
+            activateWindow();
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "ui/MainWindowLayout.h"
 
 class QCloseEvent;
+class TAnnouncer;
 class TClock;
 class TCurtableModel;
 class TDialogs;
@@ -70,6 +71,7 @@ protected:
 
 private:
     void ConnectCommands();
+    void OpenFirstMenu();
 
     void FormCreate();
     void ShowTime(const QString& time);
@@ -117,6 +119,8 @@ private:
     TShownRows findShown_;  // the find bar's result, as an export takes it
     TClock* clock_ = nullptr;
     TFindBar* findBar_ = nullptr;
+    // Tells a screen reader that a command has done its work.
+    TAnnouncer* announcer_ = nullptr;
     TToolWindow* addWindow_ = nullptr;
     TToolWindow* editWindow_ = nullptr;
     TToolWindow* searchWindow_ = nullptr;

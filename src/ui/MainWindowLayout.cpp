@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -17,6 +18,7 @@
 
 #include "ui/AppTitle.h"
 #include "ui/CellDelegate.h"
+#include "ui/CurrentCellReader.h"
 #include "ui/CurtableModel.h"
 #include "ui/ExportTexts.h"
 #include "ui/MenuIconStyle.h"
@@ -46,7 +48,6 @@ const QString kTableDescription = QStringLiteral("Первая строка — 
 const std::array<QString, 4> kPanelRoles{QStringLiteral("Состояние файла данных"),
                                          QStringLiteral("Число записей"), QString(),
                                          QStringLiteral("Время")};
-const QString kEmptyPanelName = QStringLiteral("Пустая панель");
 
 QIcon Picture(const QString& name) {
     return QIcon(QStringLiteral(":/icons/%1.svg").arg(name));
@@ -99,25 +100,26 @@ void TMainWindowLayout::CreateActions(QMainWindow& window) {
         QKeySequence key;
         const char* picture;
     };
+    // An ampersand marks the item's access key in its menu.
     const TCommand commandTable[] = {
-        {&TMainWindowLayout::openAction, "ActionOpen", QStringLiteral("Открыть"),
+        {&TMainWindowLayout::openAction, "ActionOpen", QStringLiteral("&Открыть"),
          QStringLiteral("Открыть файл"), QKeySequence(Qt::CTRL | Qt::Key_O), "open"},
-        {&TMainWindowLayout::saveAction, "ActionSave", QStringLiteral("Сохранить"),
+        {&TMainWindowLayout::saveAction, "ActionSave", QStringLiteral("&Сохранить"),
          QStringLiteral("Сохранить файл"), QKeySequence(Qt::CTRL | Qt::Key_S), "save"},
-        {&TMainWindowLayout::addAction, "ActionAdd", QStringLiteral("Добавить"),
+        {&TMainWindowLayout::addAction, "ActionAdd", QStringLiteral("&Добавить"),
          QStringLiteral("Добавить запись"), QKeySequence(Qt::CTRL | Qt::Key_A), "add"},
-        {&TMainWindowLayout::editAction, "ActionEdit", QStringLiteral("Изменить"),
+        {&TMainWindowLayout::editAction, "ActionEdit", QStringLiteral("&Изменить"),
          QStringLiteral("Изменить запись"), QKeySequence(Qt::CTRL | Qt::Key_E), "edit"},
-        {&TMainWindowLayout::deleteAction, "ActionDelete", QStringLiteral("Удалить"),
+        {&TMainWindowLayout::deleteAction, "ActionDelete", QStringLiteral("&Удалить"),
          QStringLiteral("Удалить запись"), QKeySequence(Qt::CTRL | Qt::Key_D), "delete"},
-        {&TMainWindowLayout::showAction, "ActionShow", QStringLiteral("Показать"),
+        {&TMainWindowLayout::showAction, "ActionShow", QStringLiteral("&Показать"),
          QStringLiteral("Вывести запись на экран"), QKeySequence(Qt::CTRL | Qt::Key_P), "show"},
-        {&TMainWindowLayout::showAllAction, "ActionShowAll", QStringLiteral("Показать все"),
+        {&TMainWindowLayout::showAllAction, "ActionShowAll", QStringLiteral("Показать &все"),
          QStringLiteral("Вывести все записи на экран"),
          QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_P), "showall"},
-        {&TMainWindowLayout::searchAction, "ActionSearch", QStringLiteral("поиск"),
+        {&TMainWindowLayout::searchAction, "ActionSearch", QStringLiteral("&поиск"),
          QStringLiteral("Поиск"), QKeySequence(Qt::Key_F1), "search"},
-        {&TMainWindowLayout::sortAction, "ActionSort", QStringLiteral("Сортировка"),
+        {&TMainWindowLayout::sortAction, "ActionSort", QStringLiteral("&Сортировка"),
          QStringLiteral("Сортировка"), QKeySequence(Qt::Key_F2), "sort"},
     };
     commands = new QActionGroup(&window);
@@ -135,7 +137,7 @@ void TMainWindowLayout::CreateActions(QMainWindow& window) {
 }
 
 void TMainWindowLayout::CreateFindAction(QMainWindow& window) {
-    findAction = new QAction(Picture(QStringLiteral("find")), QStringLiteral("Найти"), &window);
+    findAction = new QAction(Picture(QStringLiteral("find")), QStringLiteral("&Найти"), &window);
     findAction->setObjectName(QStringLiteral("ActionFind"));
     findAction->setToolTip(QStringLiteral("Найти записи по части значения"));
     findAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
@@ -159,10 +161,12 @@ QAction* TMainWindowLayout::CreateAction(QMainWindow& window, const QString& nam
 }
 
 void TMainWindowLayout::CreateExportActions(QMainWindow& window) {
+    // The menu's texts carry the access keys; the boxes take the captions without them.
     const std::array<std::tuple<QAction**, const char*, QString, QString>, 3> exports{{
-        {&printAction, "ActionPrint", ExportTexts::kPrintCaption, ExportTexts::kPrintHint},
-        {&exportPdfAction, "ActionExportPdf", ExportTexts::kPdfCaption, ExportTexts::kPdfHint},
-        {&exportAction, "ActionExport", ExportTexts::kExportCaption, ExportTexts::kExportHint},
+        {&printAction, "ActionPrint", QStringLiteral("Пе&чать…"), ExportTexts::kPrintHint},
+        {&exportPdfAction, "ActionExportPdf", QStringLiteral("Экспо&рт в PDF…"),
+         ExportTexts::kPdfHint},
+        {&exportAction, "ActionExport", QStringLiteral("&Экспорт…"), ExportTexts::kExportHint},
     }};
     for (const auto& [action, name, caption, hint] : exports) {
         *action = new QAction(BlankPicture(), caption, &window);
@@ -179,35 +183,47 @@ void TMainWindowLayout::CreateMenus(QMainWindow& window) {
     menuBar->setObjectName(QStringLiteral("MainMenu1"));
     window.setMenuBar(menuBar);
 
-    fileMenu = AddMenu(menuBar, QStringLiteral("N1"), QStringLiteral("Файл"));
+    fileMenu = AddMenu(menuBar, QStringLiteral("N1"), QStringLiteral("&Файл"));
     fileMenu->addActions({openAction, saveAction});
     CreateFolderItems(window);
     fileMenu->addActions({printAction, exportPdfAction, exportAction});
-    exitItem = fileMenu->addAction(BlankPicture(), QStringLiteral("Выход"));
+    exitItem = fileMenu->addAction(BlankPicture(), QStringLiteral("&Выход"));
     exitItem->setObjectName(QStringLiteral("NExit"));
+    exitItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    exitItem->setShortcutContext(Qt::WindowShortcut);
+    window.addAction(exitItem);
 
-    recordsMenu = AddMenu(menuBar, QStringLiteral("N2"), QStringLiteral("Учет"));
+    recordsMenu = AddMenu(menuBar, QStringLiteral("N2"), QStringLiteral("&Учет"));
     recordsMenu->addActions({addAction, editAction, deleteAction, showAction, showAllAction});
     CreateUndoActions(window);
     recordsMenu->addActions({undoAction, redoAction});
 
-    runMenu = AddMenu(menuBar, QStringLiteral("N3"), QStringLiteral("Выполнить"));
+    runMenu = AddMenu(menuBar, QStringLiteral("N3"), QStringLiteral("&Выполнить"));
     runMenu->addActions({searchAction, sortAction, findAction});
 
     for (QMenu* menu : {fileMenu, recordsMenu, runMenu}) {
         menu->setStyle(menuStyle);
     }
+    menuBar->setStyle(menuStyle);
+    qApp->installEventFilter(menuStyle);
+
+    // F10 leads into the menus as on other desktops.
+    menuKey = new QAction(&window);
+    menuKey->setObjectName(QStringLiteral("MenuKey"));
+    menuKey->setShortcut(QKeySequence(Qt::Key_F10));
+    menuKey->setShortcutContext(Qt::WindowShortcut);
+    window.addAction(menuKey);
 }
 
 // Other registers and earlier copies of this one; no shortcuts, no toolbar buttons.
 void TMainWindowLayout::CreateFolderItems(QMainWindow& window) {
-    openFolderAction = new QAction(BlankPicture(), QStringLiteral("Открыть папку…"), &window);
+    openFolderAction = new QAction(BlankPicture(), QStringLiteral("Открыть &папку…"), &window);
     openFolderAction->setObjectName(QStringLiteral("ActionOpenFolder"));
     fileMenu->addAction(openFolderAction);
-    recentMenu = fileMenu->addMenu(BlankPicture(), QStringLiteral("Последние папки"));
+    recentMenu = fileMenu->addMenu(BlankPicture(), QStringLiteral("Посл&едние папки"));
     recentMenu->setObjectName(QStringLiteral("RecentFolders"));
     recentMenu->setStyle(menuStyle);
-    restoreAction = new QAction(BlankPicture(), QStringLiteral("Восстановить из копии…"), &window);
+    restoreAction = new QAction(BlankPicture(), QStringLiteral("Восстановить из &копии…"), &window);
     restoreAction->setObjectName(QStringLiteral("ActionRestoreBackup"));
     restoreAction->setEnabled(false);
     fileMenu->addAction(restoreAction);
@@ -216,8 +232,8 @@ void TMainWindowLayout::CreateFolderItems(QMainWindow& window) {
 // Their texts say what they would take back or make again; the window keeps them current.
 void TMainWindowLayout::CreateUndoActions(QMainWindow& window) {
     const std::tuple<QAction**, QString, QString> actions[] = {
-        {&undoAction, QStringLiteral("ActionUndo"), QStringLiteral("Отменить")},
-        {&redoAction, QStringLiteral("ActionRedo"), QStringLiteral("Повторить")}};
+        {&undoAction, QStringLiteral("ActionUndo"), QStringLiteral("&Отменить")},
+        {&redoAction, QStringLiteral("ActionRedo"), QStringLiteral("Повто&рить")}};
     for (const auto& [action, name, caption] : actions) {
         *action = new QAction(BlankPicture(), caption, &window);
         (*action)->setObjectName(name);
@@ -285,6 +301,7 @@ void TMainWindowLayout::CreateTable(QWidget* area, QMainWindow& window,
     table->setTabKeyNavigation(false);
     table->setAccessibleName(kTableName);
     table->setAccessibleDescription(kTableDescription);
+    TCurrentCellReader::InstallOn(table);
     QWidget::setTabOrder(toolButtons.back(), table);
 }
 
@@ -296,10 +313,8 @@ void TMainWindowLayout::CreateStatusBar(QMainWindow& window) {
     auto* row = new TStatusPanels(statusBar, {kPanelWidths.begin(), kPanelWidths.end()});
     for (std::size_t panel = 0; panel < row->Count(); ++panel) {
         QLabel* label = row->Panel(panel);
+        // The note panel is named by its note alone: empty, it has nothing to be read.
         label->setAccessibleDescription(kPanelRoles[panel]);
-        if (panel == 2) {  // empty unless there is a note, so its text gives it no name
-            label->setAccessibleName(kEmptyPanelName);
-        }
         label->setAlignment(Qt::AlignVCenter | (panel == 2   ? Qt::AlignRight
                                                 : panel == 3 ? Qt::AlignHCenter
                                                              : Qt::AlignLeft));
@@ -310,5 +325,4 @@ void TMainWindowLayout::CreateStatusBar(QMainWindow& window) {
 
 void TMainWindowLayout::ShowNote(const QString& note) {
     panels[2]->setText(note);
-    panels[2]->setAccessibleName(note.isEmpty() ? kEmptyPanelName : note);
 }

@@ -57,6 +57,7 @@ struct TMainWindowLayout {
     QAction* openFolderAction = nullptr;    // ActionOpenFolder
     QMenu* recentMenu = nullptr;            // RecentFolders
     QAction* restoreAction = nullptr;       // ActionRestoreBackup
+    QAction* menuKey = nullptr;             // F10: opens the first menu
     QMenu* recordsMenu = nullptr;           // N2
     QMenu* runMenu = nullptr;               // N3
     QGroupBox* buttonPanel = nullptr;       // ButtonPanel

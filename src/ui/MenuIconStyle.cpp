@@ -1,7 +1,10 @@
 #include "ui/MenuIconStyle.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QStyleOptionMenuItem>
+#include <QWidget>
 
 namespace {
 
@@ -42,4 +45,45 @@ void TMenuIconStyle::drawControl(ControlElement element, const QStyleOption* opt
     QStyleOptionMenuItem shown = *item;
     shown.text = item->text.left(tab + 1) + InProgramOrder(item->text.mid(tab + 1));
     QProxyStyle::drawControl(element, &shown, painter, widget);
+}
+
+int TMenuIconStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                              QStyleHintReturn* returnData) const {
+    if (hint == SH_UnderlineShortcut) {
+        return altHeld_ ? 1 : 0;
+    }
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+// A release of Alt can be missed (the window lost the keyboard meanwhile); any key without
+// Alt, and the program losing the keyboard, end the underlines too.
+bool TMenuIconStyle::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            const bool alt = key->key() == Qt::Key_Alt;
+            ShowAccessKeys(alt ? event->type() == QEvent::KeyPress
+                               : key->modifiers().testFlag(Qt::AltModifier));
+            break;
+        }
+        case QEvent::ApplicationDeactivate:
+            ShowAccessKeys(false);
+            break;
+        default:
+            break;
+    }
+    return QProxyStyle::eventFilter(watched, event);
+}
+
+void TMenuIconStyle::ShowAccessKeys(bool show) {
+    if (show == altHeld_) {
+        return;
+    }
+    altHeld_ = show;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (widget->style() == this && widget->isVisible()) {
+            widget->update();
+        }
+    }
 }

@@ -22,9 +22,19 @@ namespace {
 
 constexpr int kGroupWidth = 225;
 
+const QString kFieldName = QStringLiteral("%1, значение");
 const QString kFieldDescription =
     QStringLiteral("Искомое значение; учитывается, когда отмечен флажок «%1»");
 const QString kBoxDescription = QStringLiteral("Искать по значению из поля «%1»");
+
+// "Искать по фамилии": what a box does, in the words a screen reader says for it.
+QString BoxName(TField field) {
+    static const std::array<QString, kFieldCount> kByField{
+        QStringLiteral("модели"),  QStringLiteral("цвету"),     QStringLiteral("номеру"),
+        QStringLiteral("региону"), QStringLiteral("дате т.о."), QStringLiteral("фамилии"),
+        QStringLiteral("имени"),   QStringLiteral("адресу")};
+    return QStringLiteral("Искать по ") + kByField[static_cast<std::size_t>(field)];
+}
 
 QCheckBox* MakeBox(QGroupBox* group, int number, int top) {
     // The region's box is the one caption that starts with a small letter.
@@ -73,13 +83,18 @@ TSearchWindow::TSearchWindow(TRegisterDocument& document, TMainLink& main, TDial
                    .workButtonCaption = QStringLiteral("Поиск"),
                    .closeButtonCaption = QStringLiteral("Закрыть")});
 
-    // A field has no label of its own; the box beside it names it for a screen reader, and
-    // the descriptions tell the two apart and how they work together.
+    // A field has no label of its own: a screen reader names it after the box beside it, and
+    // the box after what it does, so that the two never sound alike; the descriptions tell
+    // how they work together.
     for (std::size_t i = 0; i < boxes_.size(); ++i) {
-        fields_[i]->setAccessibleName(boxes_[i]->text());
-        fields_[i]->setAccessibleDescription(kFieldDescription.arg(boxes_[i]->text()));
-        boxes_[i]->setAccessibleDescription(kBoxDescription.arg(boxes_[i]->text()));
+        const auto field = static_cast<TField>(i);
+        const QString fieldName = kFieldName.arg(FieldCaption(field));
+        fields_[i]->setAccessibleName(fieldName);
+        fields_[i]->setAccessibleDescription(kFieldDescription.arg(BoxName(field)));
+        boxes_[i]->setAccessibleName(BoxName(field));
+        boxes_[i]->setAccessibleDescription(kBoxDescription.arg(fieldName));
     }
+    ExplainWorkButton(QStringLiteral("Отметьте хотя бы одно поле"), fields_.front());
 
     // The button group stands between the two groups of criteria in the tab order.
     SetTabChain({fields_[0], fields_[1], fields_[2], fields_[3], fields_[4], boxes_[0], boxes_[1],

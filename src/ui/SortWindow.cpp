@@ -12,7 +12,8 @@
 
 namespace {
 
-const QString kOptionsHint = QStringLiteral("Клавиша «вверх» выбирает, по чему сортировать");
+const QString kOptionsHint = QStringLiteral(
+    "Стрелка вверх ведет к вариантам сортировки, стрелки переходят между ними, пробел выбирает");
 
 // An option that answers a click anywhere in its bounds, not only on its mark and caption.
 class TOption : public QRadioButton {
@@ -64,8 +65,9 @@ TSortWindow::TSortWindow(TRegisterDocument& document, TMainLink& main, TDialogs&
     // them, so that a sort can be chosen without a mouse.
     for (QPushButton* button : {WorkButton(), CloseButton()}) {
         button->installEventFilter(this);
-        button->setAccessibleDescription(kOptionsHint);
     }
+    CloseButton()->setAccessibleDescription(kOptionsHint);
+    ExplainWorkButton(QStringLiteral("Выберите, по чему сортировать"), CloseButton());
 
     SetTabChain({options_[0], options_[1], options_[2], options_[3], WorkButton(), CloseButton()});
 

@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
@@ -112,6 +113,53 @@ void TToolWindow::closeEvent(QCloseEvent* event) {
     RunHandler([this] { FormClose(); });
     main_.SetMainEnabled(true);
     event->accept();
+}
+
+// Nothing in the windows uses Escape, so the key arrives here from whichever control has
+// the focus. Closing needs no valid input, as the title bar's close button needs none.
+void TToolWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        CloseClick();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool TToolWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == workButton_ && event->type() == QEvent::EnabledChange) {
+        ShowWorkHint();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TToolWindow::ExplainWorkButton(const QString& whatEnables, QWidget* firstControl) {
+    workHint_ = whatEnables;
+    hintedControl_ = firstControl;
+    if (firstControl) {
+        hintedControlDescription_ = firstControl->accessibleDescription();
+    }
+    workButton_->installEventFilter(this);
+    ShowWorkHint();
+}
+
+void TToolWindow::ShowWorkHint() {
+    const bool disabled = !workButton_->isEnabled();
+    const QString hint = disabled ? workHint_ : QString();
+    workButton_->setToolTip(hint);
+    workButton_->setAccessibleDescription(hint);
+    if (!hintedControl_) {
+        return;
+    }
+    QStringList description;
+    if (!hintedControlDescription_.isEmpty()) {
+        description << hintedControlDescription_;
+    }
+    if (disabled) {
+        description << QStringLiteral("Кнопка «%1» недоступна: %2")
+                           .arg(workButton_->text(), workHint_.toLower());
+    }
+    hintedControl_->setAccessibleDescription(description.join(QStringLiteral(". ")));
 }
 
 bool TToolWindow::RunHandler(const std::function<void()>& handler) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 class QGroupBox;
+class QKeyEvent;
 class QPushButton;
 class TDialogs;
 class TMainLink;
@@ -52,6 +53,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Escape closes the window as its close button does.
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Resets the window's controls; runs on every closing, before the main window is
     // enabled again.
@@ -80,6 +84,11 @@ protected:
     // and the close button.
     void MakeButtonBox(const TButtonBoxLayout& layout);
 
+    // Says what makes the work button available, as the button's description and tooltip
+    // while it is disabled, and on `firstControl` too (when given), which a screen reader
+    // reads before Tab reaches the buttons; a disabled button is passed by Tab.
+    void ExplainWorkButton(const QString& whatEnables, QWidget* firstControl);
+
     // The tab order of the window's controls, from the first to the last.
     void SetTabChain(const std::vector<QWidget*>& chain);
 
@@ -93,6 +102,7 @@ protected:
 private:
     void PlaceOverMainWindow();
     void FollowFocus(QWidget* old, QWidget* now);
+    void ShowWorkHint();
 
     TRegisterDocument& document_;
     TMainLink& main_;
@@ -102,4 +112,7 @@ private:
     bool placed_ = false;
     QPointer<QWidget> lastFocus_;
     QMetaObject::Connection focusWatch_;
+    QString workHint_;
+    QWidget* hintedControl_ = nullptr;
+    QString hintedControlDescription_;  // its own, without the hint
 };

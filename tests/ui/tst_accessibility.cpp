@@ -1,6 +1,7 @@
 // Every control a person can reach tells a screen reader what it is, as the accessibility
 // interface reports it.
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -121,6 +122,9 @@ private slots:
     void toolWindowsAreDialogsNamedByCaption();
     void sortOptionsTellTheirGroup();
     void searchBoxAndFieldTellTheyWorkTogether();
+    void disabledWorkButtonsSayWhatEnablesThem_data();
+    void disabledWorkButtonsSayWhatEnablesThem();
+    void accessKeysAreUnderlinedOnlyWhileAltIsHeld();
 
 private:
     std::unique_ptr<ProgramWindows> windows_;
@@ -167,8 +171,9 @@ void AccessibilityTest::aControlWithoutANameIsFound() {
     QCOMPARE(found.nameless, QStringList{u"QLineEdit nameless"_qs});
 }
 
-// A field is named by its label (or, in the Search window, by its box); a wrong pairing
-// would read the neighbour's name.
+// A field is named by its label (in the Search window after its box, and the box after what
+// it does, so that the two never sound alike); a wrong pairing would read the neighbour's
+// name.
 void AccessibilityTest::namesSayWhatTheControlIs_data() {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("control");
@@ -190,13 +195,18 @@ void AccessibilityTest::namesSayWhatTheControlIs_data() {
 
     const QStringList labels{u"Модель"_qs,    u"Цвет"_qs,    u"Номер"_qs, u"Регион"_qs,
                              u"Дата т.о."_qs, u"Фамилия"_qs, u"Имя"_qs,   u"Адрес"_qs};
-    const QStringList boxes{u"Модель"_qs,    u"Цвет"_qs,    u"Номер"_qs, u"регион"_qs,
-                            u"Дата т.о."_qs, u"Фамилия"_qs, u"Имя"_qs,   u"Адрес"_qs};
+    const QStringList boxes{u"Искать по модели"_qs,    u"Искать по цвету"_qs,
+                            u"Искать по номеру"_qs,    u"Искать по региону"_qs,
+                            u"Искать по дате т.о."_qs, u"Искать по фамилии"_qs,
+                            u"Искать по имени"_qs,     u"Искать по адресу"_qs};
     for (int i = 0; i < labels.size(); ++i) {
         const QString field = u"Edit%1"_qs.arg(i + 1);
+        const QString box = u"CheckBox%1"_qs.arg(i + 1);
         QTest::addRow("Add %s", qPrintable(field)) << u"Form2"_qs << field << labels[i];
         QTest::addRow("Edit %s", qPrintable(field)) << u"Form3"_qs << field << labels[i];
-        QTest::addRow("Search %s", qPrintable(field)) << u"Form4"_qs << field << boxes[i];
+        QTest::addRow("Search %s", qPrintable(field))
+            << u"Form4"_qs << field << labels[i] + u", значение"_qs;
+        QTest::addRow("Search %s", qPrintable(box)) << u"Form4"_qs << box << boxes[i];
     }
     QTest::newRow("Edit Edit9") << u"Form3"_qs << u"Edit9"_qs << u"Номер записи"_qs;
 }
@@ -225,13 +235,13 @@ void AccessibilityTest::toolbarButtonsTellTheirKeys() {
 // panel is comes as its description.
 void AccessibilityTest::statusPanelsHaveNamesAndRoles_data() {
     QTest::addColumn<int>("panel");
-    QTest::addColumn<QString>("name");  // empty: any text, checked only to be there
+    QTest::addColumn<QString>("name");  // "*": any text, checked only to be there
     QTest::addColumn<QString>("description");
     QTest::newRow("0 data file") << 0 << u"Файл данных не загружен"_qs
                                  << u"Состояние файла данных"_qs;
     QTest::newRow("1 count") << 1 << u"Записей: 0"_qs << u"Число записей"_qs;
-    QTest::newRow("2 never written") << 2 << u"Пустая панель"_qs << QString();
-    QTest::newRow("3 clock") << 3 << QString() << u"Время"_qs;
+    QTest::newRow("2 never written: nothing to read") << 2 << QString() << QString();
+    QTest::newRow("3 clock") << 3 << u"*"_qs << u"Время"_qs;
 }
 
 void AccessibilityTest::statusPanelsHaveNamesAndRoles() {
@@ -240,7 +250,7 @@ void AccessibilityTest::statusPanelsHaveNamesAndRoles() {
     QFETCH(QString, description);
     auto* label = StatusBar1(windows_->Form1)->findChild<QLabel*>(u"Panel%1"_qs.arg(panel));
     QVERIFY(label);
-    if (name.isEmpty()) {
+    if (name == u"*"_qs) {
         QTRY_VERIFY(!AccessibleName(label).isEmpty());
         QCOMPARE(AccessibleName(label), windows_->Form1.PanelText(panel));
     } else {
@@ -275,8 +285,9 @@ void AccessibilityTest::menuItemsHaveNames() {
                                  u"Изменить"_qs, u"Удалить"_qs, u"Показать"_qs, u"Показать все"_qs,
                                  u"Отменить"_qs, u"Повторить"_qs, u"поиск"_qs, u"Сортировка"_qs,
                                  u"Найти"_qs}));
-    QCOMPARE(keys, (QStringList{u"Ctrl+O"_qs, u"Ctrl+S"_qs, QString(), QString(), QString(),
-                                QString(), QString(), QString(), QString(), u"Ctrl+A"_qs,
+    // Items without a shortcut are reached by their access key in the open menu.
+    QCOMPARE(keys, (QStringList{u"Ctrl+O"_qs, u"Ctrl+S"_qs, u"Alt+п"_qs, u"Alt+е"_qs, u"Alt+к"_qs,
+                                u"Alt+ч"_qs, u"Alt+р"_qs, u"Alt+Э"_qs, u"Ctrl+Q"_qs, u"Ctrl+A"_qs,
                                 u"Ctrl+E"_qs, u"Ctrl+D"_qs, u"Ctrl+P"_qs, u"Ctrl+Shift+P"_qs,
                                 u"Ctrl+Z"_qs, u"Ctrl+Y"_qs, u"F1"_qs, u"F2"_qs, u"Ctrl+F"_qs}));
 }
@@ -292,8 +303,8 @@ void AccessibilityTest::menuShowsTheKeyShiftFirst() {
                      Action(main, u"ActionSearch"_qs)});
     menu.resize(menu.sizeHint());
     menu.grab();  // paints every item
-    QCOMPARE(seen->seen, (QStringList{u"Показать\tCtrl+P"_qs, u"Показать все\tShift+Ctrl+P"_qs,
-                                      u"поиск\tF1"_qs}));
+    QCOMPARE(seen->seen, (QStringList{u"&Показать\tCtrl+P"_qs, u"Показать &все\tShift+Ctrl+P"_qs,
+                                      u"&поиск\tF1"_qs}));
 }
 
 // The headers stay hidden; a screen reader names the columns by their titles and the rows
@@ -385,25 +396,96 @@ void AccessibilityTest::sortOptionsTellTheirGroup() {
     QCOMPARE(groups, QStringList(4, u"Сортировать по"_qs));
 }
 
-// A box and its field share one name; each one's description tells what it does and names
-// the other.
+// A box's description names its field and the field's names its box. The first field also
+// tells why "Поиск" is missing while no box is checked.
 void AccessibilityTest::searchBoxAndFieldTellTheyWorkTogether() {
     QWidget* search = windows_->Window(u"Form4"_qs);
-    const QStringList names{u"Модель"_qs,    u"Цвет"_qs,    u"Номер"_qs, u"регион"_qs,
-                            u"Дата т.о."_qs, u"Фамилия"_qs, u"Имя"_qs,   u"Адрес"_qs};
+    const QStringList fields{u"Модель"_qs,    u"Цвет"_qs,    u"Номер"_qs, u"Регион"_qs,
+                             u"Дата т.о."_qs, u"Фамилия"_qs, u"Имя"_qs,   u"Адрес"_qs};
+    const QStringList boxes{u"модели"_qs,    u"цвету"_qs,   u"номеру"_qs, u"региону"_qs,
+                            u"дате т.о."_qs, u"фамилии"_qs, u"имени"_qs,  u"адресу"_qs};
     QStringList told;
     QStringList expected;
     for (int i = 1; i <= 8; ++i) {
         auto* box = search->findChild<QCheckBox*>(u"CheckBox%1"_qs.arg(i));
         auto* field = search->findChild<QLineEdit*>(u"Edit%1"_qs.arg(i));
         QVERIFY(box && field);
-        const QString& name = names[i - 1];
-        told << AccessibleName(box) << AccessibleText(box, QAccessible::Description)
-             << AccessibleName(field) << AccessibleText(field, QAccessible::Description);
-        expected << name << u"Искать по значению из поля «%1»"_qs.arg(name) << name
-                 << u"Искомое значение; учитывается, когда отмечен флажок «%1»"_qs.arg(name);
+        told << AccessibleText(box, QAccessible::Description)
+             << AccessibleText(field, QAccessible::Description);
+        expected << u"Искать по значению из поля «%1, значение»"_qs.arg(fields[i - 1])
+                 << u"Искомое значение; учитывается, когда отмечен флажок «Искать по %1»"_qs.arg(
+                        boxes[i - 1]);
     }
+    expected[1] += u". Кнопка «Поиск» недоступна: отметьте хотя бы одно поле"_qs;
     QCOMPARE(told, expected);
+}
+
+// A disabled work button says what makes it available, to the eye as a tooltip and to a
+// screen reader as its description, and so does the control where the window starts, since
+// Tab passes the button; once the button can be pressed, the hint is gone.
+void AccessibilityTest::disabledWorkButtonsSayWhatEnablesThem_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<QString>("first");     // the control that tells it too; empty: none
+    QTest::addColumn<QString>("ownWords");  // what that control tells besides
+    QTest::newRow("Add") << u"Form2"_qs << u"Заполните все поля"_qs << u"Edit1"_qs << QString();
+    QTest::newRow("Edit") << u"Form3"_qs << u"Введите номер записи и измените значение"_qs
+                          << u"Edit9"_qs << QString();
+    QTest::newRow("Search") << u"Form4"_qs << u"Отметьте хотя бы одно поле"_qs << u"Edit1"_qs
+                            << u"Искомое значение; учитывается, когда отмечен флажок «Искать по "
+                               u"модели»"_qs;
+    QTest::newRow("Sort") << u"Form5"_qs << u"Выберите, по чему сортировать"_qs << u"Button2"_qs
+                          << u"Стрелка вверх ведет к вариантам сортировки, стрелки переходят "
+                             u"между ними, пробел выбирает"_qs;
+}
+
+void AccessibilityTest::disabledWorkButtonsSayWhatEnablesThem() {
+    QFETCH(QString, window);
+    QFETCH(QString, hint);
+    QFETCH(QString, first);
+    QFETCH(QString, ownWords);
+    QWidget* tool = windows_->Window(window);
+    auto* button = tool->findChild<QPushButton*>(u"Button1"_qs);
+    auto* firstControl = tool->findChild<QWidget*>(first);
+    QVERIFY(button && firstControl);
+    const QString told = u"Кнопка «%1» недоступна: %2"_qs.arg(button->text(), hint.toLower());
+
+    QVERIFY(!button->isEnabled());
+    QCOMPARE(button->toolTip(), hint);
+    QCOMPARE(AccessibleText(button, QAccessible::Description), hint);
+    QCOMPARE(AccessibleText(firstControl, QAccessible::Description),
+             ownWords.isEmpty() ? told : ownWords + u". "_qs + told);
+
+    button->setEnabled(true);
+    QCOMPARE(button->toolTip(), QString());
+    QCOMPARE(AccessibleText(button, QAccessible::Description), QString());
+    QCOMPARE(AccessibleText(firstControl, QAccessible::Description), ownWords);
+
+    button->setEnabled(false);
+    QCOMPARE(AccessibleText(button, QAccessible::Description), hint);
+}
+
+// The underlines of the access keys show only while Alt is held; otherwise the menus look
+// as they always have.
+void AccessibilityTest::accessKeysAreUnderlinedOnlyWhileAltIsHeld() {
+    QMenuBar* bar = MainMenu1(windows_->Form1);
+    QMenu* menu = Menu(windows_->Form1, u"N1"_qs);
+    const auto underlined = [&](const QWidget* widget) {
+        return widget->style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, widget) != 0;
+    };
+    QVERIFY(!underlined(bar) && !underlined(menu));
+    QTest::keyPress(&windows_->Form1, Qt::Key_Alt, Qt::AltModifier);
+    QVERIFY(underlined(bar) && underlined(menu));
+    QTest::keyRelease(&windows_->Form1, Qt::Key_Alt);
+    QVERIFY(!underlined(bar) && !underlined(menu));
+    QTest::keyClick(bar, Qt::Key_Escape);  // out of the menu bar that Alt led into
+
+    QTest::keyPress(&windows_->Form1, Qt::Key_Alt, Qt::AltModifier);
+    QVERIFY(underlined(bar));
+    QEvent deactivated(QEvent::ApplicationDeactivate);
+    QApplication::sendEvent(qApp, &deactivated);
+    QVERIFY(!underlined(bar));  // a release the program never sees
+    QTest::keyClick(bar, Qt::Key_Escape);
 }
 
 QTEST_MAIN(AccessibilityTest)

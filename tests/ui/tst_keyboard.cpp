@@ -54,6 +54,12 @@ QStringList Walk(Qt::Key key, qsizetype presses) {
     return visited;
 }
 
+// A letter key as a Russian keyboard gives it: the key code is the capital letter.
+void PressLetter(QWidget* widget, QChar letter, Qt::KeyboardModifiers modifiers = {}) {
+    QTest::sendKeyEvent(QTest::Click, widget, static_cast<Qt::Key>(letter.toUpper().unicode()),
+                        QString(letter), modifiers);
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Setup)
@@ -79,6 +85,15 @@ private slots:
     void enterElsewherePressesNothing();
     void focusComesBackWhenAToolWindowCloses_data();
     void focusComesBackWhenAToolWindowCloses();
+    void escapeClosesAToolWindow_data();
+    void escapeClosesAToolWindow();
+    void escapeLeavesTheEditWindowWithoutAValidNumber();
+    void f10OpensTheFirstMenu();
+    void altAndAMenuLetterOpenThatMenu_data();
+    void altAndAMenuLetterOpenThatMenu();
+    void menuItemsHaveAccessKeys();
+    void ctrlQLeaves_data();
+    void ctrlQLeaves();
 
 private:
     template <typename T>
@@ -125,7 +140,9 @@ QWidget* KeyboardTest::Open(const QString& window) {
         command->second->trigger();
     }
     QWidget* opened = windows_->Window(window);
-    return QTest::qWaitForWindowActive(opened) ? opened : nullptr;
+    // The focus moves only within the active window.
+    return QTest::qWaitFor([opened] { return QApplication::activeWindow() == opened; }) ? opened
+                                                                                        : nullptr;
 }
 
 // Opens the window, prepares it and puts the focus on the control, which it returns.
@@ -497,6 +514,148 @@ void KeyboardTest::focusComesBackWhenAToolWindowCloses() {
         QCOMPARE(current->tableCellInterface()->rowIndex(), cell.row());
         QCOMPARE(current->tableCellInterface()->columnIndex(), cell.column());
     }
+}
+
+// Escape, from whichever control has the focus, closes the window through its close handler,
+// as the title bar's close button does: the controls are reset and the main window comes back.
+void KeyboardTest::escapeClosesAToolWindow_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("reset");  // a field emptied or a box unchecked on closing
+    QTest::newRow("Add, in a filled field")
+        << u"Form2"_qs << Setup::FillAddFields << u"Edit3"_qs << u"Edit1"_qs;
+    QTest::newRow("Add, on Добавить")
+        << u"Form2"_qs << Setup::FillAddFields << u"Button1"_qs << u"Edit8"_qs;
+    QTest::newRow("Edit, after a lookup")
+        << u"Form3"_qs << Setup::LookUpFirstEntry << u"Edit2"_qs << u"Edit1"_qs;
+    QTest::newRow("Search, on a checked box")
+        << u"Form4"_qs << Setup::CheckBox6 << u"CheckBox6"_qs << u"CheckBox6"_qs;
+    QTest::newRow("Search, in a field")
+        << u"Form4"_qs << Setup::CheckBox6 << u"Edit6"_qs << u"CheckBox6"_qs;
+    QTest::newRow("Sort, on the chosen option")
+        << u"Form5"_qs << Setup::CheckOption3 << u"RadioButton3"_qs << u"RadioButton3"_qs;
+    QTest::newRow("Sort, on Отмена")
+        << u"Form5"_qs << Setup::CheckOption3 << u"Button2"_qs << u"RadioButton3"_qs;
+}
+
+void KeyboardTest::escapeClosesAToolWindow() {
+    QFETCH(QString, window);
+    QFETCH(Setup, setup);
+    QFETCH(QString, control);
+    QFETCH(QString, reset);
+    QWidget* focused = OpenWithFocusOn(window, setup, control);
+    QVERIFY(focused);
+    QTRY_COMPARE(FocusName(), control);
+    QWidget* opened = focused->window();
+    const auto resetDone = [&] {
+        QWidget* w = Child<QWidget>(opened, reset);
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            return edit->text().isEmpty();
+        }
+        return !qobject_cast<QAbstractButton*>(w)->isChecked();
+    };
+    QTRY_VERIFY(!resetDone());  // the Edit window looks the number up after the focus moved
+    const int registerSize = windows_->document.Count();
+
+    QTest::keyClick(focused, Qt::Key_Escape);
+    QVERIFY(!opened->isVisible());
+    QVERIFY(resetDone());
+    QVERIFY(windows_->Form1.isEnabled());
+    QCOMPARE(windows_->document.Count(), registerSize);
+    QVERIFY(windows_->document.Saved());
+}
+
+// The trap of the Edit window: leaving an empty number field asks for a number and puts the
+// focus back there every time. Escape still leaves, with no number, as the title bar does.
+void KeyboardTest::escapeLeavesTheEditWindowWithoutAValidNumber() {
+    QWidget* number = OpenWithFocusOn(u"Form3"_qs, Setup::None, u"Edit9"_qs);
+    QVERIFY(number);
+    QWidget* edit = number->window();
+    QTest::keyClick(number, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    QCOMPARE(windows_->dialogs.Texts(), QStringList{u"Введите номер записи 1-3"_qs});
+    QTRY_COMPARE(FocusName(), u"Edit9"_qs);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QVERIFY(!edit->isVisible());
+    QVERIFY(windows_->Form1.isEnabled());
+    QCOMPARE(windows_->dialogs.Texts().size(), 1);  // no second refusal on the way out
+    windows_->dialogs.Clear();
+}
+
+// F10 opens the first menu with its first available item chosen, as Alt with Ф does.
+void KeyboardTest::f10OpensTheFirstMenu() {
+    TMainWindow& main = windows_->Form1;
+    QTest::keyClick(BitBtns(main).front(), Qt::Key_F10);
+    QMenu* file = Menu(main, u"N1"_qs);
+    QTRY_COMPARE(QApplication::activePopupWidget(), file);
+    QCOMPARE(file->activeAction(), Action(main, u"ActionOpen"_qs));
+    QTest::keyClick(file, Qt::Key_Escape);
+    QTRY_VERIFY(!file->isVisible());
+}
+
+void KeyboardTest::altAndAMenuLetterOpenThatMenu_data() {
+    QTest::addColumn<int>("letter");
+    QTest::addColumn<QString>("menu");
+    QTest::newRow("Alt+Ф: Файл") << int(u'Ф') << u"N1"_qs;
+    QTest::newRow("Alt+У: Учет") << int(u'У') << u"N2"_qs;
+    QTest::newRow("Alt+В: Выполнить") << int(u'В') << u"N3"_qs;
+}
+
+void KeyboardTest::altAndAMenuLetterOpenThatMenu() {
+    QFETCH(int, letter);
+    QFETCH(QString, menu);
+    TMainWindow& main = windows_->Form1;
+    PressLetter(BitBtns(main).front(), QChar(letter), Qt::AltModifier);
+    QTRY_COMPARE(QApplication::activePopupWidget(), Menu(main, menu));
+    QTest::keyClick(Menu(main, menu), Qt::Key_Escape);
+    QTRY_VERIFY(!Menu(main, menu)->isVisible());
+}
+
+// In an open menu a letter runs its item: every item has one of its own.
+void KeyboardTest::menuItemsHaveAccessKeys() {
+    TMainWindow& main = windows_->Form1;
+    for (QMenu* menu : {Menu(main, u"N1"_qs), Menu(main, u"N2"_qs), Menu(main, u"N3"_qs)}) {
+        QSet<QString> keys;
+        for (QAction* item : menu->actions()) {
+            const QKeySequence key = QKeySequence::mnemonic(item->text());
+            QVERIFY2(!key.isEmpty(), qPrintable(item->text()));
+            keys.insert(key.toString());
+        }
+        QCOMPARE(keys.size(), menu->actions().size());
+    }
+    Prepare(&main, Setup::AllButSave);
+    PressLetter(BitBtns(main).front(), u'У', Qt::AltModifier);
+    QTRY_COMPARE(QApplication::activePopupWidget(), Menu(main, u"N2"_qs));
+    PressLetter(Menu(main, u"N2"_qs), u'в');  // "Показать &все"
+    QTRY_VERIFY(!Menu(main, u"N2"_qs)->isVisible());
+    QCOMPARE(main.TableModel().rowCount(), 1 + 3);
+}
+
+// Ctrl+Q is "Выход": it leaves as the close button does, asking first about unsaved data.
+void KeyboardTest::ctrlQLeaves_data() {
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<bool>("answerNo");
+    QTest::newRow("saved: leaves at once") << true << false;
+    QTest::newRow("unsaved, answered No: stays") << false << true;
+    QTest::newRow("unsaved, answered Yes: leaves") << false << false;
+}
+
+void KeyboardTest::ctrlQLeaves() {
+    QFETCH(bool, saved);
+    QFETCH(bool, answerNo);
+    TMainWindow& main = windows_->Form1;
+    if (!saved) {
+        windows_->document.MarkUnsaved();
+        windows_->dialogs.QueueAnswer(answerNo ? TAnswer::No : TAnswer::Yes);
+    }
+    QCOMPARE(Action(main, u"NExit"_qs)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QTest::keyClick(BitBtns(main).front(), Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(main.isVisible(), answerNo);
+    QCOMPARE(windows_->dialogs.Boxes().size(), saved ? 0u : 1u);
+    QVERIFY(windows_->dialogs.AllAnswersUsed());
 }
 
 QTEST_MAIN(KeyboardTest)

@@ -360,13 +360,16 @@ void TestMainWindow::layoutMatchesTheWindowTables() {
 
     const QList<QAction*> menus = MainMenu1(*form_)->actions();
     QCOMPARE(menus.size(), 3);
-    QCOMPARE(menus[0]->text(), QStringLiteral("Файл"));
-    QCOMPARE(menus[1]->text(), QStringLiteral("Учет"));
-    QCOMPARE(menus[2]->text(), QStringLiteral("Выполнить"));
+    // The captions as drawn: an ampersand marks the access key, underlined only while Alt is
+    // held.
+    const auto caption = [](const QAction* action) { return QString(action->text()).remove(u'&'); };
+    QCOMPARE(caption(menus[0]), QStringLiteral("Файл"));
+    QCOMPARE(caption(menus[1]), QStringLiteral("Учет"));
+    QCOMPARE(caption(menus[2]), QStringLiteral("Выполнить"));
     QStringList items;
     for (QMenu* menu : {Menu(*form_, u"N1"_qs), Menu(*form_, u"N2"_qs), Menu(*form_, u"N3"_qs)}) {
         for (QAction* item : menu->actions()) {
-            items << item->text();
+            items << caption(item);
         }
     }
     QCOMPARE(

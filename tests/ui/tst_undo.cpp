@@ -138,8 +138,8 @@ void UndoTest::itemsSitInTheRecordsMenuWithKeysOfTheirOwn() {
 void UndoTest::disabledUntilThereIsSomethingToTakeBack() {
     QVERIFY(!Undo()->isEnabled());
     QVERIFY(!Redo()->isEnabled());
-    QCOMPARE(Undo()->text(), u"Отменить"_qs);
-    QCOMPARE(Redo()->text(), u"Повторить"_qs);
+    QCOMPARE(Undo()->text().remove(u'&'), u"Отменить"_qs);
+    QCOMPARE(Redo()->text().remove(u'&'), u"Повторить"_qs);
     Open();
     QVERIFY(!Undo()->isEnabled());
     QVERIFY(!Redo()->isEnabled());
@@ -192,13 +192,13 @@ void UndoTest::textsSayWhatWouldBeTakenBackOrMadeAgain() {
     } else {
         SortBy(words[1].toInt());
     }
-    QCOMPARE(Undo()->text(), u"Отменить"_qs + what);
-    QCOMPARE(Redo()->text(), u"Повторить"_qs);
+    QCOMPARE(Undo()->text().remove(u'&'), u"Отменить"_qs + what);
+    QCOMPARE(Redo()->text().remove(u'&'), u"Повторить"_qs);
     Undo()->trigger();
-    QCOMPARE(Undo()->text(), u"Отменить"_qs);
-    QCOMPARE(Redo()->text(), u"Повторить"_qs + what);
+    QCOMPARE(Undo()->text().remove(u'&'), u"Отменить"_qs);
+    QCOMPARE(Redo()->text().remove(u'&'), u"Повторить"_qs + what);
     Redo()->trigger();
-    QCOMPARE(Undo()->text(), u"Отменить"_qs + what);
+    QCOMPARE(Undo()->text().remove(u'&'), u"Отменить"_qs + what);
 }
 
 void UndoTest::undoShowsTheWholeRegisterWithTheEntryCurrentAndMarksUnsaved() {
@@ -259,13 +259,13 @@ void UndoTest::openStartsAnEmptyHistorySaveKeepsIt() {
     SaveDocument(windows_->document);
     QVERIFY(Undo()->isEnabled());
     Undo()->trigger();
-    QCOMPARE(Undo()->text(), u"Отменить удаление записи 1"_qs);
+    QCOMPARE(Undo()->text().remove(u'&'), u"Отменить удаление записи 1"_qs);
     QVERIFY(Redo()->isEnabled());
 
     Open();
     QVERIFY(!Undo()->isEnabled());
     QVERIFY(!Redo()->isEnabled());
-    QCOMPARE(Undo()->text(), u"Отменить"_qs);
+    QCOMPARE(Undo()->text().remove(u'&'), u"Отменить"_qs);
 }
 
 QTEST_MAIN(UndoTest)
