@@ -23,6 +23,7 @@
 #include "ui/MainWindow.h"
 
 #include "BenchDialogs.h"
+#include "GeneratedRegister.h"
 
 namespace {
 
@@ -31,20 +32,10 @@ namespace {
 const QString kQueries[] = {QStringLiteral("ов"), QStringLiteral("гусев"),
                             QStringLiteral("иванов сергей 77")};
 
-std::unique_ptr<Torvel> Register(std::int64_t count) {
-    auto registry = std::make_unique<Torvel>();
-    registry->Reserve(static_cast<std::size_t>(count));
-    for (std::int64_t i = 0; i < count; ++i) {
-        const auto v = bazagen::EntryValues(1, static_cast<std::uint64_t>(i));
-        registry->Add(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
-    }
-    return registry;
-}
-
 struct Window {
     explicit Window(std::int64_t count) {
         document.Install(
-            {.registry = Register(count), .baseFile = {kBaseFileName}, .typeFile = {}});
+            {.registry = GeneratedRegister(count), .baseFile = {kBaseFileName}, .typeFile = {}});
         form.ShowCentred();
         QApplication::processEvents();
         QAction* find = form.findChild<QAction*>(QStringLiteral("ActionFind"));

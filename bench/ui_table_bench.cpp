@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "BenchDialogs.h"
+#include "GeneratedRegister.h"
 #include "WindowBenchMain.h"
 #include "document/RegisterDocument.h"
 #include "registry/AutoArray.h"
@@ -21,17 +22,6 @@
 #include "ui/MainWindow.h"
 
 namespace {
-
-// The same generated register as the other benchmarks.
-std::unique_ptr<Torvel> Register(std::int64_t count) {
-    auto registry = std::make_unique<Torvel>();
-    registry->Reserve(static_cast<std::size_t>(count));
-    for (std::int64_t i = 0; i < count; ++i) {
-        const auto v = bazagen::EntryValues(1, static_cast<std::uint64_t>(i));
-        registry->Add(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
-    }
-    return registry;
-}
 
 void Sizes(benchmark::internal::Benchmark* bench) {
     bench->ArgNames({"n"})->Unit(benchmark::kMillisecond);
@@ -47,7 +37,7 @@ void Install(TRegisterDocument& document, std::unique_ptr<Torvel> registry) {
 
 struct Window {
     explicit Window(std::int64_t count) {
-        Install(document, Register(count));
+        Install(document, GeneratedRegister(count));
         form.ShowCentred();
         QApplication::processEvents();
     }
