@@ -31,7 +31,8 @@ TOutOfMemory::~TOutOfMemory() {
     gRunOut = false;
 }
 
-// The array forms and the non-throwing ones come here by default.
+// Every form is replaced, not only the plain one: the sanitizers' runtime brings array and
+// non-throwing forms of its own, which would not pair with a plain delete that frees here.
 void* operator new(std::size_t size) {
     if (HasRunOut()) {
         throw std::bad_alloc();
@@ -42,10 +43,42 @@ void* operator new(std::size_t size) {
     throw std::bad_alloc();
 }
 
+void* operator new[](std::size_t size) {
+    return ::operator new(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return ::operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return ::operator new(size, std::nothrow);
+}
+
 void operator delete(void* memory) noexcept {
     std::free(memory);
 }
 
 void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+
+void operator delete(void* memory, const std::nothrow_t&) noexcept {
+    std::free(memory);
+}
+
+void operator delete[](void* memory) noexcept {
+    std::free(memory);
+}
+
+void operator delete[](void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+
+void operator delete[](void* memory, const std::nothrow_t&) noexcept {
     std::free(memory);
 }
