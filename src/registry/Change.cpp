@@ -91,10 +91,12 @@ std::optional<TChange> ApplyChange(Torvel& base, const TChange& change) {
             return undo;
         }
         case TChangeKind::Delete: {
-            const std::int32_t index = change.number - 1;
-            if (!base.IsIndex(index)) {
+            // A journal read back may hold any number: checked before the index is worked out,
+            // since the lowest number has no index below it.
+            if (change.number < 1 || change.number > base.Count()) {
                 return std::nullopt;
             }
+            const std::int32_t index = change.number - 1;
             TChange undo = TChange::Insert(index, ValuesAt(base, index));
             base.Delete(change.number);
             return undo;

@@ -1,6 +1,7 @@
 // A change made as its command makes it, the way the journal's replay makes it too.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -124,8 +125,14 @@ TEST(ApplyChange, WhatFindsNothingToWorkOnChangesNothingAndHasNothingToTakeBack)
          {TChange::Edit(3, {"a", "b", "c", "d", "e", "f", "g", "h"}), TChange::Delete(0),
           TChange::Delete(4), TChange::Sort(0), TChange::Insert(-1, {}), TChange::Insert(4, {}),
           TChange::Put(3, {}), TChange::Put(-1, {}), TChange::Reorder({0, 1}),
-          TChange::Reorder({0, 1, 1}), TChange::Reorder({0, 1, 3}),
-          TChange::Reorder({0, 1, 2, 3})}) {
+          TChange::Reorder({0, 1, 1}), TChange::Reorder({0, 1, 3}), TChange::Reorder({0, 1, 2, 3}),
+          // what a damaged journal may hold
+          TChange::Delete(std::numeric_limits<std::int32_t>::min()),
+          TChange::Delete(std::numeric_limits<std::int32_t>::max()),
+          TChange::Edit(std::numeric_limits<std::int32_t>::min(), {}),
+          TChange::Insert(std::numeric_limits<std::int32_t>::min(), {}),
+          TChange::Put(std::numeric_limits<std::int32_t>::max(), {}),
+          TChange::Sort(std::numeric_limits<std::int32_t>::min())}) {
         Torvel base = ThreeEntries();
         EXPECT_EQ(ApplyChange(base, change), std::nullopt);
         EXPECT_EQ(Entries(base), before);
