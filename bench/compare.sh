@@ -177,15 +177,16 @@ bench_ms() {  # program, benchmark family: the mean real time of one run, in ms
                 printf "%.2f", t; exit }'
 }
 median() { printf '%s\n' "$@" | sort -g | gawk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-paired() {  # floor command, program, benchmark family: "ours floor ratio"
+paired() {  # floor command, untimed clean-up after it, program, family: "ours floor ratio"
     local ours=() floors=() ratios=()
     for _ in 1 2 3 4 5; do
         sync
         local floor
         floor=$(time_ms "$1")
+        bash -c "$2"
         sync
         local mine
-        mine=$(QT_QPA_PLATFORM=offscreen bench_ms "$2" "$3")
+        mine=$(QT_QPA_PLATFORM=offscreen bench_ms "$3" "$4")
         ours+=("$mine")
         floors+=("$floor")
         ratios+=("$(ratio "$mine" "$floor")")
@@ -193,9 +194,9 @@ paired() {  # floor command, program, benchmark family: "ours floor ratio"
     echo "$(median "${ours[@]}") $(median "${floors[@]}") $(median "${ratios[@]}")"
 }
 open_floor="cat '$B' > /dev/null; dd if=/dev/zero of='$WORK/dd.out' bs=1M count=$(((TYPE_BYTES + MIB - 1) / MIB)) conv=notrunc status=none"
-paired_open() { paired "$open_floor" "$@"; }
-# Save's floor as above: a new file of the bytes Save writes, written, synced and removed.
-save_floor="dd if=/dev/zero of='$WORK/save.out' bs=1M count=$(((BYTES + TYPE_BYTES + MIB - 1) / MIB)) conv=fsync status=none; rm -f '$WORK/save.out'"
+paired_open() { paired "$open_floor" true "$@"; }
+# Save's floor as above: a new file of the bytes Save writes, written and synced; removed after.
+save_floor="dd if=/dev/zero of='$WORK/save.out' bs=1M count=$(((BYTES + TYPE_BYTES + MIB - 1) / MIB)) conv=fsync status=none"
 
 
 
@@ -217,7 +218,7 @@ window_open=$(paired_open ui_open_bench BM_OpenWindow)
 open_ms=${window_open%% *}
 paired_row "Open, as the window runs it" "$window_open" "$open_floor_name" "≤ 2"
 paired_row "Open, the files routine alone" "$(paired_open files_bench BM_Open)" "$open_floor_name" "≤ 2"
-paired_row "Save, as the window runs it (click to its end)" "$(paired "$save_floor" ui_save_bench BM_SaveWindow)" \
+paired_row "Save, as the window runs it (click to its end)" "$(paired "$save_floor" "rm -f '$WORK/save.out'" ui_save_bench BM_SaveWindow)" \
     "dd bs=1M conv=fsync of a new file of the same bytes, just before (median of 5 rounds)" "≤ 1.5"
 row "Open, as the window runs it" "$open_ms" "sqlite3 .import of the same lines" "$sqlite_import" "< 1"
 row "Save, the files routine alone" "$(ours "BM_Save/n:$N/")" "dd bs=1M conv=fsync of the same bytes" "$floor_write_sync" "≤ 1.5"
