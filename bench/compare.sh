@@ -180,7 +180,10 @@ median() { printf '%s\n' "$@" | sort -g | gawk '{ v[NR] = $1 } END { print v[int
 paired() {  # floor command, untimed clean-up after it, program, family: "ours floor ratio"
     local ours=() floors=() ratios=()
     for _ in 1 2 3 4 5; do
+        # The disk discards what the round before freed (a mount with "discard") once synced:
+        # a moment for that, so that the floor does not wait on it.
         sync
+        sleep 1
         local floor
         floor=$(time_ms "$1")
         bash -c "$2"
