@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <cstdint>
 
 #include "ui/ProgramFont.h"
 
@@ -17,3 +18,17 @@ inline int RunWindowBenchmarks(int argc, char** argv) {
     benchmark::Shutdown();
     return 0;
 }
+
+// The sizes of the benchmarks that drive the windows over a generated register in a folder,
+// three runs each, timed by the benchmark itself.
+inline void WindowSizes(benchmark::internal::Benchmark* bench) {
+    bench->ArgNames({"n"})->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+    for (const std::int64_t n : {10'000, 1'000'000, 10'000'000}) {
+        bench->Args({n});
+    }
+}
+
+#define ORVEL_WINDOW_BENCHMARK_MAIN()           \
+    int main(int argc, char** argv) {           \
+        return RunWindowBenchmarks(argc, argv); \
+    }

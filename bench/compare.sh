@@ -152,6 +152,7 @@ ours_csv=$(
         QT_QPA_PLATFORM=offscreen bench_csv ui_table_bench "$family"
     done
     QT_QPA_PLATFORM=offscreen bench_csv ui_open_bench BM_OpenWindow
+    QT_QPA_PLATFORM=offscreen bench_csv ui_sort_bench BM_SortWindow
 )
 # Open beside its floor, round by round. This machine's speed drifts over minutes (other
 # virtual machines, the page cache's writeback), so each round measures the floor and then
@@ -176,21 +177,29 @@ bench_ms() {  # program, benchmark family: the mean real time of one run, in ms
                 printf "%.2f", t; exit }'
 }
 median() { printf '%s\n' "$@" | sort -g | gawk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-paired_open() {  # program, benchmark family: "ours floor ratio"
+paired() {  # floor command, untimed clean-up after it, program, family: "ours floor ratio"
     local ours=() floors=() ratios=()
     for _ in 1 2 3 4 5; do
+        # The disk discards what the round before freed (a mount with "discard") once synced:
+        # a moment for that, so that the floor does not wait on it.
         sync
+        sleep 1
         local floor
-        floor=$(time_ms "cat '$B' > /dev/null; dd if=/dev/zero of='$WORK/dd.out' bs=1M count=$(((TYPE_BYTES + MIB - 1) / MIB)) conv=notrunc status=none")
+        floor=$(time_ms "$1")
+        bash -c "$2"
         sync
         local mine
-        mine=$(QT_QPA_PLATFORM=offscreen bench_ms "$1" "$2")
+        mine=$(QT_QPA_PLATFORM=offscreen bench_ms "$3" "$4")
         ours+=("$mine")
         floors+=("$floor")
         ratios+=("$(ratio "$mine" "$floor")")
     done
     echo "$(median "${ours[@]}") $(median "${floors[@]}") $(median "${ratios[@]}")"
 }
+open_floor="cat '$B' > /dev/null; dd if=/dev/zero of='$WORK/dd.out' bs=1M count=$(((TYPE_BYTES + MIB - 1) / MIB)) conv=notrunc status=none"
+paired_open() { paired "$open_floor" true "$@"; }
+# Save's floor as above: a new file of the bytes Save writes, written and synced; removed after.
+save_floor="dd if=/dev/zero of='$WORK/save.out' bs=1M count=$(((BYTES + TYPE_BYTES + MIB - 1) / MIB)) conv=fsync status=none"
 
 
 
@@ -200,21 +209,25 @@ echo "ORVEL at N = $N entries: baza.txt $BYTES bytes, typefile $TYPE_BYTES bytes
 echo
 echo "| operation | ours (ms) | compared with | peer (ms) | ours / peer | target |"
 echo "|---|---|---|---|---|---|"
-paired_row() {  # operation, "ours floor ratio"
-    set -- "$1" $2
-    printf '| %s | %s | %s | %s | %s | %s |\n' "$1" "$2" \
-        "cat baza.txt + dd bs=1M conv=notrunc of the typefile bytes, just before (median of 5 rounds)" \
-        "$3" "$4" "≤ 2"
+paired_row() {  # operation, "ours floor ratio", floor, target
+    local operation=$1 floor=$3 target=$4
+    set -- $2
+    printf '| %s | %s | %s | %s | %s | %s |\n' "$operation" "$1" "$floor" "$2" "$3" "$target"
 }
+open_floor_name="cat baza.txt + dd bs=1M conv=notrunc of the typefile bytes, just before (median of 5 rounds)"
 # The floor's file, at its full size before the first round.
 dd if=/dev/zero of="$WORK/dd.out" bs=1M count=$(((TYPE_BYTES + MIB - 1) / MIB)) status=none
 window_open=$(paired_open ui_open_bench BM_OpenWindow)
 open_ms=${window_open%% *}
-paired_row "Open, as the window runs it" "$window_open"
-paired_row "Open, the files routine alone" "$(paired_open files_bench BM_Open)"
+paired_row "Open, as the window runs it" "$window_open" "$open_floor_name" "≤ 2"
+paired_row "Open, the files routine alone" "$(paired_open files_bench BM_Open)" "$open_floor_name" "≤ 2"
+paired_row "Save, as the window runs it (click to its end)" "$(paired "$save_floor" "rm -f '$WORK/save.out'" ui_save_bench BM_SaveWindow)" \
+    "dd bs=1M conv=fsync of a new file of the same bytes, just before (median of 5 rounds)" "≤ 1.5"
 row "Open, as the window runs it" "$open_ms" "sqlite3 .import of the same lines" "$sqlite_import" "< 1"
-row "Save" "$(ours "BM_Save/n:$N/")" "dd bs=1M conv=fsync of the same bytes" "$floor_write_sync" "≤ 1.5"
-row "Sort by surname, to the refilled table" "$(ours "BM_SortByAndShowAll/n:$N/key:4")" \
+row "Save, the files routine alone" "$(ours "BM_Save/n:$N/")" "dd bs=1M conv=fsync of the same bytes" "$floor_write_sync" "≤ 1.5"
+row "Sort by surname, click in the Sort window to the refilled table" "$(ours "BM_SortWindow/n:$N/")" \
+    "LC_ALL=C sort -s -t' ' -k6,6" "$sort_surname" "≤ 0.15"
+row "Sort by surname through the document, to the refilled table" "$(ours "BM_SortByAndShowAll/n:$N/key:4")" \
     "LC_ALL=C sort -s -t' ' -k6,6" "$sort_surname" "≤ 0.15"
 fields=(model number year surname)
 columns=(1 3 5 6)
@@ -248,6 +261,10 @@ echo "Memory that Open adds to the program (VmHWM growth through the window's Op
     "baza.txt: $(counter "BM_OpenWindow/n:$N/" peak_growth_per_text_byte) (target ≤ 1.1); the" \
     "files routine alone: $(counter "BM_Open/n:$N/" peak_growth_per_text_byte); the registry" \
     "itself: $(counter "BM_Open/n:$N/" registry_per_text_byte)."
+
+echo "Sort by surname through the Sort window: the progress box came $(counter "BM_SortWindow/n:$N/" box_after_ms) ms" \
+    "after the click (-1: the sort ended before the box was due; target ≤ 1000), and the window's" \
+    "thread went at most $(counter "BM_SortWindow/n:$N/" longest_still_ms) ms without turning to its events."
 
 echo
 find_report

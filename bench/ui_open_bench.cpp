@@ -5,51 +5,23 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QTimer>
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 
-#include "BenchDialogs.h"
-#include "BenchFolder.h"
+#include "FolderWindow.h"
 #include "PeakMemory.h"
+#include "StallWatch.h"
 #include "WindowBenchMain.h"
-#include "document/RegisterDocument.h"
-#include "ui/DialogQuestions.h"
-#include "ui/MainWindow.h"
 
 namespace {
 
-// The longest time the window's thread went without turning to its events: how long the
-// window stood frozen at the worst.
-class StallWatch {
-public:
-    StallWatch() {
-        tick_.callOnTimeout([this] { longest_ = std::max(longest_, sinceLast_.restart()); });
-        sinceLast_.start();
-        tick_.start(5);
-    }
-    qint64 LongestMs() const { return longest_; }
-
-private:
-    QTimer tick_;
-    QElapsedTimer sinceLast_;
-    qint64 longest_ = 0;
-};
-
 void BM_OpenWindow(benchmark::State& bench) {
-    const TBenchFolder folder(static_cast<std::uint64_t>(bench.range(0)));
-    TBenchDialogs dialogs;
-    TDialogQuestions questions(dialogs);
-    TRegisterDocument document(questions);
-    TMainWindow form(document, dialogs);
-    form.ShowCentred();
-    QApplication::processEvents();
-    QAction* const open = form.findChild<QAction*>(QStringLiteral("ActionOpen"));
+    TFolderWindow window(bench.range(0));
+    const TBenchDialogs& dialogs = window.dialogs;
+    QAction* const open = window.Action(QStringLiteral("ActionOpen"));
     // One Open first, untimed, in a program that holds no register yet.
     const std::size_t peakGrowth = PeakGrowthBytes([open] { open->trigger(); });
-    StallWatch stalls;
+    TStallWatch stalls;
     for (auto _ : bench) {
         open->trigger();
         bench.SetIterationTime(
@@ -59,22 +31,13 @@ void BM_OpenWindow(benchmark::State& bench) {
         bench.SkipWithError(dialogs.lastText.toStdString().c_str());
         return;
     }
-    const auto text = static_cast<double>(folder.TextBytes());
+    const auto text = static_cast<double>(window.folder.TextBytes());
     bench.counters["text_MB"] = text / 1e6;
     bench.counters["peak_growth_per_text_byte"] = static_cast<double>(peakGrowth) / text;
     bench.counters["longest_freeze_ms"] = static_cast<double>(stalls.LongestMs());
 }
-BENCHMARK(BM_OpenWindow)
-    ->ArgNames({"n"})
-    ->Args({10'000})
-    ->Args({1'000'000})
-    ->Args({10'000'000})
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenWindow)->Apply(WindowSizes);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    return RunWindowBenchmarks(argc, argv);
-}
+ORVEL_WINDOW_BENCHMARK_MAIN()

@@ -9,6 +9,7 @@
 #include "document/DocumentQuestions.h"
 #include "files/FileDiscard.h"
 #include "files/Paths.h"
+#include "files/Progress.h"
 #include "files/Replacement.h"
 #include "registry/AutoArray.h"
 
@@ -140,8 +141,32 @@ void TRegisterDocument::SaveCompleted(TSavedFiles saved) {
     TellProtection(before);
 }
 
+TRegisterDocument::TSortWork TRegisterDocument::SortWork(std::int32_t key) const {
+    const Torvel* registry = registry_.get();
+    return [registry, key](TProgress& progress) {
+        TSortedOrder sorted{.key = key, .order = {}};
+        if (registry) {
+            sorted.order =
+                registry->SortOrder(key, [&progress](std::uint64_t done, std::uint64_t total) {
+                    progress.Report(done, total);
+                });
+        }
+        return sorted;
+    };
+}
+
+void TRegisterDocument::ApplySort(TSortedOrder sorted) {
+    ApplyMade(TChange::Sort(sorted.key), [&sorted](Torvel& registry) {
+        return ApplySortOrder(registry, std::move(sorted.order));
+    });
+}
+
 void TRegisterDocument::Apply(const TChange& change) {
-    std::optional<TChange> undo = Make(change);
+    ApplyMade(change, [&change](Torvel& registry) { return ApplyChange(registry, change); });
+}
+
+void TRegisterDocument::ApplyMade(const TChange& change, const TMaker& make) {
+    std::optional<TChange> undo = Make(change, make);
     if (undo) {
         history_.Record(change, std::move(*undo), HistoryBudget());
     }
@@ -163,12 +188,12 @@ void TRegisterDocument::Redo() {
 // The change lives in the history, which only moves past the step.
 void TRegisterDocument::MakeStep(const TChange& change, void (TUndoHistory::*moved)()) {
     const std::optional<std::int32_t> current = AffectedEntry(change, Count());
-    Make(change);
+    Make(change, [&change](Torvel& registry) { return ApplyChange(registry, change); });
     (history_.*moved)();
     Tell(change, current);
 }
 
-std::optional<TChange> TRegisterDocument::Make(const TChange& change) {
+std::optional<TChange> TRegisterDocument::Make(const TChange& change, const TMaker& make) {
     const bool before = Protected();
     try {
         journal_->Record(change);
@@ -176,7 +201,7 @@ std::optional<TChange> TRegisterDocument::Make(const TChange& change) {
         TellProtection(before);
         throw;
     }
-    std::optional<TChange> undo = ApplyChange(*registry_, change);
+    std::optional<TChange> undo = make(*registry_);
     // Unsaved before anyone is told, so that a view failing to follow cannot leave changed
     // data taken for saved.
     saved_ = false;

@@ -27,6 +27,12 @@ struct TOpenedRegister {
     TTypeFile typeFile;
 };
 
+// The order a Sort puts the register in, computed for the key it sorts by.
+struct TSortedOrder {
+    std::int32_t key = 0;
+    std::vector<std::uint32_t> order;
+};
+
 // The files as a Save wrote them.
 struct TSavedFiles {
     TBaseFile baseFile;
@@ -49,6 +55,7 @@ class TRegisterDocument {
 public:
     using TOpenWork = std::function<TOpenedRegister(TProgress&)>;
     using TSaveWork = std::function<TSavedFiles(TProgress&)>;
+    using TSortWork = std::function<TSortedOrder(TProgress&)>;
 
     // The register of `folder`; an empty folder is the working folder at start.
     explicit TRegisterDocument(TDocumentQuestions& questions, std::string folder = {});
@@ -121,6 +128,14 @@ public:
     const TUndoStep* NextUndo() const { return history_.NextUndo(); }
     const TUndoStep* NextRedo() const { return history_.NextRedo(); }
 
+    // ---- A Sort in steps: the work computes the new order, then ApplySort makes the Sort.
+    // The work only reads the register, which must not change until it has ended; it runs on
+    // two threads, both of which report to its progress.
+    TSortWork SortWork(std::int32_t key) const;
+    // Makes TChange::Sort of the work's key exactly as Apply does, with the order the work
+    // computed. Throws as Apply does.
+    void ApplySort(TSortedOrder sorted);
+
     // Marks the data unsaved without a change.
     void MarkUnsaved();
 
@@ -128,9 +143,14 @@ public:
     void Leave();
 
 private:
+    // Makes a change in the register; returns the change that takes it back.
+    using TMaker = std::function<std::optional<TChange>(Torvel&)>;
+
+    // Journals the change, makes it, records it in the history and tells the observer.
+    void ApplyMade(const TChange& change, const TMaker& make);
     // Journals the change, makes it and marks the data unsaved. Returns the change that takes
     // it back.
-    std::optional<TChange> Make(const TChange& change);
+    std::optional<TChange> Make(const TChange& change, const TMaker& make);
     // Undo or Redo: makes the step's change, then moves the history past the step.
     void MakeStep(const TChange& change, void (TUndoHistory::*moved)());
     // Tells the observer of the change made, with the entry to show as current where there

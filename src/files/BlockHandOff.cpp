@@ -6,15 +6,11 @@
 #include "files/ContentHash.h"
 #include "files/FileIo.h"
 
-namespace {
-
-// Blocks handed over and not yet consumed: enough to keep both threads busy.
-constexpr std::size_t kBlocksInFlight = 2;
-
-}  // namespace
-
-TBlockHandOff::TBlockHandOff(TConsumer consumer)
-    : consumer_(std::move(consumer)), thread_([this] { ConsumeJobs(); }) {}
+TBlockHandOff::TBlockHandOff(TConsumer consumer, std::size_t blockSize, std::size_t inFlight)
+    : consumer_(std::move(consumer)),
+      blockSize_(blockSize),
+      inFlight_(inFlight),
+      thread_([this] { ConsumeJobs(); }) {}
 
 TBlockHandOff::~TBlockHandOff() {
     {
@@ -35,7 +31,7 @@ std::unique_ptr<char[]> TBlockHandOff::FreeBlock() {
             return block;
         }
     }
-    return std::make_unique_for_overwrite<char[]>(kBlockSize);
+    return std::make_unique_for_overwrite<char[]>(blockSize_);
 }
 
 void TBlockHandOff::Check() {
@@ -43,13 +39,12 @@ void TBlockHandOff::Check() {
     ThrowFailure();
 }
 
-void TBlockHandOff::Submit(std::unique_ptr<char[]> block, std::size_t size, const TFd* file,
-                           TContentHash* hash) {
+void TBlockHandOff::Submit(std::unique_ptr<char[]> block, std::size_t size, const TFd* file) {
     std::unique_lock lock(mutex_);
     ThrowFailure();
-    queue_.push_back({std::move(block), size, file, hash});
+    queue_.push_back({std::move(block), size, file});
     changed_.notify_all();
-    changed_.wait(lock, [this] { return failure_ || queue_.size() <= kBlocksInFlight; });
+    changed_.wait(lock, [this] { return failure_ || queue_.size() <= inFlight_; });
     ThrowFailure();
 }
 
@@ -78,7 +73,7 @@ void TBlockHandOff::ConsumeJobs() {
         lock.unlock();
         std::exception_ptr failure;
         try {
-            consumer_({{job.bytes.get(), job.size}, job.file, job.hash});
+            consumer_({{job.bytes.get(), job.size}, job.file});
         } catch (...) {
             failure = std::current_exception();
         }
@@ -95,9 +90,6 @@ void TBlockHandOff::ConsumeJobs() {
 
 TBlockHandOff::TConsumer WriteToFile(bool startWriteback) {
     return [startWriteback](const TBlockHandOff::TBlock& block) {
-        if (block.hash != nullptr) {
-            block.hash->Update(block.bytes);
-        }
         WriteAll(*block.file, block.bytes);
         if (startWriteback) {
             StartWriteback(*block.file);
@@ -109,15 +101,14 @@ TBlockStream::TBlockStream(TBlockHandOff& handOff, const TFd& file, TContentHash
     : handOff_(handOff), file_(file), hash_(hash), block_(handOff.FreeBlock()) {}
 
 void TBlockStream::Append(std::string_view bytes) {
-    if (bytes.size() > TBlockHandOff::kBlockSize - used_ &&
-        bytes.size() <= TBlockHandOff::kBlockSize) {
+    if (bytes.size() > BlockSize() - used_ && bytes.size() <= BlockSize()) {
         Flush();
     }
     while (!bytes.empty()) {
-        if (used_ == TBlockHandOff::kBlockSize) {
+        if (used_ == BlockSize()) {
             Flush();
         }
-        const std::size_t part = std::min(bytes.size(), TBlockHandOff::kBlockSize - used_);
+        const std::size_t part = std::min(bytes.size(), BlockSize() - used_);
         std::memcpy(block_.get() + used_, bytes.data(), part);
         used_ += part;
         bytes.remove_prefix(part);
@@ -125,7 +116,7 @@ void TBlockStream::Append(std::string_view bytes) {
 }
 
 char* TBlockStream::Extend(std::size_t size) {
-    if (size > TBlockHandOff::kBlockSize - used_) {
+    if (size > BlockSize() - used_) {
         Flush();
     }
     char* room = block_.get() + used_;
@@ -135,7 +126,10 @@ char* TBlockStream::Extend(std::size_t size) {
 
 void TBlockStream::Flush() {
     if (used_ > 0) {
-        handOff_.Submit(std::move(block_), std::exchange(used_, 0), &file_, hash_);
+        if (hash_ != nullptr) {
+            hash_->Update({block_.get(), used_});
+        }
+        handOff_.Submit(std::move(block_), std::exchange(used_, 0), &file_);
         block_ = handOff_.FreeBlock();
     }
 }

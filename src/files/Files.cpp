@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "files/Backups.h"
 #include "files/BlockHandOff.h"
@@ -16,6 +17,7 @@
 #include "files/Replacement.h"
 #include "files/TypeRecord.h"
 #include "registry/ShortCopy.h"
+#include "registry/TwoThreads.h"
 
 namespace {
 
@@ -51,7 +53,7 @@ void WriteLine(TBlockStream& text, const TValueViews& values) {
     for (const std::string_view value : values) {
         size += value.size();
     }
-    if (size > TBlockHandOff::kBlockSize) {
+    if (size > text.BlockSize()) {
         for (int f = 0; f < kFieldCount; ++f) {
             text.Append(f > 0 ? " " : "");
             text.Append(values[f]);
@@ -182,26 +184,56 @@ std::string SaveBaseFiles(TBaseFile& BaseFile, TTypeFile& TypeFile, const Torvel
     TReplacement texts(BaseFile.name);
 
     // The lines and records are made while the blocks made before them are written, and the
-    // disk starts on each block at once, so that the last flush has little left to do.
+    // disk starts on each block at once, so that the last flush has little left to do. The
+    // records and the lines are made on two threads; one writer takes the blocks of both.
     const auto total = static_cast<std::uint64_t>(AutoBase.Count());
-    // The hash is fed on the writer's thread: it must outlive that thread.
-    TContentHash written;
-    TBlockHandOff writer(WriteToFile(true));
-    writer.Run([&] {
-        TBlockStream records(writer, types.File());
-        TBlockStream lines(writer, texts.File(), &written);
-        TAutoRecord record{};
-        for (std::int32_t i = 0; i < AutoBase.Count(); ++i) {
-            const TValueViews values = AutoBase.Views(i);
-            StoreValues(record, values);
-            records.Append({record.data(), record.size()});
-            WriteLine(lines, values);
-            if ((i + 1) % kReportEvery == 0) {
-                Report(progress, i + 1, total);
-            }
+    TContentHash written;  // of the lines
+    // Blocks of a mebibyte, a quarter of the system calls of the usual ones: the writer, with
+    // two threads filling blocks for it, is the one that sets the pace. Enough of them in
+    // flight to keep all three busy.
+    TBlockHandOff writer(WriteToFile(true), std::size_t{1} << 20, 4);
+    // Set when the making of either file has failed or the user has stopped it: the other
+    // gives up, and the failure is what the caller gets.
+    std::atomic<bool> stopped = false;
+    const auto stopOnFailure = [&stopped](const auto& work) {
+        try {
+            work();
+        } catch (...) {
+            stopped = true;
+            throw;
         }
-        records.Flush();
-        lines.Flush();
+    };
+    writer.Run([&] {
+        RunOnTwoThreads(
+            [&] {
+                stopOnFailure([&] {
+                    TBlockStream lines(writer, texts.File(), &written);
+                    for (std::int32_t i = 0; i < AutoBase.Count(); ++i) {
+                        WriteLine(lines, AutoBase.Views(i));
+                        if ((i + 1) % kReportEvery == 0 && stopped.load()) {
+                            return;
+                        }
+                    }
+                    lines.Flush();
+                });
+            },
+            [&] {
+                stopOnFailure([&] {
+                    TBlockStream records(writer, types.File());
+                    TAutoRecord record{};
+                    for (std::int32_t i = 0; i < AutoBase.Count(); ++i) {
+                        StoreValues(record, AutoBase.Views(i));
+                        records.Append({record.data(), record.size()});
+                        if ((i + 1) % kReportEvery == 0) {
+                            if (stopped.load()) {
+                                return;
+                            }
+                            Report(progress, i + 1, total);
+                        }
+                    }
+                    records.Flush();
+                });
+            });
         writer.Finish();
     });
     types.Finish();

@@ -8,6 +8,7 @@
 
 #include "registry/EntryBlock.h"
 #include "registry/RadixSort.h"
+#include "registry/TwoThreads.h"
 
 namespace {
 
@@ -254,16 +255,18 @@ void Torvel::SortBy(std::int32_t key) {
     }
 }
 
-std::vector<std::uint32_t> Torvel::SortOrder(std::int32_t key) const {
+std::vector<std::uint32_t> Torvel::SortOrder(std::int32_t key, const TSortReport& report) const {
     const auto field = SortField(key);
     if (!field) {
         return {};
     }
     std::vector<std::string_view> keys(static_cast<std::size_t>(Count()));
-    for (std::int32_t i = 0; i < Count(); ++i) {
-        keys[static_cast<std::size_t>(i)] = View(i, *field);
-    }
-    return StableByteOrder(keys);
+    RunOverHalves(keys.size(), [this, &keys, field](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            keys[i] = View(static_cast<std::int32_t>(i), *field);
+        }
+    });
+    return StableByteOrder(keys, report);
 }
 
 bool Torvel::Reorder(const std::vector<std::uint32_t>& order) {
@@ -272,10 +275,13 @@ bool Torvel::Reorder(const std::vector<std::uint32_t>& order) {
     }
     TMappedBuffer moved;
     moved.Reserve(slots_.Size());
-    for (const std::uint32_t from : order) {
-        std::memcpy(moved.Extend(kSlotBytes), slots_.Data() + std::size_t{from} * kSlotBytes,
-                    kSlotBytes);
-    }
+    char* const to = moved.Extend(slots_.Size());
+    const char* const from = slots_.Data();
+    RunOverHalves(order.size(), [&order, to, from](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            std::memcpy(to + i * kSlotBytes, from + std::size_t{order[i]} * kSlotBytes, kSlotBytes);
+        }
+    });
     slots_ = std::move(moved);
     return true;
 }

@@ -8,6 +8,7 @@
 
 #include "registry/FieldRules.h"
 #include "registry/MappedBuffer.h"
+#include "registry/RadixSort.h"
 
 // The ordered register of vehicle entries. Positions are 0-based indices, except Delete,
 // which takes the 1-based record number the user sees. A position outside the register
@@ -82,8 +83,9 @@ public:
     // Any other key leaves the order as it is.
     void SortBy(std::int32_t key);
     // The order SortBy would give: for each new position, the index the entry has now. Empty
-    // for a key that leaves the order as it is.
-    std::vector<std::uint32_t> SortOrder(std::int32_t key) const;
+    // for a key that leaves the order as it is. It only reads the register, on two threads,
+    // and tells `report` how far it has come; what the report throws ends it.
+    std::vector<std::uint32_t> SortOrder(std::int32_t key, const TSortReport& report = {}) const;
     // Puts the entry at index order[i] at position i. An order that is no permutation of
     // the register's indices changes nothing; false then.
     bool Reorder(const std::vector<std::uint32_t>& order);

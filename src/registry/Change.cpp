@@ -101,13 +101,8 @@ std::optional<TChange> ApplyChange(Torvel& base, const TChange& change) {
             base.Delete(change.number);
             return undo;
         }
-        case TChangeKind::Sort: {
-            std::vector<std::uint32_t> order = base.SortOrder(change.number);
-            if (order.empty() && base.Count() > 0) {
-                return std::nullopt;
-            }
-            return Reordered(base, std::move(order));
-        }
+        case TChangeKind::Sort:
+            return ApplySortOrder(base, base.SortOrder(change.number));
         case TChangeKind::Insert:
             if (change.number < 0 || change.number > base.Count()) {
                 return std::nullopt;
@@ -126,4 +121,11 @@ std::optional<TChange> ApplyChange(Torvel& base, const TChange& change) {
             return Reordered(base, change.order);
     }
     return std::nullopt;
+}
+
+std::optional<TChange> ApplySortOrder(Torvel& base, std::vector<std::uint32_t> order) {
+    if (order.empty() && base.Count() > 0) {
+        return std::nullopt;
+    }
+    return Reordered(base, std::move(order));
 }

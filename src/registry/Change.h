@@ -59,3 +59,8 @@ bool HasValues(TChangeKind kind);
 // Returns the change that takes this one back, or nothing where the change found no entry,
 // key or order to work on and so changed nothing.
 std::optional<TChange> ApplyChange(Torvel& base, const TChange& change);
+
+// Makes a Sort with the order that Torvel::SortOrder computed for the register as it stands
+// now, exactly as ApplyChange makes the Sort, without computing the order again: an empty
+// order, of a key outside 1 to 4, leaves a register of entries unchanged.
+std::optional<TChange> ApplySortOrder(Torvel& base, std::vector<std::uint32_t> order);

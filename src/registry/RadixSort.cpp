@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
+#include <cstdlib>
+#include <optional>
 #include <utility>
 
 #include "registry/TwoThreads.h"
@@ -40,6 +43,30 @@ void LoadWindow(SortSlot& slot, std::string_view key, std::size_t offset) {
     slot.rest = static_cast<std::uint32_t>(std::min(window.size(), kWindow + 1));
 }
 
+// Reports come every so many slots: often enough to move a bar and to stop soon after the
+// user asks, rarely enough to cost nothing.
+constexpr std::uint64_t kReportEvery = 1 << 16;
+
+// The work of one sort, shared by its two threads: every slot counts once when its window is
+// loaded and once when it has reached its place.
+class TSortProgress {
+public:
+    TSortProgress(std::size_t slots, const TSortReport& report)
+        : total_(2 * std::uint64_t{slots}), report_(report) {}
+
+    void Add(std::uint64_t done) {
+        const std::uint64_t now = done_.fetch_add(done) + done;
+        if (report_) {
+            report_(now, total_);
+        }
+    }
+
+private:
+    const std::uint64_t total_;
+    const TSortReport& report_;
+    std::atomic<std::uint64_t> done_{0};
+};
+
 // Byte `digit` of a slot's sort value, from the least significant: 0 is `rest`, 1 to 8 the
 // bytes of the prefix from its last to its first.
 unsigned Digit(const SortSlot& slot, int digit) {
@@ -48,9 +75,11 @@ unsigned Digit(const SortSlot& slot, int digit) {
 
 // A stable least-significant-digit radix sort by (prefix, rest): nine linear passes instead of
 // the log2(n) passes of a merge sort, and none for a digit that every slot shares.
-void RadixSort(SortSlot* first, SortSlot* last, std::vector<SortSlot>& buffer) {
+void RadixSort(SortSlot* first, SortSlot* last, std::vector<SortSlot>& buffer,
+               TSortProgress& progress) {
     constexpr int kDigits = 9;
     const auto size = static_cast<std::size_t>(last - first);
+    const bool longRun = size >= kReportEvery;
     std::array<std::array<std::size_t, 256>, kDigits> counts{};
     for (const SortSlot* slot = first; slot != last; ++slot) {
         for (int d = 0; d < kDigits; ++d) {
@@ -64,6 +93,9 @@ void RadixSort(SortSlot* first, SortSlot* last, std::vector<SortSlot>& buffer) {
         auto& count = counts[d];
         if (std::find(count.begin(), count.end(), size) != count.end()) {
             continue;
+        }
+        if (longRun) {
+            progress.Add(0);  // a chance to stop between passes
         }
         std::size_t offset = 0;
         for (std::size_t& c : count) {
@@ -92,9 +124,10 @@ struct SortRun {
 // each run by its window keeps equal keys in their order; runs that tie on a whole window go
 // on to the next one.
 void SortPart(std::vector<SortSlot>& slots, const std::vector<std::string_view>& keys,
-              SortRun whole) {
+              SortRun whole, TSortProgress& progress) {
     std::vector<SortRun> runs{whole};
     std::vector<SortSlot> buffer;
+    std::uint64_t placed = 0;  // not yet reported
     while (!runs.empty()) {
         const SortRun run = runs.back();
         runs.pop_back();
@@ -104,7 +137,7 @@ void SortPart(std::vector<SortSlot>& slots, const std::vector<std::string_view>&
             }
         }
         if (run.end - run.begin >= kRadixRun) {
-            RadixSort(slots.data() + run.begin, slots.data() + run.end, buffer);
+            RadixSort(slots.data() + run.begin, slots.data() + run.end, buffer, progress);
         } else {
             std::stable_sort(slots.begin() + run.begin, slots.begin() + run.end);
         }
@@ -115,68 +148,125 @@ void SortPart(std::vector<SortSlot>& slots, const std::vector<std::string_view>&
             }
             if (last - first > 1 && slots[first].rest > kWindow) {
                 runs.push_back({first, last, run.offset + kWindow});
+            } else {
+                placed += last - first;
             }
             first = last;
         }
+        if (placed >= kReportEvery) {
+            progress.Add(std::exchange(placed, 0));
+        }
     }
+    progress.Add(placed);
+}
+
+// Loads the first windows of the keys from `begin` to `end` into the slots at the same places,
+// and returns how many of them read below the pivot.
+std::size_t LoadSlots(std::vector<SortSlot>& slots, const std::vector<std::string_view>& keys,
+                      std::size_t begin, std::size_t end, const std::optional<SortSlot>& pivot,
+                      TSortProgress& progress) {
+    std::size_t below = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+        LoadWindow(slots[i], keys[i], 0);
+        slots[i].index = static_cast<std::uint32_t>(i);
+        below += pivot && slots[i] < *pivot ? 1 : 0;
+        if ((i - begin + 1) % kReportEvery == 0) {
+            progress.Add(kReportEvery);
+        }
+    }
+    progress.Add((end - begin) % kReportEvery);
+    return below;
 }
 
 // From this size on, the keys are sorted in two parts on two threads.
 constexpr std::size_t kSplitRun = 1 << 16;
 
-// Moves the slots whose first two bytes read below the value that splits them most evenly
-// in front of the others, keeping the order within each part, and returns how many there
-// are: every key of the first part is smaller than every key of the second. Zero when no
-// value splits them.
-std::size_t SplitInTwo(std::vector<SortSlot>& slots) {
-    std::vector<std::size_t> counts(std::size_t{1} << 16);
-    for (const SortSlot& slot : slots) {
-        ++counts[slot.prefix >> 48];
+// A first window that parts the keys in two of about equal size, those below it and the
+// others, judged by an even sample of them: every key of the first part is smaller than every
+// key of the second. None where nearly all keys share one window.
+std::optional<SortSlot> Pivot(const std::vector<std::string_view>& keys) {
+    constexpr std::size_t kSamples = 1024;
+    std::vector<SortSlot> samples(kSamples);
+    for (std::size_t i = 0; i < kSamples; ++i) {
+        LoadWindow(samples[i], keys[i * keys.size() / kSamples], 0);
     }
-    std::size_t below = 0;
-    std::size_t split = 0;
-    while (split < counts.size() && below + counts[split] <= slots.size() / 2) {
-        below += counts[split++];
+    std::sort(samples.begin(), samples.end());
+    const SortSlot median = samples[kSamples / 2];
+    // Below the median, or below the window after it, where many keys share the median.
+    const auto first = std::lower_bound(samples.begin(), samples.end(), median);
+    const auto last = std::upper_bound(samples.begin(), samples.end(), median);
+    const auto unevenness = [](std::ptrdiff_t below) {
+        return std::abs(below - static_cast<std::ptrdiff_t>(kSamples / 2));
+    };
+    const std::ptrdiff_t belowMedian = first - samples.begin();
+    const std::ptrdiff_t belowNext = last - samples.begin();
+    if (last != samples.end() &&
+        (belowMedian == 0 || unevenness(belowNext) < unevenness(belowMedian))) {
+        return *last;
     }
-    if (below == 0) {
-        below = counts[split++];
+    if (belowMedian > 0) {
+        return median;
     }
-    if (below == slots.size()) {
-        return 0;
-    }
+    return std::nullopt;
+}
+
+// Moves the slots below the pivot in front of the others, keeping the order within each part.
+// Each half of the slots is moved on a thread of its own; `below` counts each half's slots
+// below the pivot.
+std::vector<SortSlot> Parted(const std::vector<SortSlot>& slots, const SortSlot& pivot,
+                             std::array<std::size_t, 2> below, std::size_t half) {
     std::vector<SortSlot> parted(slots.size());
-    std::size_t low = 0;
-    std::size_t high = below;
-    for (const SortSlot& slot : slots) {
-        parted[(slot.prefix >> 48) < split ? low++ : high++] = slot;
+    const std::size_t allBelow = below[0] + below[1];
+    const auto move = [&](std::size_t begin, std::size_t end, std::size_t low, std::size_t high) {
+        for (std::size_t i = begin; i < end; ++i) {
+            parted[slots[i] < pivot ? low++ : high++] = slots[i];
+        }
+    };
+    RunOnTwoThreads([&] { move(half, slots.size(), below[0], allBelow + (half - below[0])); },
+                    [&] { move(0, half, 0, allBelow); });
+    return parted;
+}
+
+void CopyOrder(const std::vector<SortSlot>& slots, std::size_t begin, std::size_t end,
+               std::vector<std::uint32_t>& order) {
+    for (std::size_t i = begin; i < end; ++i) {
+        order[i] = slots[i].index;
     }
-    slots = std::move(parted);
-    return below;
 }
 
 }  // namespace
 
-std::vector<std::uint32_t> StableByteOrder(const std::vector<std::string_view>& keys) {
+std::vector<std::uint32_t> StableByteOrder(const std::vector<std::string_view>& keys,
+                                           const TSortReport& report) {
+    TSortProgress progress(keys.size(), report);
     std::vector<SortSlot> slots(keys.size());
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        LoadWindow(slots[i], keys[i], 0);
-        slots[i].index = static_cast<std::uint32_t>(i);
+    std::vector<std::uint32_t> order(keys.size());
+    if (keys.size() < kSplitRun) {
+        LoadSlots(slots, keys, 0, keys.size(), std::nullopt, progress);
+        SortPart(slots, keys, {0, slots.size(), 0}, progress);
+        CopyOrder(slots, 0, slots.size(), order);
+        return order;
     }
-    const std::size_t below = slots.size() >= kSplitRun ? SplitInTwo(slots) : 0;
-    if (below > 0) {
-        RunOnTwoThreads(
-            [&slots, &keys, below] {
-                SortPart(slots, keys, {0, below, 0});
-            },
-            [&slots, &keys, below] {
-                SortPart(slots, keys, {below, slots.size(), 0});
-            });
-    } else {
-        SortPart(slots, keys, {0, slots.size(), 0});
+    const std::optional<SortSlot> pivot = Pivot(keys);
+    const std::size_t half = keys.size() / 2;
+    std::array<std::size_t, 2> below{};
+    RunOnTwoThreads([&] { below[1] = LoadSlots(slots, keys, half, keys.size(), pivot, progress); },
+                    [&] { below[0] = LoadSlots(slots, keys, 0, half, pivot, progress); });
+    if (!pivot) {
+        SortPart(slots, keys, {0, slots.size(), 0}, progress);
+        CopyOrder(slots, 0, slots.size(), order);
+        return order;
     }
-    std::vector<std::uint32_t> order(slots.size());
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-        order[i] = slots[i].index;
-    }
+    slots = Parted(slots, *pivot, below, half);
+    const std::size_t first = below[0] + below[1];
+    RunOnTwoThreads(
+        [&] {
+            SortPart(slots, keys, {first, slots.size(), 0}, progress);
+            CopyOrder(slots, first, slots.size(), order);
+        },
+        [&] {
+            SortPart(slots, keys, {0, first, 0}, progress);
+            CopyOrder(slots, 0, first, order);
+        });
     return order;
 }

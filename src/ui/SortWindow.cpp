@@ -5,13 +5,16 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <optional>
+#include <utility>
 
 #include "document/RegisterDocument.h"
-#include "registry/Change.h"
 #include "ui/Controls.h"
+#include "ui/ProgressBox.h"
 
 namespace {
 
+const QString kSorting = QStringLiteral("Сортировка данных…");
 const QString kOptionsHint = QStringLiteral(
     "Стрелка вверх ведет к вариантам сортировки, стрелки переходят между ними, пробел выбирает");
 
@@ -87,7 +90,14 @@ void TSortWindow::SortClick() {
     if (key == 0) {
         return;
     }
-    Document().Apply(TChange::Sort(key));
+    // The new order is computed off the window's thread; the box that shows for a long sort
+    // keeps every other window from the register meanwhile.
+    TProgressBox progress(this, kSorting);
+    std::optional<TSortedOrder> sorted = progress.RunFor(Document().SortWork(key));
+    if (!sorted) {
+        return;  // stopped by the user: the register as it was, and the window still open
+    }
+    Document().ApplySort(std::move(*sorted));
     close();
 }
 

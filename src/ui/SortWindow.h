@@ -17,7 +17,8 @@ public:
 
     // The work button is enabled while an option is checked, so a sort always has its key.
     void KeyChosen();
-    // The work button "Сортировать".
+    // The work button "Сортировать". A long sort shows the progress box, whose "Отмена" stops
+    // it and leaves the window open.
     void SortClick();
 
 protected:

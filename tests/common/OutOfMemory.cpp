@@ -5,6 +5,8 @@
 #include <new>
 #include <thread>
 
+#include "AllocationHold.h"
+
 namespace {
 
 std::atomic<bool> gRunOut = false;
@@ -34,6 +36,7 @@ TOutOfMemory::~TOutOfMemory() {
 // Every form is replaced, not only the plain one: the sanitizers' runtime brings array and
 // non-throwing forms of its own, which would not pair with a plain delete that frees here.
 void* operator new(std::size_t size) {
+    allocationhold::Pass(size);
     if (HasRunOut()) {
         throw std::bad_alloc();
     }

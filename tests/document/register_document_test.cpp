@@ -145,6 +145,29 @@ TEST_F(RegisterDocumentTest, AChangeTheJournalRefusesLeavesEverythingAsItWas) {
     EXPECT_EQ(JournalChanges(), std::vector<TChange>{TChange::Sort(4)});
 }
 
+// The Sort window computes the order on a thread of its own, then makes the Sort with it:
+// the same change as through Apply, journaled, undoable and told alike.
+TEST_F(RegisterDocumentTest, ASortInStepsIsTheSortThatApplyMakes) {
+    Open(document_);
+    log_.events.clear();
+    TNoProgress progress;
+    const TSortedOrder sorted = document_.SortWork(1)(progress);  // GAZ before VAZ
+    EXPECT_EQ(document_.Register()->GetModel(0), "VAZ");          // the work changes nothing
+    EXPECT_TRUE(document_.Saved());
+    EXPECT_FALSE(fs::exists(JournalName("baza.txt")));
+
+    document_.ApplySort(sorted);
+    EXPECT_EQ(document_.Register()->GetModel(0), "GAZ");
+    EXPECT_FALSE(document_.Saved());
+    EXPECT_EQ(log_.events, (std::vector<std::string>{"entries", "unsaved"}));
+    EXPECT_EQ(JournalChanges(), std::vector<TChange>{TChange::Sort(1)});
+    ASSERT_NE(document_.NextUndo(), nullptr);
+    EXPECT_EQ(document_.NextUndo()->change, TChange::Sort(1));
+    document_.Undo();
+    EXPECT_EQ(document_.Register()->GetModel(0), "VAZ");
+    EXPECT_EQ(JournalChanges(), (std::vector<TChange>{TChange::Sort(1), TChange::Reorder({1, 0})}));
+}
+
 TEST_F(RegisterDocumentTest, SaveWritesTheFilesAndStartsTheJournalAfresh) {
     Open(document_);
     document_.Apply(TChange::Delete(2));

@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <numeric>
 #include <random>
+#include <set>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "PlainByteOrder.h"
 #include "common/Cp1251Literal.h"
 #include "registry/AutoArray.h"
+#include "tools/BazaGenerator.h"
 
 namespace {
 
@@ -205,6 +213,89 @@ TEST(SortBy, AgreesWithInsertionSortOnALargeRandomRegister) {
         }
         registry.SortBy(key);
         EXPECT_EQ(Column(registry, TField::Region), InsertionSortedIds(rows)) << "key " << key;
+    }
+}
+
+// A generated register large enough to be sorted on two threads, with many equal keys: a few
+// hundred surnames and models, thirty-one years.
+Torvel GeneratedRegister(std::uint64_t count) {
+    Torvel registry;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const bazagen::TEntryValues v = bazagen::EntryValues(11, i);
+        registry.Add(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+    }
+    return registry;
+}
+
+// The plain stable sort of the entries by the field, as the reference order.
+std::vector<std::uint32_t> PlainStableOrder(const Torvel& registry, TField field) {
+    std::vector<std::uint32_t> order(static_cast<std::size_t>(registry.Count()));
+    std::iota(order.begin(), order.end(), 0U);
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return PlainByteLess(registry.View(static_cast<std::int32_t>(a), field),
+                             registry.View(static_cast<std::int32_t>(b), field));
+    });
+    return order;
+}
+
+// Every value of every entry, in register order; valid while the register stays as it is.
+std::vector<std::string_view> AllValues(const Torvel& registry) {
+    std::vector<std::string_view> values;
+    for (std::int32_t i = 0; i < registry.Count(); ++i) {
+        for (const std::string_view value : registry.Views(i)) {
+            values.push_back(value);
+        }
+    }
+    return values;
+}
+
+// Each sort starts from the order the one before left, so that equal keys must keep an
+// order that is not the order of their memory.
+TEST(SortBy, EqualsThePlainStableSortByteForByteOnAGeneratedRegister) {
+    Torvel registry = GeneratedRegister(150'000);
+    Torvel plain = registry;
+    const TField fields[] = {TField::Model, TField::Number, TField::Tex, TField::Surname};
+    for (const std::int32_t key : {4, 1, 3, 2, 4}) {
+        SCOPED_TRACE(key);
+        registry.SortBy(key);
+        ASSERT_TRUE(plain.Reorder(PlainStableOrder(plain, fields[key - 1])));
+        EXPECT_EQ(AllValues(registry), AllValues(plain));
+    }
+}
+
+TEST(SortOrder, ReportsFromBothThreadsUpToTheWhole) {
+    const Torvel registry = GeneratedRegister(150'000);
+    std::mutex guard;
+    std::set<std::thread::id> threads;
+    std::uint64_t last = 0;
+    std::uint64_t whole = 0;
+    const std::vector<std::uint32_t> order =
+        registry.SortOrder(4, [&](std::uint64_t done, std::uint64_t total) {
+            const std::lock_guard lock(guard);
+            threads.insert(std::this_thread::get_id());
+            last = std::max(last, done);
+            whole = total;
+        });
+    EXPECT_EQ(order, PlainStableOrder(registry, TField::Surname));
+    EXPECT_EQ(threads.size(), 2U);
+    EXPECT_GT(whole, 0U);
+    EXPECT_EQ(last, whole);
+}
+
+// How the user stops a sort: the report throws, on whichever thread it comes.
+TEST(SortOrder, AReportThatThrowsEndsTheSort) {
+    const Torvel registry = GeneratedRegister(150'000);
+    for (const std::uint64_t stopAt : {std::uint64_t{0}, std::uint64_t{150'000}}) {
+        std::atomic<int> reports = 0;
+        EXPECT_THROW(registry.SortOrder(1,
+                                        [&](std::uint64_t done, std::uint64_t) {
+                                            ++reports;
+                                            if (done >= stopAt) {
+                                                throw std::runtime_error("stopped");
+                                            }
+                                        }),
+                     std::runtime_error);
+        EXPECT_GT(reports.load(), 0);
     }
 }
 

@@ -1,0 +1,30 @@
+#pragma once
+
+// The main window over the generated "baza.txt" of a temporary working folder, shown on the
+// offscreen platform, with every question answered Yes: the start of the benchmarks that
+// drive Open, Save and Sort as a clerk does.
+#include <QAction>
+#include <QApplication>
+#include <QString>
+#include <cstdint>
+
+#include "BenchDialogs.h"
+#include "BenchFolder.h"
+#include "document/RegisterDocument.h"
+#include "ui/DialogQuestions.h"
+#include "ui/MainWindow.h"
+
+struct TFolderWindow {
+    explicit TFolderWindow(std::int64_t entries) : folder(static_cast<std::uint64_t>(entries)) {
+        form.ShowCentred();
+        QApplication::processEvents();
+    }
+
+    QAction* Action(const QString& name) const { return form.findChild<QAction*>(name); }
+
+    TBenchFolder folder;
+    TBenchDialogs dialogs;
+    TDialogQuestions questions{dialogs};
+    TRegisterDocument document{questions};
+    TMainWindow form{document, dialogs};
+};
