@@ -66,6 +66,20 @@ std::vector<std::uint32_t> Inverse(const std::vector<std::uint32_t>& order) {
     return inverse;
 }
 
+bool IsPermutation(const std::vector<std::uint32_t>& order, std::int32_t count) {
+    if (order.size() != static_cast<std::size_t>(count)) {
+        return false;
+    }
+    std::vector<bool> seen(order.size());
+    for (const std::uint32_t index : order) {
+        if (index >= order.size() || seen[index]) {
+            return false;
+        }
+        seen[index] = true;
+    }
+    return true;
+}
+
 std::optional<TChange> Reordered(Torvel& base, std::vector<std::uint32_t> order) {
     if (!base.Reorder(order)) {
         return std::nullopt;
@@ -124,6 +138,42 @@ std::optional<TChange> ApplyChange(Torvel& base, const TChange& change) {
         }
         case TChangeKind::Reorder:
             return Reordered(base, change.order);
+    }
+    return std::nullopt;
+}
+
+std::optional<TChange> UndoOf(const Torvel& base, const TChange& change) {
+    switch (change.kind) {
+        case TChangeKind::Add:
+            return TChange::Delete(base.Count() + 1);
+        case TChangeKind::Edit:
+        case TChangeKind::Put:
+            if (!base.IsIndex(change.number)) {
+                return std::nullopt;
+            }
+            return TChange::Put(change.number, ValuesAt(base, change.number));
+        case TChangeKind::Delete:
+            if (change.number < 1 || change.number > base.Count()) {
+                return std::nullopt;
+            }
+            return TChange::Insert(change.number - 1, ValuesAt(base, change.number - 1));
+        case TChangeKind::Insert:
+            if (change.number < 0 || change.number > base.Count()) {
+                return std::nullopt;
+            }
+            return TChange::Delete(change.number + 1);
+        case TChangeKind::Sort: {
+            const std::vector<std::uint32_t> order = base.SortOrder(change.number);
+            if (order.empty() && base.Count() > 0) {
+                return std::nullopt;
+            }
+            return TChange::Reorder(Inverse(order));
+        }
+        case TChangeKind::Reorder:
+            if (!IsPermutation(change.order, base.Count())) {
+                return std::nullopt;
+            }
+            return TChange::Reorder(Inverse(change.order));
     }
     return std::nullopt;
 }

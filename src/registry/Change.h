@@ -59,3 +59,7 @@ bool HasValues(TChangeKind kind);
 // Returns the change that takes this one back, or nothing where the change found no entry,
 // key or order to work on and so changed nothing.
 std::optional<TChange> ApplyChange(Torvel& base, const TChange& change);
+
+// The change that would take this one back, worked out without making it: what ApplyChange
+// would return. For a store that makes the change elsewhere (a server) and only then here.
+std::optional<TChange> UndoOf(const Torvel& base, const TChange& change);
