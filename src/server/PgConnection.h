@@ -1,0 +1,92 @@
+#pragma once
+
+#include <libpq-fe.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One statement's parameters ($1, $2, ...), each text, bytes sent as binary or null. Values
+// reach the server only this way, never inside a statement's text.
+class TPgParams {
+public:
+    TPgParams& Text(std::string value);
+    TPgParams& Bytes(std::string_view value);
+    TPgParams& Int(std::int64_t value) { return Text(std::to_string(value)); }
+    TPgParams& Null();
+
+    int Count() const { return static_cast<int>(values_.size()); }
+    // The arrays libpq takes; valid while the parameters live and are not added to.
+    const char* const* Values() const;
+    const int* Lengths() const { return lengths_.data(); }
+    const int* Formats() const { return formats_.data(); }
+
+private:
+    std::vector<std::string> values_;
+    std::vector<bool> nulls_;
+    std::vector<int> lengths_;
+    std::vector<int> formats_;
+    mutable std::vector<const char*> pointers_;
+};
+
+struct TPgResultFree {
+    void operator()(PGresult* result) const { PQclear(result); }
+};
+using TPgResult = std::unique_ptr<PGresult, TPgResultFree>;
+
+// A value of a result row in binary form: bytes as they are, integers big-endian.
+std::string_view CellBytes(const PGresult* result, int row, int column);
+std::int64_t CellInt(const PGresult* result, int row, int column);
+
+// One connection to the server. The connection string is libpq's own (key=value pairs, a URI
+// or a service name), so ~/.pgpass and pg_service.conf work as everywhere; a password the
+// caller asked the user for is handed to libpq in memory and kept nowhere else.
+//
+// Every failure throws EInOutError: "Server error: " and the server's message, or "Connection
+// to the server lost: " and why, after which IsLost() is true until Reconnect().
+class TPgConnection {
+public:
+    explicit TPgConnection(std::string conninfo, std::string password = {});
+    TPgConnection(const TPgConnection&) = delete;
+    TPgConnection& operator=(const TPgConnection&) = delete;
+
+    // True when connecting with this string fails only for want of a password.
+    static bool AsksForPassword(const std::string& conninfo);
+
+    // Runs one statement; `binaryResult` asks for the values in binary form (CellBytes,
+    // CellInt). A statement without values may be a script of several.
+    TPgResult Exec(const std::string& sql, const TPgParams& params = {}, bool binaryResult = false);
+    void ExecScript(const std::string& sql);
+
+    // COPY ... TO STDOUT: hands each piece of the data to `take` as it arrives.
+    void CopyOut(const std::string& sql, const std::function<void(std::string_view)>& take);
+    // COPY ... FROM STDIN with all of `data`.
+    void CopyIn(const std::string& sql, std::string_view data);
+
+    // Reads what the server has sent without waiting and drops the notifications heard;
+    // true when there was at least one.
+    bool TakeNotifications();
+
+    bool IsLost() const { return PQstatus(connection_.get()) != CONNECTION_OK; }
+    // Connects anew with the same string and password; throws when the server is not there.
+    void Reconnect();
+
+    int Socket() const { return PQsocket(connection_.get()); }
+    int ServerProcessId() const { return PQbackendPID(connection_.get()); }
+
+private:
+    struct TFinish {
+        void operator()(PGconn* connection) const { PQfinish(connection); }
+    };
+
+    void Connect();
+    [[noreturn]] void Fail(const PGresult* result) const;
+    void Check(const PGresult* result, ExecStatusType expected) const;
+
+    std::string conninfo_;
+    std::string password_;
+    std::unique_ptr<PGconn, TFinish> connection_;
+};

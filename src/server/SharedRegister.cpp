@@ -1,0 +1,527 @@
+#include "server/SharedRegister.h"
+
+#include <array>
+#include <cstdio>
+#include <random>
+#include <utility>
+
+#include "files/Files.h"
+#include "files/InOutError.h"
+#include "server/CopyBinary.h"
+
+extern const char* const kServerSchemaSql;
+
+namespace {
+
+constexpr int kSchemaVersion = 1;
+// The log's kind of a register filled anew by an upload; the others are TChangeKind's.
+constexpr int kUploadKind = 100;
+
+constexpr const char* kValueColumns = "model, color, number, region, tex, surname, name, adress";
+
+// The column each sort key orders by, as Torvel::SortBy.
+const char* SortColumn(std::int32_t key) {
+    switch (key) {
+        case 1:
+            return "model";
+        case 2:
+            return "number";
+        case 3:
+            return "tex";
+        case 4:
+            return "surname";
+        default:
+            return nullptr;
+    }
+}
+
+TChange::TValues ValuesOf(const TValueViews& views) {
+    TChange::TValues values;
+    for (int i = 0; i < kFieldCount; ++i) {
+        values[i] = views[i];
+    }
+    return values;
+}
+
+// What a change leaves in an entry, worked out on a register of that entry alone (or of
+// none, for Add), so that the server stores exactly what the local register would.
+TChange::TValues StoredValues(const Torvel& base, const TChange& change) {
+    Torvel scratch;
+    TChange local = change;
+    if (change.kind != TChangeKind::Add) {
+        scratch.Insert(0, base.Views(change.number));
+        local.number = 0;
+    }
+    ApplyChange(scratch, local);
+    return ValuesOf(scratch.Views(0));
+}
+
+std::string PackedIds(const std::vector<std::int64_t>& ids) {
+    std::string bytes;
+    bytes.reserve(ids.size() * 8);
+    for (const std::int64_t id : ids) {
+        for (int shift = 56; shift >= 0; shift -= 8) {
+            bytes.push_back(static_cast<char>((static_cast<std::uint64_t>(id) >> shift) & 0xFF));
+        }
+    }
+    return bytes;
+}
+
+std::vector<std::int64_t> UnpackedIds(std::string_view bytes) {
+    std::vector<std::int64_t> ids(bytes.size() / 8);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        std::uint64_t id = 0;
+        for (std::size_t b = 0; b < 8; ++b) {
+            id = (id << 8) | static_cast<unsigned char>(bytes[i * 8 + b]);
+        }
+        ids[i] = static_cast<std::int64_t>(id);
+    }
+    return ids;
+}
+
+// PostgreSQL's text form of a bigint[] parameter.
+std::string IdArray(const std::vector<std::int64_t>& ids) {
+    std::string text = "{";
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (i > 0) {
+            text += ',';
+        }
+        text += std::to_string(ids[i]);
+    }
+    return text + "}";
+}
+
+TPgParams& AddValues(TPgParams& params, const TChange::TValues& values) {
+    for (const std::string& value : values) {
+        params.Bytes(value);
+    }
+    return params;
+}
+
+TPgParams& IdOrNull(TPgParams& params, std::int64_t id) {
+    return id == 0 ? params.Null() : params.Int(id);
+}
+
+}  // namespace
+
+std::string NewChangeId() {
+    std::random_device source;
+    std::array<unsigned, 16> bytes{};
+    for (unsigned& byte : bytes) {
+        byte = source() & 0xFF;
+    }
+    bytes[6] = (bytes[6] & 0x0F) | 0x40;  // version 4: random
+    bytes[8] = (bytes[8] & 0x3F) | 0x80;
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) {
+            text += '-';
+        }
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", bytes[i]);
+        text += hex;
+    }
+    return text;
+}
+
+void InitServer(const std::string& conninfo, const std::string& password) {
+    TPgConnection connection(conninfo, password);
+    connection.ExecScript(kServerSchemaSql);
+}
+
+// A change in the terms the server works in: the rows it expects, by id and version, and
+// the values it stores.
+struct TSharedRegister::TPlan {
+    TChangeKind kind = TChangeKind::Add;
+    std::int64_t id = 0;
+    std::int64_t version = 0;
+    // Insert: the rows it goes between (0: none, at that end).
+    std::int64_t afterId = 0;
+    std::int64_t beforeId = 0;
+    std::int32_t key = 0;
+    std::vector<std::int64_t> ids;
+    TChange::TValues values;
+};
+
+TSharedRegister::TSharedRegister(std::string conninfo, std::string password)
+    : connection_(std::move(conninfo), std::move(password)) {
+    Listen();
+}
+
+void TSharedRegister::Listen() {
+    connection_.Exec("LISTEN orvel_change");
+}
+
+void TSharedRegister::EnsureConnected() {
+    if (connection_.IsLost()) {
+        connection_.Reconnect();
+        Listen();
+    }
+}
+
+void TSharedRegister::Load() {
+    EnsureConnected();
+    connection_.Exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    try {
+        const TPgResult schema = connection_.Exec(
+            "SELECT to_regclass('orvel_schema') IS NOT NULL AND "
+            "(SELECT version FROM orvel_schema) = $1",
+            TPgParams().Int(kSchemaVersion));
+        if (std::string_view(PQgetvalue(schema.get(), 0, 0)) != "t") {
+            throw EInOutError::Server(
+                "The database holds no register of this version of ORVEL (orvel --init-server)");
+        }
+        const TPgResult seen = connection_.Exec("SELECT last_seq FROM orvel_register");
+        const std::int64_t lastSeen = std::stoll(PQgetvalue(seen.get(), 0, 0));
+        TRegisterMirror loaded;
+        TCopyBinaryReader reader;
+        const auto take = [&loaded](const TCopyBinaryReader::TRow& row) {
+            if (row.size() != 2 + kFieldCount) {
+                throw EInOutError::Server("Server error: the register's data arrived damaged");
+            }
+            TValueViews values;
+            for (int i = 0; i < kFieldCount; ++i) {
+                values[i] = row[2 + i];
+            }
+            const auto integer = [](std::string_view bytes) {
+                std::uint64_t value = 0;
+                for (const char byte : bytes) {
+                    value = (value << 8) | static_cast<unsigned char>(byte);
+                }
+                return static_cast<std::int64_t>(value);
+            };
+            loaded.Append(integer(row[0]), integer(row[1]), values);
+        };
+        connection_.CopyOut(std::string("COPY (SELECT id, version, ") + kValueColumns +
+                                " FROM orvel_entry ORDER BY position) TO STDOUT (FORMAT binary)",
+                            [&reader, &take](std::string_view piece) { reader.Feed(piece, take); });
+        if (!reader.Finished()) {
+            throw EInOutError::Server("Server error: the register's data arrived incomplete");
+        }
+        connection_.Exec("COMMIT");
+        mirror_ = std::move(loaded);
+        lastSeen_ = lastSeen;
+    } catch (...) {
+        if (!connection_.IsLost()) {
+            connection_.Exec("ROLLBACK");
+        }
+        throw;
+    }
+}
+
+std::optional<TSharedRegister::TPlan> TSharedRegister::Plan(const TChange& change) const {
+    const Torvel& base = mirror_.Register();
+    TPlan plan;
+    plan.kind = change.kind;
+    const auto expect = [this, &plan](std::int32_t index) {
+        plan.id = mirror_.IdAt(index);
+        plan.version = mirror_.VersionAt(index);
+    };
+    switch (change.kind) {
+        case TChangeKind::Add:
+            plan.values = StoredValues(base, change);
+            return plan;
+        case TChangeKind::Edit:
+        case TChangeKind::Put:
+            if (!base.IsIndex(change.number)) {
+                return std::nullopt;
+            }
+            expect(change.number);
+            plan.values =
+                change.kind == TChangeKind::Put ? change.values : StoredValues(base, change);
+            return plan;
+        case TChangeKind::Delete:
+            if (!base.IsIndex(change.number - 1)) {
+                return std::nullopt;
+            }
+            expect(change.number - 1);
+            return plan;
+        case TChangeKind::Sort:
+            if (SortColumn(change.number) == nullptr) {
+                return std::nullopt;
+            }
+            plan.key = change.number;
+            return plan;
+        case TChangeKind::Insert:
+            if (change.number < 0 || change.number > base.Count()) {
+                return std::nullopt;
+            }
+            plan.afterId = change.number > 0 ? mirror_.IdAt(change.number - 1) : 0;
+            plan.beforeId = change.number < base.Count() ? mirror_.IdAt(change.number) : 0;
+            plan.values = change.values;
+            return plan;
+        case TChangeKind::Reorder: {
+            // A permutation of the indices here, or nothing.
+            if (change.order.size() != static_cast<std::size_t>(base.Count())) {
+                return std::nullopt;
+            }
+            std::vector<bool> taken(change.order.size(), false);
+            for (const std::uint32_t index : change.order) {
+                if (index >= taken.size() || taken[index]) {
+                    return std::nullopt;
+                }
+                taken[index] = true;
+                plan.ids.push_back(mirror_.IdAt(static_cast<std::int32_t>(index)));
+            }
+            return plan;
+        }
+    }
+    return std::nullopt;
+}
+
+TCommitResult TSharedRegister::Commit(const TChange& change, const std::string& changeId) {
+    EnsureConnected();
+    const std::optional<TPlan> plan = Plan(change);
+    if (!plan) {
+        return TCommitResult::NothingToChange;
+    }
+    const bool applied = Transact(*plan, changeId);
+    Fetch();
+    return applied ? TCommitResult::Applied : TCommitResult::Conflict;
+}
+
+bool TSharedRegister::Transact(const TPlan& plan, const std::string& changeId) {
+    connection_.Exec("BEGIN");
+    try {
+        // Taking the register's row makes the changes one after another, numbered.
+        const TPgResult counter = connection_.Exec(
+            "UPDATE orvel_register SET last_seq = last_seq + 1 RETURNING last_seq");
+        const std::int64_t seq = std::stoll(PQgetvalue(counter.get(), 0, 0));
+        const TPgResult done = connection_.Exec("SELECT 1 FROM orvel_change WHERE change_id = $1",
+                                                TPgParams().Text(changeId));
+        const bool madeBefore = PQntuples(done.get()) > 0;
+        if (madeBefore || !Apply(plan, seq, changeId)) {
+            connection_.Exec("ROLLBACK");
+            return madeBefore;
+        }
+        connection_.Exec("COMMIT");
+        return true;
+    } catch (...) {
+        if (!connection_.IsLost()) {
+            connection_.Exec("ROLLBACK");
+        }
+        throw;
+    }
+}
+
+bool TSharedRegister::Apply(const TPlan& plan, std::int64_t seq, const std::string& changeId) {
+    // The log row: what a client replays, in the order of the columns below.
+    std::int64_t entryId = plan.id;
+    std::int64_t version = 0;
+    std::int64_t beforeId = 0;
+    bool logValues = false;
+    TChangeKind logged = plan.kind;
+    switch (plan.kind) {
+        case TChangeKind::Add: {
+            TPgParams params;
+            const TPgResult added = connection_.Exec(
+                std::string("INSERT INTO orvel_entry (position, ") + kValueColumns +
+                    ") SELECT coalesce(max(position), 0) + 1, $1, $2, $3, $4, $5, $6, $7, $8 "
+                    "FROM orvel_entry RETURNING id",
+                AddValues(params, plan.values));
+            entryId = std::stoll(PQgetvalue(added.get(), 0, 0));
+            version = 1;
+            logValues = true;
+            break;
+        }
+        case TChangeKind::Edit:
+        case TChangeKind::Put: {
+            TPgParams params;
+            params.Int(plan.id).Int(plan.version);
+            const TPgResult put = connection_.Exec(
+                "UPDATE orvel_entry SET version = version + 1, model = $3, color = $4, "
+                "number = $5, region = $6, tex = $7, surname = $8, name = $9, adress = $10 "
+                "WHERE id = $1 AND version = $2 RETURNING version",
+                AddValues(params, plan.values));
+            if (PQntuples(put.get()) == 0) {
+                return false;
+            }
+            version = std::stoll(PQgetvalue(put.get(), 0, 0));
+            logged = TChangeKind::Put;
+            logValues = true;
+            break;
+        }
+        case TChangeKind::Delete: {
+            const TPgResult deleted =
+                connection_.Exec("DELETE FROM orvel_entry WHERE id = $1 AND version = $2",
+                                 TPgParams().Int(plan.id).Int(plan.version));
+            if (std::string_view(PQcmdTuples(deleted.get())) != "1") {
+                return false;
+            }
+            break;
+        }
+        case TChangeKind::Sort:
+            // Stable: equal keys keep their order. bytea compares as unsigned bytes.
+            connection_.Exec(
+                std::string("UPDATE orvel_entry e SET position = s.place FROM (SELECT id, "
+                            "row_number() OVER (ORDER BY ") +
+                SortColumn(plan.key) +
+                ", position) AS place FROM orvel_entry) s WHERE e.id = s.id");
+            break;
+        case TChangeKind::Insert: {
+            TPgParams ends;
+            IdOrNull(ends, plan.afterId);
+            IdOrNull(ends, plan.beforeId);
+            // The neighbours must still be there and next to each other.
+            const TPgResult between = connection_.Exec(
+                "WITH ends AS (SELECT (SELECT position FROM orvel_entry WHERE id = $1) AS low, "
+                "(SELECT position FROM orvel_entry WHERE id = $2) AS high) "
+                "SELECT ($1::bigint IS NULL OR low IS NOT NULL) AND ($2::bigint IS NULL OR high IS "
+                "NOT NULL) AND NOT EXISTS (SELECT FROM orvel_entry WHERE (low IS NULL OR position "
+                "> low) AND (high IS NULL OR position < high)), low, high FROM ends",
+                ends);
+            if (std::string_view(PQgetvalue(between.get(), 0, 0)) != "t") {
+                return false;
+            }
+            TPgParams params;
+            for (const int end : {1, 2}) {
+                PQgetisnull(between.get(), 0, end) != 0
+                    ? params.Null()
+                    : params.Text(PQgetvalue(between.get(), 0, end));
+            }
+            const TPgResult inserted = connection_.Exec(
+                std::string("INSERT INTO orvel_entry (position, ") + kValueColumns +
+                    ") VALUES (CASE WHEN $1::numeric IS NULL AND $2::numeric IS NULL THEN 1 "
+                    "WHEN $2::numeric IS NULL THEN $1::numeric + 1 WHEN $1::numeric IS NULL THEN "
+                    "$2::numeric - 1 ELSE ($1::numeric + $2::numeric) * 0.5 END, $3, $4, $5, $6, "
+                    "$7, $8, $9, $10) RETURNING id",
+                AddValues(params, plan.values));
+            entryId = std::stoll(PQgetvalue(inserted.get(), 0, 0));
+            version = 1;
+            beforeId = plan.beforeId;
+            logValues = true;
+            break;
+        }
+        case TChangeKind::Reorder: {
+            const std::string ids = IdArray(plan.ids);
+            // The same entries as here, no more and no fewer.
+            const TPgResult same = connection_.Exec(
+                "SELECT count(*) = $2 AND count(*) FILTER (WHERE id = ANY($1::bigint[])) = $2 "
+                "FROM orvel_entry",
+                TPgParams().Text(ids).Int(static_cast<std::int64_t>(plan.ids.size())));
+            if (std::string_view(PQgetvalue(same.get(), 0, 0)) != "t") {
+                return false;
+            }
+            connection_.Exec(
+                "UPDATE orvel_entry e SET position = o.place FROM unnest($1::bigint[]) WITH "
+                "ORDINALITY AS o(id, place) WHERE e.id = o.id",
+                TPgParams().Text(ids));
+            break;
+        }
+    }
+    TPgParams log;
+    log.Int(seq).Text(changeId).Int(static_cast<int>(logged));
+    IdOrNull(log, entryId);
+    IdOrNull(log, version);
+    IdOrNull(log, beforeId);
+    plan.kind == TChangeKind::Sort ? log.Int(plan.key) : log.Null();
+    plan.kind == TChangeKind::Reorder ? log.Bytes(PackedIds(plan.ids)) : log.Null();
+    for (const std::string& value : plan.values) {
+        logValues ? log.Bytes(value) : log.Null();
+    }
+    connection_.Exec(
+        std::string("INSERT INTO orvel_change (seq, change_id, kind, entry_id, version, "
+                    "before_id, sort_key, ids, ") +
+            kValueColumns +
+            ") VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16)",
+        log);
+    return true;
+}
+
+bool TSharedRegister::Fetch() {
+    EnsureConnected();
+    connection_.TakeNotifications();
+    const TPgResult log = connection_.Exec(
+        std::string("SELECT seq, kind, entry_id, version, before_id, sort_key, ids, ") +
+            kValueColumns + " FROM orvel_change WHERE seq > $1 ORDER BY seq",
+        TPgParams().Int(lastSeen_), true);
+    const int rows = PQntuples(log.get());
+    for (int row = 0; row < rows; ++row) {
+        // A gap, an upload or a row that is not here: this copy cannot follow the log.
+        if (CellInt(log.get(), row, 0) != lastSeen_ + 1 || !ApplyLogRow(log.get(), row)) {
+            Load();
+            return true;
+        }
+        lastSeen_ = CellInt(log.get(), row, 0);
+    }
+    return rows > 0;
+}
+
+bool TSharedRegister::ApplyLogRow(const PGresult* log, int row) {
+    const auto kind = static_cast<int>(CellInt(log, row, 1));
+    const std::int64_t entryId = CellInt(log, row, 2);
+    const std::int64_t version = CellInt(log, row, 3);
+    TValueViews values;
+    for (int i = 0; i < kFieldCount; ++i) {
+        values[i] = CellBytes(log, row, 7 + i);
+    }
+    switch (kind) {
+        case static_cast<int>(TChangeKind::Add):
+            mirror_.Append(entryId, version, values);
+            return true;
+        case static_cast<int>(TChangeKind::Put):
+            return mirror_.Put(entryId, version, values);
+        case static_cast<int>(TChangeKind::Delete):
+            return mirror_.Remove(entryId);
+        case static_cast<int>(TChangeKind::Sort):
+            mirror_.SortBy(static_cast<std::int32_t>(CellInt(log, row, 5)));
+            return true;
+        case static_cast<int>(TChangeKind::Insert):
+            return mirror_.InsertBefore(CellInt(log, row, 4), entryId, version, values);
+        case static_cast<int>(TChangeKind::Reorder):
+            return mirror_.ReorderAs(UnpackedIds(CellBytes(log, row, 6)));
+        default:
+            return false;
+    }
+}
+
+bool TSharedRegister::CanChange() {
+    EnsureConnected();
+    const TPgResult rights = connection_.Exec(
+        "SELECT has_table_privilege('orvel_register', 'UPDATE') AND "
+        "has_table_privilege('orvel_entry', 'UPDATE') AND "
+        "has_table_privilege('orvel_change', 'INSERT')");
+    return std::string_view(PQgetvalue(rights.get(), 0, 0)) == "t";
+}
+
+void TSharedRegister::Upload(const Torvel& source) {
+    EnsureConnected();
+    connection_.Exec("BEGIN");
+    try {
+        const TPgResult counter = connection_.Exec(
+            "UPDATE orvel_register SET last_seq = last_seq + 1 RETURNING last_seq");
+        const TPgResult filled = connection_.Exec("SELECT EXISTS (SELECT FROM orvel_entry)");
+        if (std::string_view(PQgetvalue(filled.get(), 0, 0)) == "t") {
+            throw EInOutError::Server(
+                "The server's register is not empty: a folder can be uploaded only into an "
+                "empty register");
+        }
+        TCopyBinaryWriter data;
+        for (std::int32_t i = 0; i < source.Count(); ++i) {
+            data.BeginRow(1 + kFieldCount);
+            data.Numeric(static_cast<std::uint64_t>(i) + 1);
+            for (const std::string_view value : source.Views(i)) {
+                data.Bytes(value);
+            }
+        }
+        connection_.CopyIn(std::string("COPY orvel_entry (position, ") + kValueColumns +
+                               ") FROM STDIN (FORMAT binary)",
+                           data.Finish());
+        connection_.Exec(
+            "INSERT INTO orvel_change (seq, change_id, kind) VALUES ($1, $2, $3)",
+            TPgParams().Text(PQgetvalue(counter.get(), 0, 0)).Text(NewChangeId()).Int(kUploadKind));
+        connection_.Exec("COMMIT");
+    } catch (...) {
+        if (!connection_.IsLost()) {
+            connection_.Exec("ROLLBACK");
+        }
+        throw;
+    }
+    Fetch();
+}
+
+void TSharedRegister::SaveCopy(const std::string& folder) const {
+    TBaseFile base{folder + "/" + kBaseFileName};
+    TTypeFile types{folder + "/" + kTypeFileName};
+    SaveBaseFiles(base, types, mirror_.Register());
+}

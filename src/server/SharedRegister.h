@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "registry/AutoArray.h"
+#include "registry/Change.h"
+#include "server/PgConnection.h"
+#include "server/RegisterMirror.h"
+
+// The shared register on a PostgreSQL server, as one client sees it.
+//
+//   TSharedRegister shared("service=orvel");        // or "host=... dbname=...", a URI
+//   shared.Load();                                   // the whole register, by COPY
+//   shared.Register();                               // what the table shows
+//   switch (shared.Commit(change, NewChangeId())) { ... }
+//   // when Socket() becomes readable (QSocketNotifier), or from time to time:
+//   if (shared.Fetch()) { /* show Register() anew */ }
+//
+// Every change is one transaction on the server. A change by record number (Edit, Delete,
+// Put, Insert, Reorder) names the rows that were under those numbers here, with the
+// versions seen; if another client has changed or deleted them meanwhile, nothing changes,
+// Commit says Conflict and the copy here is brought up to date ("Запись N изменена другим
+// пользователем. Таблица обновлена."). After every Commit and Fetch, Register() holds what
+// the server holds.
+//
+// Every failure throws EInOutError (code kServerError) and changes nothing here: a lost
+// connection ("Connection to the server lost: ..."), a change that the user's role may not
+// make ("The server refuses this user the change: ..."). The next call connects anew; a
+// change retried with the same id after a lost acknowledgement is made once only.
+enum class TCommitResult {
+    Applied,          // made now, or found made already under the same change id
+    Conflict,         // another client changed or deleted the entry meanwhile; nothing changed
+    NothingToChange,  // no entry, key or order to work on here, as ApplyChange finds it
+};
+
+// A new change id (a random UUID); one per command, kept for its retries.
+std::string NewChangeId();
+
+// Creates or checks the register's tables and roles in the database (the schema file
+// installed as /usr/share/orvel/orvel-server.sql); harmless on a database already at this
+// schema version.
+void InitServer(const std::string& conninfo, const std::string& password = {});
+
+class TSharedRegister {
+public:
+    explicit TSharedRegister(std::string conninfo, std::string password = {});
+
+    // Replaces the copy here with the server's whole register.
+    void Load();
+    // Makes the change on the server and brings the copy here up to date.
+    TCommitResult Commit(const TChange& change, const std::string& changeId);
+    // Applies the changes other clients have made since the last seen; true when any.
+    bool Fetch();
+
+    // False for a user whose role may only read (orvel_reader).
+    bool CanChange();
+    // Copies a folder's register into the server's register, which must be empty.
+    void Upload(const Torvel& source);
+    // Writes "baza.txt" and "typefile" of the register into the folder, as a folder's Save.
+    void SaveCopy(const std::string& folder) const;
+
+    const Torvel& Register() const { return mirror_.Register(); }
+    // The number of the last change of the server's log that the copy here holds.
+    std::int64_t LastSeen() const { return lastSeen_; }
+    // Readable when the server has news; -1 while no connection is up.
+    int Socket() const { return connection_.Socket(); }
+    int ServerProcessId() const { return connection_.ServerProcessId(); }
+
+private:
+    struct TPlan;
+
+    void EnsureConnected();
+    void Listen();
+    std::optional<TPlan> Plan(const TChange& change) const;
+    bool Transact(const TPlan& plan, const std::string& changeId);
+    bool Apply(const TPlan& plan, std::int64_t seq, const std::string& changeId);
+    bool ApplyLogRow(const PGresult* log, int row);
+
+    TPgConnection connection_;
+    TRegisterMirror mirror_;
+    std::int64_t lastSeen_ = 0;
+};
