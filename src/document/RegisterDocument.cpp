@@ -93,12 +93,10 @@ bool TRegisterDocument::BeginOpen() {
 TRegisterDocument::TOpenWork TRegisterDocument::OpenWork() const {
     if (shared_) {
         return [shared = shared_.get()](TProgress& progress) {
-            TSharedRows rows = shared->ReadAll(&progress);
-            std::unique_ptr<Torvel> registry = std::move(rows.registry);
-            return TOpenedRegister{.registry = std::move(registry),
+            return TOpenedRegister{.registry = nullptr,
                                    .baseFile = {},
                                    .typeFile = {},
-                                   .sharedRows = std::move(rows)};
+                                   .sharedRows = shared->ReadAll(&progress)};
         };
     }
     return [name = baseFile_.name](TProgress& progress) {
@@ -118,8 +116,7 @@ void TRegisterDocument::OpenStopped() {
 
 void TRegisterDocument::Install(TOpenedRegister opened) {
     if (shared_) {
-        opened.sharedRows->registry = std::move(opened.registry);
-        released_.Release(shared_->Install(std::move(*opened.sharedRows)));
+        shared_->Install(std::move(*opened.sharedRows));
         loaded_ = true;
         history_.Clear();
         return;
@@ -149,7 +146,8 @@ void TRegisterDocument::Recover() {
     if (restored) {
         saved_ = false;
         if (observer_) {
-            observer_->EntriesChanged({.change = nullptr, .current = std::nullopt, .remote = false});
+            observer_->EntriesChanged(
+                {.change = nullptr, .current = std::nullopt, .remote = false});
         }
         SetSaved(false);
     }
@@ -292,8 +290,8 @@ void TRegisterDocument::Leave() {
 
 void TRegisterDocument::SwitchFolder(std::string folder) {
     const bool before = Protected();
+    shared_.reset();  // before the register it keeps its copy in
     LeaveRegister();
-    shared_.reset();
     mayChange_ = true;
     folder_ = std::move(folder);
     baseFile_ = {InFolder(folder_, kBaseFileName)};
@@ -314,13 +312,15 @@ void TRegisterDocument::LeaveRegister() {
 
 // The server is reached first, so that a failure leaves the document as it was.
 void TRegisterDocument::SwitchToServer(const std::string& connection, const std::string& password) {
-    auto shared = std::make_unique<TSharedRegister>(connection, password);
+    auto registry = std::make_unique<Torvel>();
+    auto shared = std::make_unique<TSharedRegister>(connection, password, registry.get());
     const bool mayChange = shared->CanChange();
     const bool before = Protected();
+    shared_.reset();
     LeaveRegister();
     shared_ = std::move(shared);
+    registry_ = std::move(registry);
     mayChange_ = mayChange;
-    shared_->KeepIn(registry_);
     folder_.clear();
     TellProtection(before);
     SetSaved(true);
@@ -386,7 +386,8 @@ TRegisterDocument::TOpenWork TRegisterDocument::RestoreWork(const TBackup& backu
             ~TScratch() { DiscardFile(name); }
         } scratch{SiblingOf(path, kTypeFileName)};
         DiscardFile(scratch.name);
-        TOpenedRegister restored{.registry = nullptr, .baseFile = {path}, .typeFile = {}};
+        TOpenedRegister restored{
+            .registry = nullptr, .baseFile = {path}, .typeFile = {}, .sharedRows = {}};
         OpenBaseFiles(restored.baseFile, restored.typeFile, restored.registry, &progress);
         return restored;
     };

@@ -76,6 +76,11 @@ public:
 
     int Socket() const { return PQsocket(connection_.get()); }
     int ServerProcessId() const { return PQbackendPID(connection_.get()); }
+    // The database connected to, as the server names it.
+    std::string Database() const {
+        const char* name = PQdb(connection_.get());
+        return name ? name : "";
+    }
 
 private:
     struct TFinish {

@@ -17,6 +17,13 @@ void TRegisterMirror::Clear() {
     versions_.clear();
 }
 
+void TRegisterMirror::Replace(Torvel registry, std::vector<std::int64_t> ids,
+                              std::vector<std::int64_t> versions) {
+    register_ = std::move(registry);
+    ids_ = std::move(ids);
+    versions_ = std::move(versions);
+}
+
 void TRegisterMirror::Append(std::int64_t id, std::int64_t version, const TValueViews& values) {
     register_.Insert(register_.Count(), values);
     ids_.push_back(id);

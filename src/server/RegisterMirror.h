@@ -11,6 +11,9 @@
 // by row id; every value is stored exactly as given.
 class TRegisterMirror {
 public:
+    // The entries are kept in `registry`, which must outlive the mirror.
+    explicit TRegisterMirror(Torvel& registry) : register_(registry) {}
+
     const Torvel& Register() const { return register_; }
     std::int32_t Count() const { return register_.Count(); }
     std::int64_t IdAt(std::int32_t index) const { return ids_[static_cast<std::size_t>(index)]; }
@@ -20,6 +23,9 @@ public:
     std::optional<std::int32_t> IndexOf(std::int64_t id) const;
 
     void Clear();
+    // The register and its rows, as read whole.
+    void Replace(Torvel registry, std::vector<std::int64_t> ids,
+                 std::vector<std::int64_t> versions);
     void Append(std::int64_t id, std::int64_t version, const TValueViews& values);
     // Each of these returns false, changing nothing, for a row it does not hold.
     bool InsertBefore(std::int64_t beforeId, std::int64_t id, std::int64_t version,
@@ -32,7 +38,7 @@ public:
 private:
     void Permute(const std::vector<std::uint32_t>& order);
 
-    Torvel register_;
+    Torvel& register_;
     std::vector<std::int64_t> ids_;
     std::vector<std::int64_t> versions_;
 };

@@ -1,5 +1,6 @@
 #include "server/SharedRegister.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <random>
@@ -7,6 +8,7 @@
 
 #include "files/Files.h"
 #include "files/InOutError.h"
+#include "files/Progress.h"
 #include "server/CopyBinary.h"
 
 extern const char* const kServerSchemaSql;
@@ -143,9 +145,15 @@ struct TSharedRegister::TPlan {
     TChange::TValues values;
 };
 
-TSharedRegister::TSharedRegister(std::string conninfo, std::string password)
-    : connection_(std::move(conninfo), std::move(password)) {
+TSharedRegister::TSharedRegister(std::string conninfo, std::string password, Torvel* registry)
+    : connection_(std::move(conninfo), std::move(password)),
+      ownRegistry_(registry ? nullptr : std::make_unique<Torvel>()),
+      mirror_(registry ? *registry : *ownRegistry_) {
     Listen();
+}
+
+std::string TSharedRegister::Database() const {
+    return connection_.Database();
 }
 
 void TSharedRegister::Listen() {
@@ -160,53 +168,82 @@ void TSharedRegister::EnsureConnected() {
 }
 
 void TSharedRegister::Load() {
+    Install(ReadAll(nullptr));
+}
+
+// One snapshot of the server's register. A copy stopped halfway leaves the connection in the
+// midst of its data: it is made anew, so that the next command finds it ready.
+TSharedRows TSharedRegister::ReadAll(TProgress* progress) {
     EnsureConnected();
     connection_.Exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
     try {
-        const TPgResult schema = connection_.Exec(
-            "SELECT to_regclass('orvel_schema') IS NOT NULL AND "
-            "(SELECT version FROM orvel_schema) = $1",
-            TPgParams().Int(kSchemaVersion));
-        if (std::string_view(PQgetvalue(schema.get(), 0, 0)) != "t") {
-            throw EInOutError::Server(
-                "The database holds no register of this version of ORVEL (orvel --init-server)");
-        }
-        const TPgResult seen = connection_.Exec("SELECT last_seq FROM orvel_register");
-        const std::int64_t lastSeen = std::stoll(PQgetvalue(seen.get(), 0, 0));
-        TRegisterMirror loaded;
-        TCopyBinaryReader reader;
-        const auto take = [&loaded](const TCopyBinaryReader::TRow& row) {
-            if (row.size() != 2 + kFieldCount) {
-                throw EInOutError::Server("Server error: the register's data arrived damaged");
-            }
-            TValueViews values;
-            for (int i = 0; i < kFieldCount; ++i) {
-                values[i] = row[2 + i];
-            }
-            const auto integer = [](std::string_view bytes) {
-                std::uint64_t value = 0;
-                for (const char byte : bytes) {
-                    value = (value << 8) | static_cast<unsigned char>(byte);
-                }
-                return static_cast<std::int64_t>(value);
-            };
-            loaded.Append(integer(row[0]), integer(row[1]), values);
-        };
-        connection_.CopyOut(std::string("COPY (SELECT id, version, ") + kValueColumns +
-                                " FROM orvel_entry ORDER BY position) TO STDOUT (FORMAT binary)",
-                            [&reader, &take](std::string_view piece) { reader.Feed(piece, take); });
-        if (!reader.Finished()) {
-            throw EInOutError::Server("Server error: the register's data arrived incomplete");
-        }
+        TSharedRows rows = ReadSnapshot(progress);
         connection_.Exec("COMMIT");
-        mirror_ = std::move(loaded);
-        lastSeen_ = lastSeen;
+        return rows;
     } catch (...) {
         if (!connection_.IsLost()) {
-            connection_.Exec("ROLLBACK");
+            try {
+                connection_.Reconnect();
+                Listen();
+            } catch (const EInOutError&) {  // lost: the next command connects anew
+            }
         }
         throw;
     }
+}
+
+TSharedRows TSharedRegister::ReadSnapshot(TProgress* progress) {
+    const TPgResult schema = connection_.Exec(
+        "SELECT to_regclass('orvel_schema') IS NOT NULL AND "
+        "(SELECT version FROM orvel_schema) = $1",
+        TPgParams().Int(kSchemaVersion));
+    if (std::string_view(PQgetvalue(schema.get(), 0, 0)) != "t") {
+        throw EInOutError::Server(
+            "The database holds no register of this version of ORVEL (orvel --init-server)");
+    }
+    const TPgResult seen =
+        connection_.Exec("SELECT last_seq, (SELECT count(*) FROM orvel_entry) FROM orvel_register");
+    TSharedRows rows;
+    rows.lastSeen = std::stoll(PQgetvalue(seen.get(), 0, 0));
+    const auto total = static_cast<std::uint64_t>(std::stoll(PQgetvalue(seen.get(), 0, 1)));
+    rows.registry.Reserve(total);
+    rows.ids.reserve(total);
+    rows.versions.reserve(total);
+    TCopyBinaryReader reader;
+    const auto take = [&rows, progress, total](const TCopyBinaryReader::TRow& row) {
+        if (row.size() != 2 + kFieldCount) {
+            throw EInOutError::Server("Server error: the register's data arrived damaged");
+        }
+        TValueViews values;
+        for (int i = 0; i < kFieldCount; ++i) {
+            values[i] = row[2 + i];
+        }
+        const auto integer = [](std::string_view bytes) {
+            std::uint64_t value = 0;
+            for (const char byte : bytes) {
+                value = (value << 8) | static_cast<unsigned char>(byte);
+            }
+            return static_cast<std::int64_t>(value);
+        };
+        rows.registry.Insert(rows.registry.Count(), values);
+        rows.ids.push_back(integer(row[0]));
+        rows.versions.push_back(integer(row[1]));
+        if (progress != nullptr && rows.ids.size() % kReportEvery == 0) {
+            progress->Report(rows.ids.size(), std::max<std::uint64_t>(rows.ids.size(), total));
+        }
+    };
+    connection_.CopyOut(std::string("COPY (SELECT id, version, ") + kValueColumns +
+                            " FROM orvel_entry ORDER BY position) TO STDOUT (FORMAT binary)",
+                        [&reader, &take](std::string_view piece) { reader.Feed(piece, take); });
+    if (!reader.Finished()) {
+        throw EInOutError::Server("Server error: the register's data arrived incomplete");
+    }
+    return rows;
+}
+
+void TSharedRegister::Install(TSharedRows rows) {
+    mirror_.Replace(std::move(rows.registry), std::move(rows.ids), std::move(rows.versions));
+    lastSeen_ = rows.lastSeen;
 }
 
 std::optional<TSharedRegister::TPlan> TSharedRegister::Plan(const TChange& change) const {

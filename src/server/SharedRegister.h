@@ -1,13 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "registry/AutoArray.h"
 #include "registry/Change.h"
 #include "server/PgConnection.h"
 #include "server/RegisterMirror.h"
+
+class TProgress;
 
 // The shared register on a PostgreSQL server, as one client sees it.
 //
@@ -43,12 +47,29 @@ std::string NewChangeId();
 // schema version.
 void InitServer(const std::string& conninfo, const std::string& password = {});
 
+// The server's register as one snapshot read: the entries in order, with their rows' ids and
+// versions, and the last change of the log they hold.
+struct TSharedRows {
+    Torvel registry;
+    std::vector<std::int64_t> ids;
+    std::vector<std::int64_t> versions;
+    std::int64_t lastSeen = 0;
+};
+
 class TSharedRegister {
 public:
-    explicit TSharedRegister(std::string conninfo, std::string password = {});
+    // The copy here is kept in `registry`, which must outlive this object, or in one of its
+    // own where none is given.
+    explicit TSharedRegister(std::string conninfo, std::string password = {},
+                             Torvel* registry = nullptr);
 
     // Replaces the copy here with the server's whole register.
     void Load();
+    // Load in two steps: the server's register read, which touches nothing but the
+    // connection (for a thread of its own while nothing else uses it), and the copy here
+    // replaced by it. Reports the entries read.
+    TSharedRows ReadAll(TProgress* progress);
+    void Install(TSharedRows rows);
     // Makes the change on the server and brings the copy here up to date.
     TCommitResult Commit(const TChange& change, const std::string& changeId);
     // Applies the changes other clients have made since the last seen; true when any.
@@ -62,6 +83,8 @@ public:
     void SaveCopy(const std::string& folder) const;
 
     const Torvel& Register() const { return mirror_.Register(); }
+    // The database's name, as the server knows it.
+    std::string Database() const;
     // The number of the last change of the server's log that the copy here holds.
     std::int64_t LastSeen() const { return lastSeen_; }
     // Readable when the server has news; -1 while no connection is up.
@@ -72,6 +95,7 @@ private:
     struct TPlan;
 
     void EnsureConnected();
+    TSharedRows ReadSnapshot(TProgress* progress);
     void Listen();
     std::optional<TPlan> Plan(const TChange& change) const;
     bool Transact(const TPlan& plan, const std::string& changeId);
@@ -79,6 +103,7 @@ private:
     bool ApplyLogRow(const PGresult* log, int row);
 
     TPgConnection connection_;
+    std::unique_ptr<Torvel> ownRegistry_;
     TRegisterMirror mirror_;
     std::int64_t lastSeen_ = 0;
 };

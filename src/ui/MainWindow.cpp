@@ -12,8 +12,8 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSocketNotifier>
-#include <QTimer>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <exception>
@@ -266,13 +266,13 @@ void TMainWindow::ActionOpenExecute() {
 void TMainWindow::EnableLoadedCommands() {
     const bool mayChange = document_.MayChange();
     const bool onServer = document_.OnServer();
-    for (QAction* action : {layout_.addAction, layout_.editAction, layout_.deleteAction,
-                            layout_.sortAction}) {
+    for (QAction* action :
+         {layout_.addAction, layout_.editAction, layout_.deleteAction, layout_.sortAction}) {
         action->setEnabled(mayChange);
     }
-    for (QAction* action : {layout_.showAction, layout_.showAllAction, layout_.searchAction,
-                            layout_.printAction, layout_.exportPdfAction, layout_.exportAction,
-                            layout_.findAction}) {
+    for (QAction* action :
+         {layout_.showAction, layout_.showAllAction, layout_.searchAction, layout_.printAction,
+          layout_.exportPdfAction, layout_.exportAction, layout_.findAction}) {
         action->setEnabled(true);
     }
     layout_.restoreAction->setEnabled(!onServer);

@@ -35,16 +35,19 @@ TEST(ConnectionString, EachFieldIsOneValueWhateverIsTypedIntoIt) {
         TServerAddress address;
         std::map<std::string, std::string> read;
     } cases[] = {
-        {"nominal: every part", {"db.office", "5433", "orvel", "clerk"},
+        {"nominal: every part",
+         {"db.office", "5433", "orvel", "clerk"},
          {{"host", "db.office"}, {"port", "5433"}, {"dbname", "orvel"}, {"user", "clerk"}}},
         {"nominal: only the database", {"", "", "orvel", ""}, {{"dbname", "orvel"}}},
         {"nominal: nothing, libpq's defaults", {}, {}},
         {"robustness: a keyword typed into a field",
          {"db", "", "office password=x sslmode=disable", ""},
          {{"host", "db"}, {"dbname", "office password=x sslmode=disable"}}},
-        {"robustness: quotes and backslashes", {"", "", "it's \\ 'quoted'", "o'brien\\"},
+        {"robustness: quotes and backslashes",
+         {"", "", "it's \\ 'quoted'", "o'brien\\"},
          {{"dbname", "it's \\ 'quoted'"}, {"user", "o'brien\\"}}},
-        {"robustness: blanks and Cyrillic", {"/run/postgresql", "", " база ГИБДД ", ""},
+        {"robustness: blanks and Cyrillic",
+         {"/run/postgresql", "", " база ГИБДД ", ""},
          {{"host", "/run/postgresql"}, {"dbname", " база ГИБДД "}}},
     };
     for (const auto& c : cases) {
