@@ -66,20 +66,6 @@ std::vector<std::uint32_t> Inverse(const std::vector<std::uint32_t>& order) {
     return inverse;
 }
 
-bool IsPermutation(const std::vector<std::uint32_t>& order, std::int32_t count) {
-    if (order.size() != static_cast<std::size_t>(count)) {
-        return false;
-    }
-    std::vector<bool> seen(order.size());
-    for (const std::uint32_t index : order) {
-        if (index >= order.size() || seen[index]) {
-            return false;
-        }
-        seen[index] = true;
-    }
-    return true;
-}
-
 std::optional<TChange> Reordered(Torvel& base, std::vector<std::uint32_t> order) {
     if (!base.Reorder(order)) {
         return std::nullopt;
@@ -170,7 +156,7 @@ std::optional<TChange> UndoOf(const Torvel& base, const TChange& change) {
             return TChange::Reorder(Inverse(order));
         }
         case TChangeKind::Reorder:
-            if (!IsPermutation(change.order, base.Count())) {
+            if (!base.IsOrder(change.order)) {
                 return std::nullopt;
             }
             return TChange::Reorder(Inverse(change.order));
