@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "document/RegisterDocument.h"
+#include "files/InOutError.h"
 #include "registry/AutoArray.h"
 #include "registry/Change.h"
 #include "server/PgConnection.h"
@@ -80,8 +81,11 @@ const QString kCopySaved =
     QStringLiteral("Копия общего регистра сохранена в папку:\n%1\n\nЗаписей: %2");
 const QString kUploadFolderCaption = QStringLiteral("Папка с файлом данных baza.txt для сервера");
 const QString kUploaded = QStringLiteral("Регистр папки загружен на сервер.\n\nЗаписей: %1");
-// Other users' changes wait while a command runs; they are looked for again this often.
+const QString kServerLost = QStringLiteral("Нет связи с сервером");
+// Other users' changes wait while a command runs; they are looked for again this often, and
+// a lost server is tried again this often.
 constexpr int kServerNewsRetryMs = 200;
+constexpr int kServerRetryMs = 2000;
 
 TShownRows NothingShown() {
     return TShownRows::Entries({}, ExportTexts::kNothingShown.toStdString());
@@ -599,7 +603,6 @@ void TMainWindow::WatchServer() {
     if (!serverNewsRetry_) {
         serverNewsRetry_ = new QTimer(this);
         serverNewsRetry_->setSingleShot(true);
-        serverNewsRetry_->setInterval(kServerNewsRetryMs);
         connect(serverNewsRetry_, &QTimer::timeout, this, &TMainWindow::TakeServerNews);
     }
 }
@@ -618,11 +621,20 @@ void TMainWindow::TakeServerNews() {
         return;
     }
     if (!isEnabled() || QApplication::activeModalWidget() != nullptr) {
-        serverNewsRetry_->start();
+        serverNewsRetry_->start(kServerNewsRetryMs);
         return;
     }
     serverNewsWaiting_ = false;
-    RunCommand(dialogs_, [this] { document_.TakeServerNews(); });
+    // Nobody asked for this: a lost server is a note, not a box, and is tried again until it
+    // answers (a command tries at once).
+    try {
+        document_.TakeServerNews();
+        layout_.ShowNote(QString());
+    } catch (const std::exception& error) {
+        layout_.ShowNote(kServerLost + QStringLiteral(": ") + QString::fromUtf8(error.what()));
+        serverNewsWaiting_ = true;
+        serverNewsRetry_->start(kServerRetryMs);
+    }
     WatchServer();
     if (serverNews_) {
         serverNews_->setEnabled(true);

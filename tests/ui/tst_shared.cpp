@@ -11,7 +11,9 @@
 #include <string>
 
 #include "document/RegisterDocument.h"
+#include "files/InOutError.h"
 #include "registry/Change.h"
+#include "server/PgConnection.h"
 #include "support/FakeDialogs.h"
 #include "support/Find.h"
 #include "tools/TestServer.h"
@@ -65,6 +67,7 @@ private slots:
     void anotherClerksChangeAppearsWithinASecond();
     void aChangeOfAnEntryChangedMeanwhileIsNotMadeAndTheTableFollows();
     void aReaderHasNoCommandThatChanges();
+    void aLostConnectionIsNotedAndTheWindowFollowsAgainOnceItIsBack();
 
 private:
     std::string Connection(const char* user = TTestServer::kClerk) const {
@@ -174,6 +177,35 @@ void SharedTest::aReaderHasNoCommandThatChanges() {
                                  u"ActionPrint", u"ActionExport", u"ActionCopyToFolder"}) {
         QVERIFY2(reader->Command(name)->isEnabled(), qPrintable(QString::fromUtf16(name)));
     }
+}
+
+// The server ends both clerks' sessions: the window says so without a box, connects anew by
+// itself, and follows the other clerk's changes again.
+void SharedTest::aLostConnectionIsNotedAndTheWindowFollowsAgainOnceItIsBack() {
+    const auto first = OpenedClerk();
+    const auto second = OpenedClerk();
+    TPgConnection(Connection(TTestServer::kSuperuser))
+        .Exec(
+            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = $1 AND "
+            "pid <> pg_backend_pid()",
+            TPgParams().Text(database_));
+    QTRY_VERIFY_WITH_TIMEOUT(first->window.PanelText(2).startsWith(u"Нет связи с сервером"_qs),
+                             2000);
+    QCOMPARE(first->dialogs.Unexpected(), 0);
+
+    // The second window may not have connected anew yet: then its command meets the lost
+    // connection, changes nothing, and the next one connects.
+    const TChange add = TChange::Add({"a", "b", "c", "d", "e", "f", "g", "h"});
+    try {
+        second->document.Apply(add);
+    } catch (const EInOutError&) {
+        QCOMPARE(second->document.Count(), 0);
+        second->document.Apply(add);
+    }
+    QCOMPARE(second->document.Count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(first->Table().rowCount(), 2, 5000);
+    QCOMPARE(first->window.PanelText(2), QString());
+    QVERIFY(first->dialogs.Boxes().empty());
 }
 
 QTEST_MAIN(SharedTest)
