@@ -627,6 +627,10 @@ void TMainWindow::TakeServerNews() {
     serverNewsWaiting_ = false;
     // Nobody asked for this: a lost server is a note, not a box, and is tried again until it
     // answers (a command tries at once).
+    // The bar's scan reads the entries on a thread of its own: it stops before they change,
+    // and finds again in what the server holds now.
+    const bool finding = findBar_->IsOpen();
+    findBar_->Close();
     try {
         document_.TakeServerNews();
         layout_.ShowNote(QString());
@@ -634,6 +638,9 @@ void TMainWindow::TakeServerNews() {
         layout_.ShowNote(kServerLost + QStringLiteral(": ") + QString::fromUtf8(error.what()));
         serverNewsWaiting_ = true;
         serverNewsRetry_->start(kServerRetryMs);
+    }
+    if (finding) {
+        findBar_->Open();
     }
     WatchServer();
     if (serverNews_) {
@@ -743,7 +750,6 @@ void TMainWindow::EntriesChanged(const TEntriesChanged& what) {
 // the current cell where it was while that row is still there.
 void TMainWindow::ShowServerEntries() {
     const QModelIndex cell = layout_.table->currentIndex();
-    findBar_->Close();
     ShowAllEntries();
     const QModelIndex again = layout_.model->index(cell.row(), cell.column());
     if (cell.isValid() && again.isValid()) {

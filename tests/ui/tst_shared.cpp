@@ -4,6 +4,8 @@
 #include <libpq-fe.h>
 #include <QAction>
 #include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QtTest>
 
 #include <map>
@@ -67,6 +69,7 @@ private slots:
     void anotherClerksChangeAppearsWithinASecond();
     void aChangeOfAnEntryChangedMeanwhileIsNotMadeAndTheTableFollows();
     void aReaderHasNoCommandThatChanges();
+    void theFindBarFindsAgainInWhatAnotherClerkChanged();
     void aLostConnectionIsNotedAndTheWindowFollowsAgainOnceItIsBack();
 
 private:
@@ -177,6 +180,24 @@ void SharedTest::aReaderHasNoCommandThatChanges() {
                                  u"ActionPrint", u"ActionExport", u"ActionCopyToFolder"}) {
         QVERIFY2(reader->Command(name)->isEnabled(), qPrintable(QString::fromUtf16(name)));
     }
+}
+
+void SharedTest::theFindBarFindsAgainInWhatAnotherClerkChanged() {
+    const auto first = OpenedClerk();
+    const auto second = OpenedClerk();
+    second->document.Apply(TChange::Add({"VAZ", "b", "c", "d", "e", "f", "g", "h"}));
+    second->document.Apply(TChange::Add({"GAZ", "b", "c", "d", "e", "f", "g", "h"}));
+    QTRY_COMPARE_WITH_TIMEOUT(first->document.Count(), 2, 1000);
+    first->Command(u"ActionFind")->trigger();
+    Find<QLineEdit>(first->window, u"FindText"_qs)->setText(u"az"_qs);
+    auto* found = Find<QLabel>(first->window, u"FindCount"_qs);
+    QTRY_COMPARE(found->text(), u"Найдено: 2"_qs);
+
+    second->document.Apply(TChange::Add({"UAZ", "b", "c", "d", "e", "f", "g", "h"}));
+    second->document.Apply(TChange::Add({"ZIL", "b", "c", "d", "e", "f", "g", "h"}));
+    QTRY_COMPARE_WITH_TIMEOUT(found->text(), u"Найдено: 3"_qs, 1000);
+    QVERIFY(first->window.FindDescription().contains(u"az"_qs));
+    QCOMPARE(first->Table().rowCount(), 4);
 }
 
 // The server ends both clerks' sessions: the window says so without a box, connects anew by
