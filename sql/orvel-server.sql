@@ -39,7 +39,7 @@ INSERT INTO orvel_register DEFAULT VALUES ON CONFLICT (only_row) DO NOTHING;
 CREATE TABLE IF NOT EXISTS orvel_entry (
     id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
     version bigint NOT NULL DEFAULT 1,
-    position numeric NOT NULL,
+    position bigint NOT NULL,
     model bytea NOT NULL,
     color bytea NOT NULL,
     number bytea NOT NULL,

@@ -28,10 +28,11 @@ public:
     bool Remove(std::int64_t id);
     bool ReorderAs(const std::vector<std::int64_t>& ids);
     void SortBy(std::int32_t key);
+    // Puts the entry at index order[i] at position i; false, changing nothing, for an order
+    // that is no permutation of the indices.
+    bool Reorder(const std::vector<std::uint32_t>& order);
 
 private:
-    void Permute(const std::vector<std::uint32_t>& order);
-
     Torvel register_;
     std::vector<std::int64_t> ids_;
     std::vector<std::int64_t> versions_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -70,12 +71,23 @@ public:
 
 private:
     struct TPlan;
+    struct TSnapshot {
+        std::int64_t lastSeq = 0;
+        std::int64_t pages = 0;
+    };
 
     void EnsureConnected();
+    // Begins a read-only transaction on the connection, and on `helper` (made here) as well
+    // when the register is large, both seeing the same register.
+    TSnapshot BeginSnapshot(std::unique_ptr<TPgConnection>& helper);
     void Listen();
     std::optional<TPlan> Plan(const TChange& change) const;
     bool Transact(const TPlan& plan, const std::string& changeId);
     bool Apply(const TPlan& plan, std::int64_t seq, const std::string& changeId);
+    // Numbers the register's order anew, as ORDER BY `orderBy` gives it, in even steps.
+    void Renumber(const std::string& orderBy);
+    // Where Insert's entry goes between its neighbours; none when they are not neighbours.
+    std::optional<std::int64_t> InsertPosition(const TPlan& plan);
     bool ApplyLogRow(const PGresult* log, int row);
 
     TPgConnection connection_;
