@@ -65,7 +65,8 @@ public:
     const Torvel& Register() const { return mirror_.Register(); }
     // The number of the last change of the server's log that the copy here holds.
     std::int64_t LastSeen() const { return lastSeen_; }
-    // Readable when the server has news; -1 while no connection is up.
+    // Readable when the server has news; -1 while no connection is up. A new connection
+    // after a break has a socket of its own: watch the one this gives after each call.
     int Socket() const { return connection_.Socket(); }
     int ServerProcessId() const { return connection_.ServerProcessId(); }
 
