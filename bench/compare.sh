@@ -250,6 +250,12 @@ echo "Memory that Open adds to the program (VmHWM growth through the window's Op
     "itself: $(counter "BM_Open/n:$N/" registry_per_text_byte)."
 
 echo
+echo "The shared register on a PostgreSQL server of the benchmark's own on this machine, beside"
+echo "the folder Open of the same register measured in the same run (bench/server_bench):"
+echo
+"$BUILD/bench/server_bench" "$N"
+
+echo
 find_report
 
 # Print and export of what the table shows, through the window: at 1,000,000 entries only, as

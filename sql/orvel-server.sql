@@ -8,9 +8,15 @@
 -- counts on its sequence number and logs itself in orvel_change, so that a client that has
 -- seen the changes up to N can bring its copy up to date by replaying those after N.
 BEGIN;
+-- What exists already is skipped without a word.
+SET LOCAL client_min_messages = warning;
 
 -- Two initialisations at once wait for each other.
-SELECT pg_advisory_xact_lock(hashtext('orvel-server-schema'));
+DO $$
+BEGIN
+    PERFORM pg_advisory_xact_lock(hashtext('orvel-server-schema'));
+END
+$$;
 
 CREATE TABLE IF NOT EXISTS orvel_schema (
     only_row boolean PRIMARY KEY DEFAULT true CHECK (only_row),
@@ -39,7 +45,7 @@ INSERT INTO orvel_register DEFAULT VALUES ON CONFLICT (only_row) DO NOTHING;
 CREATE TABLE IF NOT EXISTS orvel_entry (
     id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
     version bigint NOT NULL DEFAULT 1,
-    position numeric NOT NULL,
+    position bigint NOT NULL,
     model bytea NOT NULL,
     color bytea NOT NULL,
     number bytea NOT NULL,

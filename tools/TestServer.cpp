@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "server/SharedRegister.h"
@@ -104,12 +106,31 @@ TTestServer::TTestServer() {
     StartWatchdog();
     Run("initdb", {"-D", folder_ + "/data", "-U", kSuperuser, "--auth=trust", "--encoding=UTF8",
                    "--locale=C", "--no-sync", "--no-instructions"});
+    AskSecretClerkForPassword();
     Start();
     TPgConnection(ConnInfo("postgres")).Exec("CREATE DATABASE orvel_template");
     InitServer(ConnInfo("orvel_template"));
-    TPgConnection(ConnInfo("postgres"))
-        .ExecScript(std::string("CREATE ROLE ") + kClerk + " LOGIN IN ROLE orvel_clerk; " +
-                    "CREATE ROLE " + kReader + " LOGIN IN ROLE orvel_reader");
+    TPgConnection admin(ConnInfo("postgres"));
+    admin.ExecScript(std::string("CREATE ROLE ") + kClerk + " LOGIN IN ROLE orvel_clerk; " +
+                     "CREATE ROLE " + kReader + " LOGIN IN ROLE orvel_reader; " + "CREATE ROLE " +
+                     kSecretClerk + " LOGIN IN ROLE orvel_clerk");
+    // ALTER ROLE takes no parameters: the server quotes the password itself.
+    admin.Exec("SELECT set_config('orvel_test.password', $1, false)",
+               TPgParams().Text(kSecretPassword));
+    admin.ExecScript(std::string("DO $$ BEGIN EXECUTE format('ALTER ROLE ") + kSecretClerk +
+                     " PASSWORD %L', current_setting('orvel_test.password')); END $$");
+}
+
+void TTestServer::AskSecretClerkForPassword() const {
+    const std::string hba = folder_ + "/data/pg_hba.conf";
+    std::ifstream in(hba);
+    const std::string rules{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // The first line that matches decides.
+    std::ofstream out(hba, std::ios::trunc);
+    out << "local all " << kSecretClerk << " scram-sha-256\n" << rules;
+    if (!out.flush()) {
+        throw std::runtime_error("cannot write " + hba);
+    }
 }
 
 void TTestServer::Start() {

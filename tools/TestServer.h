@@ -16,6 +16,9 @@ public:
     static constexpr const char* kSuperuser = "orvel_test";
     static constexpr const char* kClerk = "orvel_test_clerk";
     static constexpr const char* kReader = "orvel_test_reader";
+    // A clerk whom the server asks for a password.
+    static constexpr const char* kSecretClerk = "orvel_test_secret";
+    static constexpr const char* kSecretPassword = "correct horse battery staple";
 
     TTestServer();
     ~TTestServer();
@@ -33,6 +36,8 @@ public:
 private:
     void Run(const std::string& program, const std::vector<std::string>& arguments) const;
     void StartWatchdog();
+    // Makes the server ask kSecretClerk for a password (SCRAM), and everyone else for none.
+    void AskSecretClerkForPassword() const;
 
     std::string folder_;
     int watchdogPipe_ = -1;

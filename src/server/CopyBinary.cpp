@@ -1,6 +1,6 @@
 #include "server/CopyBinary.h"
 
-#include <cstring>
+#include <utility>
 
 #include "files/InOutError.h"
 
@@ -11,7 +11,7 @@ constexpr char kSignature[] = "PGCOPY\n\377\r\n";
 constexpr std::size_t kSignatureBytes = 11;
 constexpr std::size_t kHeaderBytes = kSignatureBytes + 8;
 
-std::uint32_t BigEndian(const char* at, std::size_t bytes) {
+std::uint32_t ReadBigEndian(const char* at, std::size_t bytes) {
     std::uint32_t value = 0;
     for (std::size_t i = 0; i < bytes; ++i) {
         value = (value << 8) | static_cast<unsigned char>(at[i]);
@@ -26,74 +26,86 @@ std::uint32_t BigEndian(const char* at, std::size_t bytes) {
 }  // namespace
 
 void TCopyBinaryReader::Feed(std::string_view piece, const std::function<void(const TRow&)>& take) {
-    buffer_.append(piece);
-    if (!headerRead_ && !ReadHeader()) {
+    // A server sends one row a piece, so the rows are mostly read where they arrive.
+    if (rest_.empty()) {
+        const std::size_t taken = ReadAll(piece, take);
+        rest_.assign(piece.substr(taken));
         return;
     }
+    rest_.append(piece);
+    const std::size_t taken = ReadAll(rest_, take);
+    rest_.erase(0, taken);
+}
+
+std::size_t TCopyBinaryReader::ReadAll(std::string_view bytes,
+                                       const std::function<void(const TRow&)>& take) {
+    std::size_t at = 0;
+    if (!headerRead_) {
+        at = ReadHeader(bytes);
+        if (at == 0) {
+            return 0;
+        }
+        headerRead_ = true;
+    }
     TRow row;
-    while (!finished_ && ReadRow(row)) {
+    while (!finished_) {
+        const std::size_t taken = ReadRow(bytes.substr(at), row);
+        if (taken == 0) {
+            break;
+        }
+        at += taken;
         if (!finished_) {
             take(row);
         }
     }
-    // The unread rest moves to the front once most of the buffer is read.
-    if (at_ > buffer_.size() / 2) {
-        buffer_.erase(0, at_);
-        at_ = 0;
-    }
+    return at;
 }
 
-bool TCopyBinaryReader::ReadHeader() {
-    if (buffer_.size() < kHeaderBytes) {
-        return false;
+std::size_t TCopyBinaryReader::ReadHeader(std::string_view bytes) {
+    if (bytes.size() < kHeaderBytes) {
+        return 0;
     }
-    if (std::memcmp(buffer_.data(), kSignature, kSignatureBytes) != 0) {
+    if (bytes.substr(0, kSignatureBytes) != std::string_view(kSignature, kSignatureBytes)) {
         Malformed();
     }
-    const std::uint32_t extension = BigEndian(buffer_.data() + kSignatureBytes + 4, 4);
-    if (buffer_.size() < kHeaderBytes + extension) {
-        return false;
+    const std::uint32_t extension = ReadBigEndian(bytes.data() + kSignatureBytes + 4, 4);
+    if (bytes.size() < kHeaderBytes + extension) {
+        return 0;
     }
-    at_ = kHeaderBytes + extension;
-    headerRead_ = true;
-    return true;
+    return kHeaderBytes + extension;
 }
 
-bool TCopyBinaryReader::ReadRow(TRow& row) {
-    const char* data = buffer_.data();
-    std::size_t at = at_;
-    if (buffer_.size() - at < 2) {
-        return false;
+std::size_t TCopyBinaryReader::ReadRow(std::string_view bytes, TRow& row) {
+    if (bytes.size() < 2) {
+        return 0;
     }
-    const auto fields = static_cast<std::int16_t>(BigEndian(data + at, 2));
-    at += 2;
+    const auto fields = static_cast<std::int16_t>(ReadBigEndian(bytes.data(), 2));
+    std::size_t at = 2;
     if (fields == -1) {
-        at_ = at;
         finished_ = true;
-        return true;
+        return at;
     }
     if (fields < 0) {
         Malformed();
     }
     row.clear();
     for (std::int16_t i = 0; i < fields; ++i) {
-        if (buffer_.size() - at < 4) {
-            return false;
+        if (bytes.size() - at < 4) {
+            return 0;
         }
-        const auto length = static_cast<std::int32_t>(BigEndian(data + at, 4));
+        const auto length = static_cast<std::int32_t>(ReadBigEndian(bytes.data() + at, 4));
         at += 4;
         if (length < 0) {
             // The register's columns are never null.
             Malformed();
         }
-        if (buffer_.size() - at < static_cast<std::size_t>(length)) {
-            return false;
+        if (bytes.size() - at < static_cast<std::size_t>(length)) {
+            return 0;
         }
-        row.emplace_back(data + at, static_cast<std::size_t>(length));
+        row.push_back(bytes.substr(at, static_cast<std::size_t>(length)));
         at += static_cast<std::size_t>(length);
     }
-    at_ = at;
-    return true;
+    return at;
 }
 
 TCopyBinaryWriter::TCopyBinaryWriter() {
@@ -102,17 +114,18 @@ TCopyBinaryWriter::TCopyBinaryWriter() {
     Int32(0);
 }
 
+void TCopyBinaryWriter::PutBigEndian(std::uint64_t value, int bytes) {
+    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) {
+        data_.push_back(static_cast<char>((value >> shift) & 0xFF));
+    }
+}
+
 void TCopyBinaryWriter::Int16(std::int32_t value) {
-    const auto bits = static_cast<std::uint16_t>(value);
-    data_.push_back(static_cast<char>(bits >> 8));
-    data_.push_back(static_cast<char>(bits & 0xFF));
+    PutBigEndian(static_cast<std::uint16_t>(value), 2);
 }
 
 void TCopyBinaryWriter::Int32(std::int32_t value) {
-    const auto bits = static_cast<std::uint32_t>(value);
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        data_.push_back(static_cast<char>((bits >> shift) & 0xFF));
-    }
+    PutBigEndian(static_cast<std::uint32_t>(value), 4);
 }
 
 void TCopyBinaryWriter::BeginRow(int fields) {
@@ -124,25 +137,9 @@ void TCopyBinaryWriter::Bytes(std::string_view value) {
     data_.append(value);
 }
 
-void TCopyBinaryWriter::Numeric(std::uint64_t value) {
-    // Base-10000 digits, the most significant first, without trailing zero digits (the
-    // weight says where the point is).
-    std::vector<std::int32_t> digits;
-    for (std::uint64_t rest = value; rest > 0; rest /= 10000) {
-        digits.insert(digits.begin(), static_cast<std::int32_t>(rest % 10000));
-    }
-    const auto weight = static_cast<std::int32_t>(digits.size()) - 1;
-    while (!digits.empty() && digits.back() == 0) {
-        digits.pop_back();
-    }
-    Int32(static_cast<std::int32_t>(8 + 2 * digits.size()));
-    Int16(static_cast<std::int32_t>(digits.size()));
-    Int16(digits.empty() ? 0 : weight);
-    Int16(0);  // positive
-    Int16(0);  // no decimals
-    for (const std::int32_t digit : digits) {
-        Int16(digit);
-    }
+void TCopyBinaryWriter::Int64(std::int64_t value) {
+    Int32(8);
+    PutBigEndian(static_cast<std::uint64_t>(value), 8);
 }
 
 std::string TCopyBinaryWriter::Finish() {

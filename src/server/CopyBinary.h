@@ -21,12 +21,15 @@ public:
     bool Finished() const { return finished_; }
 
 private:
-    // Reads one row or the header from the unread bytes; false when they do not hold it yet.
-    bool ReadHeader();
-    bool ReadRow(TRow& row);
+    // Reads the header or one row from the front of `bytes`: the bytes it took, or 0 when
+    // they do not hold it whole yet.
+    std::size_t ReadHeader(std::string_view bytes);
+    std::size_t ReadRow(std::string_view bytes, TRow& row);
+    // Reads what `bytes` holds whole; the bytes taken.
+    std::size_t ReadAll(std::string_view bytes, const std::function<void(const TRow&)>& take);
 
-    std::string buffer_;
-    std::size_t at_ = 0;
+    // The start of a row cut off at the end of a piece, until the rest comes.
+    std::string rest_;
     bool headerRead_ = false;
     bool finished_ = false;
 };
@@ -37,14 +40,14 @@ public:
     TCopyBinaryWriter();
     void BeginRow(int fields);
     void Bytes(std::string_view value);
-    // A numeric column's value, for a whole number >= 0.
-    void Numeric(std::uint64_t value);
+    void Int64(std::int64_t value);
     // The data with its end mark.
     std::string Finish();
 
 private:
     void Int16(std::int32_t value);
     void Int32(std::int32_t value);
+    void PutBigEndian(std::uint64_t value, int bytes);
 
     std::string data_;
 };

@@ -3,9 +3,13 @@
 #include <arpa/inet.h>
 
 #include <cstring>
+#include <exception>
+#include <optional>
+#include <thread>
 #include <utility>
 
 #include "files/InOutError.h"
+#include "server/ChunkQueue.h"
 
 TPgParams& TPgParams::Text(std::string value) {
     lengths_.push_back(static_cast<int>(value.size()));
@@ -44,8 +48,7 @@ std::string_view CellBytes(const PGresult* result, int row, int column) {
             static_cast<std::size_t>(PQgetlength(result, row, column))};
 }
 
-std::int64_t CellInt(const PGresult* result, int row, int column) {
-    const std::string_view bytes = CellBytes(result, row, column);
+std::int64_t BinaryInteger(std::string_view bytes) {
     std::uint64_t value = 0;
     for (const char byte : bytes) {
         value = (value << 8) | static_cast<unsigned char>(byte);
@@ -152,22 +155,76 @@ void TPgConnection::ExecScript(const std::string& sql) {
     Check(result.get(), PGRES_COMMAND_OK);
 }
 
-void TPgConnection::CopyOut(const std::string& sql,
-                            const std::function<void(std::string_view)>& take) {
-    {
-        const TPgResult start(PQexec(connection_.get(), sql.c_str()));
-        Check(start.get(), PGRES_COPY_OUT);
-    }
+std::unique_ptr<TPgConnection> TPgConnection::Another() const {
+    return std::make_unique<TPgConnection>(conninfo_, password_);
+}
+
+void TPgConnection::StartCopyOut(const std::string& sql) const {
+    const TPgResult start(PQexec(connection_.get(), sql.c_str()));
+    Check(start.get(), PGRES_COPY_OUT);
+}
+
+void TPgConnection::Receive(std::size_t source, TChunkQueue& chunks) const {
+    // The server sends a row at a time; they travel on in chunks of many.
+    constexpr std::size_t kChunkBytes = 1 << 20;
+    TChunk chunk{.source = source, .bytes = {}};
     char* buffer = nullptr;
     int length = 0;
     while ((length = PQgetCopyData(connection_.get(), &buffer, 0)) > 0) {
-        const std::unique_ptr<char, decltype(&PQfreemem)> piece(buffer, &PQfreemem);
-        take(std::string_view(buffer, static_cast<std::size_t>(length)));
+        chunk.bytes.append(buffer, static_cast<std::size_t>(length));
+        PQfreemem(buffer);
+        if (chunk.bytes.size() >= kChunkBytes) {
+            chunks.Push(std::move(chunk));
+            chunk = TChunk{.source = source, .bytes = {}};
+        }
     }
+    chunks.Push(std::move(chunk));
+    chunks.Close();
+}
+
+void TPgConnection::FinishCopyOut() const {
     const TPgResult end(PQgetResult(connection_.get()));
-    Check(end.get(), PGRES_COMMAND_OK);
     // What follows the copy's result is the end of the statement.
     while (TPgResult(PQgetResult(connection_.get())) != nullptr) {
+    }
+    Check(end.get(), PGRES_COMMAND_OK);
+}
+
+void TPgConnection::CopyOut(const std::vector<TCopySource>& sources,
+                            const std::function<void(std::size_t, std::string_view)>& take) {
+    for (const auto& [connection, sql] : sources) {
+        connection->StartCopyOut(sql);
+    }
+    // Each connection receives on a thread of its own while this one takes what came, so
+    // that the servers' work and ours overlap.
+    TChunkQueue chunks(4 * sources.size(), sources.size());
+    std::vector<std::thread> receivers;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        receivers.emplace_back([&sources, &chunks, i] { sources[i].first->Receive(i, chunks); });
+    }
+    // A failure of `take` waits until the copies are over, so the connections stay usable.
+    std::exception_ptr failure;
+    while (std::optional<TChunk> chunk = chunks.Pop()) {
+        if (failure == nullptr) {
+            try {
+                take(chunk->source, chunk->bytes);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+    }
+    for (std::thread& receiver : receivers) {
+        receiver.join();
+    }
+    for (const auto& source : sources) {
+        try {
+            source.first->FinishCopyOut();
+        } catch (...) {
+            failure = failure != nullptr ? failure : std::current_exception();
+        }
+    }
+    if (failure != nullptr) {
+        std::rethrow_exception(failure);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // One statement's parameters ($1, $2, ...), each text, bytes sent as binary or null. Values
@@ -37,9 +38,14 @@ struct TPgResultFree {
 };
 using TPgResult = std::unique_ptr<PGresult, TPgResultFree>;
 
+// An integer in the server's binary form: big-endian, two, four or eight bytes.
+std::int64_t BinaryInteger(std::string_view bytes);
+
 // A value of a result row in binary form: bytes as they are, integers big-endian.
 std::string_view CellBytes(const PGresult* result, int row, int column);
-std::int64_t CellInt(const PGresult* result, int row, int column);
+inline std::int64_t CellInt(const PGresult* result, int row, int column) {
+    return BinaryInteger(CellBytes(result, row, column));
+}
 
 // One connection to the server. The connection string is libpq's own (key=value pairs, a URI
 // or a service name), so ~/.pgpass and pg_service.conf work as everywhere; a password the
@@ -61,8 +67,14 @@ public:
     TPgResult Exec(const std::string& sql, const TPgParams& params = {}, bool binaryResult = false);
     void ExecScript(const std::string& sql);
 
-    // COPY ... TO STDOUT: hands each piece of the data to `take` as it arrives.
-    void CopyOut(const std::string& sql, const std::function<void(std::string_view)>& take);
+    // A second connection to the same server, with the same string and password.
+    std::unique_ptr<TPgConnection> Another() const;
+
+    // COPY ... TO STDOUT on each of the connections at once: hands each piece of the data
+    // to `take` on this thread, with the index of its statement, while the server sends more.
+    using TCopySource = std::pair<TPgConnection*, std::string>;
+    static void CopyOut(const std::vector<TCopySource>& sources,
+                        const std::function<void(std::size_t, std::string_view)>& take);
     // COPY ... FROM STDIN with all of `data`.
     void CopyIn(const std::string& sql, std::string_view data);
 
@@ -88,6 +100,10 @@ private:
     };
 
     void Connect();
+    // Starts a COPY TO STDOUT, then hands its data to the queue from a thread of its own.
+    void StartCopyOut(const std::string& sql) const;
+    void Receive(std::size_t source, class TChunkQueue& chunks) const;
+    void FinishCopyOut() const;
     [[noreturn]] void Fail(const PGresult* result) const;
     void Check(const PGresult* result, ExecStatusType expected) const;
 

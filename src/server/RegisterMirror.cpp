@@ -85,23 +85,20 @@ bool TRegisterMirror::ReorderAs(const std::vector<std::int64_t>& ids) {
         }
         order.push_back(found->second);
     }
-    if (!register_.Reorder(order)) {
-        return false;
-    }
-    Permute(order);
-    return true;
+    return Reorder(order);
 }
 
 void TRegisterMirror::SortBy(std::int32_t key) {
     const std::vector<std::uint32_t> order = register_.SortOrder(key);
-    if (order.empty()) {
-        return;
+    if (!order.empty()) {
+        Reorder(order);
     }
-    register_.Reorder(order);
-    Permute(order);
 }
 
-void TRegisterMirror::Permute(const std::vector<std::uint32_t>& order) {
+bool TRegisterMirror::Reorder(const std::vector<std::uint32_t>& order) {
+    if (!register_.Reorder(order)) {
+        return false;
+    }
     std::vector<std::int64_t> ids(order.size());
     std::vector<std::int64_t> versions(order.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
@@ -110,4 +107,5 @@ void TRegisterMirror::Permute(const std::vector<std::uint32_t>& order) {
     }
     ids_ = std::move(ids);
     versions_ = std::move(versions);
+    return true;
 }

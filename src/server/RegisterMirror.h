@@ -34,10 +34,14 @@ public:
     bool Remove(std::int64_t id);
     bool ReorderAs(const std::vector<std::int64_t>& ids);
     void SortBy(std::int32_t key);
+    // Puts the entry at index order[i] at position i; false, changing nothing, for an order
+    // that is no permutation of the indices.
+    bool Reorder(const std::vector<std::uint32_t>& order);
+    // The rows' ids and versions, in order, moved out (for a mirror read whole).
+    std::vector<std::int64_t> TakeIds() { return std::move(ids_); }
+    std::vector<std::int64_t> TakeVersions() { return std::move(versions_); }
 
 private:
-    void Permute(const std::vector<std::uint32_t>& order);
-
     Torvel& register_;
     std::vector<std::int64_t> ids_;
     std::vector<std::int64_t> versions_;

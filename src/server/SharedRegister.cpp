@@ -19,6 +19,11 @@ constexpr int kSchemaVersion = 1;
 // The log's kind of a register filled anew by an upload; the others are TChangeKind's.
 constexpr int kUploadKind = 100;
 
+// Entries lie this far apart in the register's order, so that an entry put back between two
+// others mostly finds room there; where none is left, the order is numbered anew.
+constexpr std::int64_t kGap = 65536;
+const std::string kGapText = std::to_string(kGap);
+
 constexpr const char* kValueColumns = "model, color, number, region, tex, surname, name, adress";
 
 // The column each sort key orders by, as Torvel::SortBy.
@@ -35,6 +40,20 @@ const char* SortColumn(std::int32_t key) {
         default:
             return nullptr;
     }
+}
+
+// The indices of the positions in ascending order of position.
+std::vector<std::uint32_t> OrderOf(const std::vector<std::int64_t>& positions) {
+    std::vector<std::uint32_t> order(positions.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = static_cast<std::uint32_t>(i);
+    }
+    if (!std::is_sorted(positions.begin(), positions.end())) {
+        std::sort(order.begin(), order.end(), [&positions](std::uint32_t a, std::uint32_t b) {
+            return positions[a] < positions[b];
+        });
+    }
+    return order;
 }
 
 TChange::TValues ValuesOf(const TValueViews& views) {
@@ -72,11 +91,7 @@ std::string PackedIds(const std::vector<std::int64_t>& ids) {
 std::vector<std::int64_t> UnpackedIds(std::string_view bytes) {
     std::vector<std::int64_t> ids(bytes.size() / 8);
     for (std::size_t i = 0; i < ids.size(); ++i) {
-        std::uint64_t id = 0;
-        for (std::size_t b = 0; b < 8; ++b) {
-            id = (id << 8) | static_cast<unsigned char>(bytes[i * 8 + b]);
-        }
-        ids[i] = static_cast<std::int64_t>(id);
+        ids[i] = BinaryInteger(bytes.substr(i * 8, 8));
     }
     return ids;
 }
@@ -171,74 +186,136 @@ void TSharedRegister::Load() {
     Install(ReadAll(nullptr));
 }
 
-// One snapshot of the server's register. A copy stopped halfway leaves the connection in the
-// midst of its data: it is made anew, so that the next command finds it ready.
+// One snapshot of the server's register.
 TSharedRows TSharedRegister::ReadAll(TProgress* progress) {
     EnsureConnected();
-    connection_.Exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    std::unique_ptr<TPgConnection> helper;
+    const auto rollBack = [this, &helper] {
+        for (TPgConnection* connection : {&connection_, helper.get()}) {
+            if (connection != nullptr && !connection->IsLost()) {
+                connection->Exec("ROLLBACK");
+            }
+        }
+    };
     try {
-        TSharedRows rows = ReadSnapshot(progress);
-        connection_.Exec("COMMIT");
+        const TSnapshot snapshot = BeginSnapshot(helper);
+        const std::uint64_t expected = ExpectedEntries();
+        TSharedRows rows;
+        TRegisterMirror loaded(rows.registry);
+        std::vector<std::int64_t> positions;
+        const auto take = [&loaded, &positions, progress,
+                           expected](const TCopyBinaryReader::TRow& row) {
+            if (row.size() != 3 + kFieldCount) {
+                throw EInOutError::Server("Server error: the register's data arrived damaged");
+            }
+            TValueViews values;
+            for (int i = 0; i < kFieldCount; ++i) {
+                values[i] = row[3 + i];
+            }
+            positions.push_back(BinaryInteger(row[0]));
+            loaded.Append(BinaryInteger(row[1]), BinaryInteger(row[2]), values);
+            if (progress != nullptr && positions.size() % kReportEvery == 0) {
+                progress->Report(positions.size(),
+                                 std::max<std::uint64_t>(expected, positions.size()));
+            }
+        };
+        // In the table's own order, which the server reads fastest, the halves of the table
+        // on two connections at once when it is large; the entries are put in the
+        // register's order here, by moving their slots.
+        const std::string copy = std::string("COPY (SELECT position, id, version, ") +
+                                 kValueColumns + " FROM orvel_entry";
+        const std::string end = ") TO STDOUT (FORMAT binary)";
+        std::vector<TPgConnection::TCopySource> sources;
+        if (helper == nullptr) {
+            sources.emplace_back(&connection_, copy + end);
+        } else {
+            const std::string half = "'(" + std::to_string(snapshot.pages / 2) + ",0)'::tid";
+            sources.emplace_back(&connection_, copy + " WHERE ctid < " + half + end);
+            sources.emplace_back(helper.get(), copy + " WHERE ctid >= " + half + end);
+        }
+        std::vector<TCopyBinaryReader> readers(sources.size());
+        TPgConnection::CopyOut(sources,
+                               [&readers, &take](std::size_t source, std::string_view piece) {
+                                   readers[source].Feed(piece, take);
+                               });
+        for (const TCopyBinaryReader& reader : readers) {
+            if (!reader.Finished()) {
+                throw EInOutError::Server("Server error: the register's data arrived incomplete");
+            }
+        }
+        rollBack();
+        loaded.Reorder(OrderOf(positions));
+        rows.ids = loaded.TakeIds();
+        rows.versions = loaded.TakeVersions();
+        rows.lastSeen = snapshot.lastSeq;
         return rows;
     } catch (...) {
-        if (!connection_.IsLost()) {
-            try {
-                connection_.Reconnect();
-                Listen();
-            } catch (const EInOutError&) {  // lost: the next command connects anew
-            }
+        // A copy stopped halfway (the user stopped the Open) leaves a connection in the midst
+        // of its data: it is made anew, so that the next command finds it ready. Where the
+        // server is gone, the next command tries again.
+        helper.reset();
+        try {
+            connection_.Reconnect();
+            Listen();
+        } catch (const EInOutError&) {
         }
         throw;
     }
 }
 
-TSharedRows TSharedRegister::ReadSnapshot(TProgress* progress) {
-    const TPgResult schema = connection_.Exec(
-        "SELECT to_regclass('orvel_schema') IS NOT NULL AND "
-        "(SELECT version FROM orvel_schema) = $1",
-        TPgParams().Int(kSchemaVersion));
-    if (std::string_view(PQgetvalue(schema.get(), 0, 0)) != "t") {
-        throw EInOutError::Server(
-            "The database holds no register of this version of ORVEL (orvel --init-server)");
+// The server's estimate, for the progress shown; none before the table was first analysed.
+std::uint64_t TSharedRegister::ExpectedEntries() {
+    const TPgResult estimate = connection_.Exec(
+        "SELECT greatest(reltuples, 0)::bigint FROM pg_class WHERE oid = 'orvel_entry'::regclass");
+    return static_cast<std::uint64_t>(std::stoll(PQgetvalue(estimate.get(), 0, 0)));
+}
+
+TSharedRegister::TSnapshot TSharedRegister::BeginSnapshot(std::unique_ptr<TPgConnection>& helper) {
+    // A table this large is read on two connections.
+    constexpr std::int64_t kPagesForTwo = 1024;
+    for (int attempt = 0;; ++attempt) {
+        connection_.Exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        const TPgResult found = connection_.Exec("SELECT to_regclass('orvel_schema') IS NOT NULL");
+        const bool current =
+            std::string_view(PQgetvalue(found.get(), 0, 0)) == "t" &&
+            std::string_view(PQgetvalue(
+                connection_
+                    .Exec("SELECT version = $1 FROM orvel_schema", TPgParams().Int(kSchemaVersion))
+                    .get(),
+                0, 0)) == "t";
+        if (!current) {
+            throw EInOutError::Server(
+                "The database holds no register of this version of ORVEL (orvel --init-server)");
+        }
+        const TPgResult state = connection_.Exec(
+            "SELECT last_seq, pg_relation_size('orvel_entry') / "
+            "current_setting('block_size')::bigint FROM orvel_register");
+        TSnapshot snapshot{.lastSeq = std::stoll(PQgetvalue(state.get(), 0, 0)),
+                           .pages = std::stoll(PQgetvalue(state.get(), 0, 1))};
+        if (snapshot.pages < kPagesForTwo) {
+            helper.reset();
+            return snapshot;
+        }
+        if (helper == nullptr) {
+            helper = connection_.Another();
+        }
+        // Every change moves last_seq in its own transaction: two snapshots that see the
+        // same last_seq see the same register.
+        helper->Exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        const TPgResult other = helper->Exec("SELECT last_seq FROM orvel_register");
+        if (std::stoll(PQgetvalue(other.get(), 0, 0)) == snapshot.lastSeq) {
+            return snapshot;
+        }
+        helper->Exec("ROLLBACK");
+        connection_.Exec("ROLLBACK");
+        if (attempt == 10) {
+            // The register changes too fast for two views of it: read it on one.
+            helper.reset();
+            connection_.Exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+            const TPgResult again = connection_.Exec("SELECT last_seq FROM orvel_register");
+            return {.lastSeq = std::stoll(PQgetvalue(again.get(), 0, 0)), .pages = 0};
+        }
     }
-    const TPgResult seen =
-        connection_.Exec("SELECT last_seq, (SELECT count(*) FROM orvel_entry) FROM orvel_register");
-    TSharedRows rows;
-    rows.lastSeen = std::stoll(PQgetvalue(seen.get(), 0, 0));
-    const auto total = static_cast<std::uint64_t>(std::stoll(PQgetvalue(seen.get(), 0, 1)));
-    rows.registry.Reserve(total);
-    rows.ids.reserve(total);
-    rows.versions.reserve(total);
-    TCopyBinaryReader reader;
-    const auto take = [&rows, progress, total](const TCopyBinaryReader::TRow& row) {
-        if (row.size() != 2 + kFieldCount) {
-            throw EInOutError::Server("Server error: the register's data arrived damaged");
-        }
-        TValueViews values;
-        for (int i = 0; i < kFieldCount; ++i) {
-            values[i] = row[2 + i];
-        }
-        const auto integer = [](std::string_view bytes) {
-            std::uint64_t value = 0;
-            for (const char byte : bytes) {
-                value = (value << 8) | static_cast<unsigned char>(byte);
-            }
-            return static_cast<std::int64_t>(value);
-        };
-        rows.registry.Insert(rows.registry.Count(), values);
-        rows.ids.push_back(integer(row[0]));
-        rows.versions.push_back(integer(row[1]));
-        if (progress != nullptr && rows.ids.size() % kReportEvery == 0) {
-            progress->Report(rows.ids.size(), std::max<std::uint64_t>(rows.ids.size(), total));
-        }
-    };
-    connection_.CopyOut(std::string("COPY (SELECT id, version, ") + kValueColumns +
-                            " FROM orvel_entry ORDER BY position) TO STDOUT (FORMAT binary)",
-                        [&reader, &take](std::string_view piece) { reader.Feed(piece, take); });
-    if (!reader.Finished()) {
-        throw EInOutError::Server("Server error: the register's data arrived incomplete");
-    }
-    return rows;
 }
 
 void TSharedRegister::Install(TSharedRows rows) {
@@ -353,7 +430,8 @@ bool TSharedRegister::Apply(const TPlan& plan, std::int64_t seq, const std::stri
             TPgParams params;
             const TPgResult added = connection_.Exec(
                 std::string("INSERT INTO orvel_entry (position, ") + kValueColumns +
-                    ") SELECT coalesce(max(position), 0) + 1, $1, $2, $3, $4, $5, $6, $7, $8 "
+                    ") SELECT coalesce(max(position), 0) + " + kGapText +
+                    ", $1, $2, $3, $4, $5, $6, $7, $8 "
                     "FROM orvel_entry RETURNING id",
                 AddValues(params, plan.values));
             entryId = std::stoll(PQgetvalue(added.get(), 0, 0));
@@ -389,39 +467,18 @@ bool TSharedRegister::Apply(const TPlan& plan, std::int64_t seq, const std::stri
         }
         case TChangeKind::Sort:
             // Stable: equal keys keep their order. bytea compares as unsigned bytes.
-            connection_.Exec(
-                std::string("UPDATE orvel_entry e SET position = s.place FROM (SELECT id, "
-                            "row_number() OVER (ORDER BY ") +
-                SortColumn(plan.key) +
-                ", position) AS place FROM orvel_entry) s WHERE e.id = s.id");
+            Renumber(std::string(SortColumn(plan.key)) + ", position");
             break;
         case TChangeKind::Insert: {
-            TPgParams ends;
-            IdOrNull(ends, plan.afterId);
-            IdOrNull(ends, plan.beforeId);
-            // The neighbours must still be there and next to each other.
-            const TPgResult between = connection_.Exec(
-                "WITH ends AS (SELECT (SELECT position FROM orvel_entry WHERE id = $1) AS low, "
-                "(SELECT position FROM orvel_entry WHERE id = $2) AS high) "
-                "SELECT ($1::bigint IS NULL OR low IS NOT NULL) AND ($2::bigint IS NULL OR high IS "
-                "NOT NULL) AND NOT EXISTS (SELECT FROM orvel_entry WHERE (low IS NULL OR position "
-                "> low) AND (high IS NULL OR position < high)), low, high FROM ends",
-                ends);
-            if (std::string_view(PQgetvalue(between.get(), 0, 0)) != "t") {
+            const std::optional<std::int64_t> position = InsertPosition(plan);
+            if (!position) {
                 return false;
             }
             TPgParams params;
-            for (const int end : {1, 2}) {
-                PQgetisnull(between.get(), 0, end) != 0
-                    ? params.Null()
-                    : params.Text(PQgetvalue(between.get(), 0, end));
-            }
+            params.Int(*position);
             const TPgResult inserted = connection_.Exec(
                 std::string("INSERT INTO orvel_entry (position, ") + kValueColumns +
-                    ") VALUES (CASE WHEN $1::numeric IS NULL AND $2::numeric IS NULL THEN 1 "
-                    "WHEN $2::numeric IS NULL THEN $1::numeric + 1 WHEN $1::numeric IS NULL THEN "
-                    "$2::numeric - 1 ELSE ($1::numeric + $2::numeric) * 0.5 END, $3, $4, $5, $6, "
-                    "$7, $8, $9, $10) RETURNING id",
+                    ") VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) RETURNING id",
                 AddValues(params, plan.values));
             entryId = std::stoll(PQgetvalue(inserted.get(), 0, 0));
             version = 1;
@@ -440,8 +497,8 @@ bool TSharedRegister::Apply(const TPlan& plan, std::int64_t seq, const std::stri
                 return false;
             }
             connection_.Exec(
-                "UPDATE orvel_entry e SET position = o.place FROM unnest($1::bigint[]) WITH "
-                "ORDINALITY AS o(id, place) WHERE e.id = o.id",
+                "UPDATE orvel_entry e SET position = o.place * " + kGapText +
+                    " FROM unnest($1::bigint[]) WITH ORDINALITY AS o(id, place) WHERE e.id = o.id",
                 TPgParams().Text(ids));
             break;
         }
@@ -463,6 +520,43 @@ bool TSharedRegister::Apply(const TPlan& plan, std::int64_t seq, const std::stri
             ") VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16)",
         log);
     return true;
+}
+
+void TSharedRegister::Renumber(const std::string& orderBy) {
+    connection_.Exec("UPDATE orvel_entry e SET position = s.place * " + kGapText +
+                     " FROM (SELECT id, row_number() OVER (ORDER BY " + orderBy +
+                     ") AS place FROM orvel_entry) s WHERE e.id = s.id");
+}
+
+std::optional<std::int64_t> TSharedRegister::InsertPosition(const TPlan& plan) {
+    TPgParams ends;
+    IdOrNull(ends, plan.afterId);
+    IdOrNull(ends, plan.beforeId);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        // The neighbours must still be there and next to each other.
+        const TPgResult between = connection_.Exec(
+            "WITH ends AS (SELECT (SELECT position FROM orvel_entry WHERE id = $1) AS low, "
+            "(SELECT position FROM orvel_entry WHERE id = $2) AS high) "
+            "SELECT ($1::bigint IS NULL OR low IS NOT NULL) AND ($2::bigint IS NULL OR high IS "
+            "NOT NULL) AND NOT EXISTS (SELECT FROM orvel_entry WHERE (low IS NULL OR position > "
+            "low) AND (high IS NULL OR position < high)), low, high FROM ends",
+            ends);
+        if (std::string_view(PQgetvalue(between.get(), 0, 0)) != "t") {
+            return std::nullopt;
+        }
+        const bool atStart = PQgetisnull(between.get(), 0, 1) != 0;
+        const bool atEnd = PQgetisnull(between.get(), 0, 2) != 0;
+        const std::int64_t low = atStart ? 0 : std::stoll(PQgetvalue(between.get(), 0, 1));
+        const std::int64_t high = atEnd ? 0 : std::stoll(PQgetvalue(between.get(), 0, 2));
+        if (atStart || atEnd) {
+            return atStart ? (atEnd ? kGap : high - kGap) : low + kGap;
+        }
+        if (high - low >= 2) {
+            return low + (high - low) / 2;
+        }
+        Renumber("position");
+    }
+    throw EInOutError::Server("Server error: no room in the register's order");
 }
 
 bool TSharedRegister::Fetch() {
@@ -536,7 +630,7 @@ void TSharedRegister::Upload(const Torvel& source) {
         TCopyBinaryWriter data;
         for (std::int32_t i = 0; i < source.Count(); ++i) {
             data.BeginRow(1 + kFieldCount);
-            data.Numeric(static_cast<std::uint64_t>(i) + 1);
+            data.Int64((static_cast<std::int64_t>(i) + 1) * kGap);
             for (const std::string_view value : source.Views(i)) {
                 data.Bytes(value);
             }

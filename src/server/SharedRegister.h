@@ -87,19 +87,31 @@ public:
     std::string Database() const;
     // The number of the last change of the server's log that the copy here holds.
     std::int64_t LastSeen() const { return lastSeen_; }
-    // Readable when the server has news; -1 while no connection is up.
+    // Readable when the server has news; -1 while no connection is up. A new connection
+    // after a break has a socket of its own: watch the one this gives after each call.
     int Socket() const { return connection_.Socket(); }
     int ServerProcessId() const { return connection_.ServerProcessId(); }
 
 private:
     struct TPlan;
+    struct TSnapshot {
+        std::int64_t lastSeq = 0;
+        std::int64_t pages = 0;
+    };
 
     void EnsureConnected();
-    TSharedRows ReadSnapshot(TProgress* progress);
+    // Begins a read-only transaction on the connection, and on `helper` (made here) as well
+    // when the register is large, both seeing the same register.
+    TSnapshot BeginSnapshot(std::unique_ptr<TPgConnection>& helper);
+    std::uint64_t ExpectedEntries();
     void Listen();
     std::optional<TPlan> Plan(const TChange& change) const;
     bool Transact(const TPlan& plan, const std::string& changeId);
     bool Apply(const TPlan& plan, std::int64_t seq, const std::string& changeId);
+    // Numbers the register's order anew, as ORDER BY `orderBy` gives it, in even steps.
+    void Renumber(const std::string& orderBy);
+    // Where Insert's entry goes between its neighbours; none when they are not neighbours.
+    std::optional<std::int64_t> InsertPosition(const TPlan& plan);
     bool ApplyLogRow(const PGresult* log, int row);
 
     TPgConnection connection_;

@@ -15,6 +15,7 @@ public:
     static constexpr const char* kSuperuser = TTestServer::kSuperuser;
     static constexpr const char* kClerk = TTestServer::kClerk;
     static constexpr const char* kReader = TTestServer::kReader;
+    static constexpr const char* kSecretClerk = TTestServer::kSecretClerk;
 
     static TTestServer& Server();
 

@@ -85,4 +85,28 @@ TEST_F(RolesAndSchema, AReaderLoadsButTheServerRefusesItEveryChange) {
     EXPECT_FALSE(clerk->Fetch());
 }
 
+TEST_F(RolesAndSchema, APasswordAskedForIsGivenInMemoryAndNeverShown) {
+    const std::string conninfo = ConnInfo(TServerFixture::kSecretClerk);
+    EXPECT_TRUE(TPgConnection::AsksForPassword(conninfo));
+    EXPECT_FALSE(TPgConnection::AsksForPassword(ConnInfo()));
+    const std::string wrong = "not the password";
+    try {
+        TSharedRegister refused(conninfo, wrong);
+        FAIL() << "a wrong password was taken";
+    } catch (const EInOutError& error) {
+        const std::string_view message = error.what();
+        EXPECT_TRUE(message.starts_with("Cannot connect to the server: ")) << message;
+        EXPECT_EQ(message.find(wrong), std::string_view::npos) << message;
+    }
+    TSharedRegister clerk(conninfo, TTestServer::kSecretPassword);
+    clerk.Load();
+    EXPECT_TRUE(clerk.CanChange());
+    // The connection made anew after a break gives the same password.
+    Admin("SELECT pg_terminate_backend($1)", TPgParams().Int(clerk.ServerProcessId()));
+    EXPECT_THROW(clerk.Fetch(), EInOutError);
+    EXPECT_EQ(clerk.Commit(TChange::Add(Values("Ваз", "Иванов")), NewChangeId()),
+              TCommitResult::Applied);
+    EXPECT_EQ(Client()->Register().Count(), 1);
+}
+
 }  // namespace

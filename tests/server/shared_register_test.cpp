@@ -104,6 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
         TKindCase{"UndoKinds",
                   {TChange::Sort(4), TChange::Reorder({4, 3, 2, 1, 0}), TChange::Delete(3),
                    TChange::Insert(2, Values("Back", "Again")), TChange::Put(4, kHostile)}},
+        // More than the room between two entries: the order is numbered anew on the way.
+        TKindCase{"InsertsAtOnePlaceBeyondTheRoomBetweenTwo",
+                  std::vector<TChange>(20, TChange::Insert(1, kHostile))},
         TKindCase{"OutsideTheRegisterChangesNothing",
                   {TChange::Edit(5, Values("A", "B")), TChange::Delete(0), TChange::Delete(6),
                    TChange::Sort(5), TChange::Insert(6, kHostile), TChange::Put(-1, kHostile),
@@ -213,8 +216,10 @@ TEST_F(SharedRegister, UploadFillsAnEmptyRegisterOnly) {
     ApplyChange(folder, TChange::Add(Values("Ваз", "Иванов")));
     folder.Insert(1, {kEveryByte[0], kEveryByte[1], kEveryByte[2], kEveryByte[3], kEveryByte[4],
                       kEveryByte[5], kEveryByte[6], kEveryByte[7]});
-    for (int i = 0; i < 1000; ++i) {
-        ApplyChange(folder, TChange::Add(Values("Model " + std::to_string(i), "Petrov")));
+    // Large enough to be read on two connections at once.
+    for (int i = 0; i < 80'000; ++i) {
+        ApplyChange(folder, TChange::Add(Values("Model " + std::to_string(i % 977),
+                                                "Petrov " + std::to_string(i % 101))));
     }
     const auto watcher = Client();
     const auto uploader = Client();
@@ -223,10 +228,13 @@ TEST_F(SharedRegister, UploadFillsAnEmptyRegisterOnly) {
     EXPECT_TRUE(watcher->Fetch());
     EXPECT_TRUE(SameRegister(folder, watcher->Register()));
     EXPECT_TRUE(SameRegister(folder, Client()->Register()));
-    // Changes after the upload go on from there.
+    // Changes after the upload go on from there; a sort leaves the table's rows out of the
+    // register's order.
     ASSERT_EQ(watcher->Commit(TChange::Delete(1), NewChangeId()), TCommitResult::Applied);
+    ASSERT_EQ(watcher->Commit(TChange::Sort(4), NewChangeId()), TCommitResult::Applied);
     ASSERT_TRUE(uploader->Fetch());
     EXPECT_EQ(uploader->Register().Count(), folder.Count() - 1);
+    EXPECT_TRUE(SameRegister(watcher->Register(), Client()->Register()));
 
     try {
         uploader->Upload(folder);
