@@ -250,15 +250,9 @@ TSharedRows TSharedRegister::ReadAll(TProgress* progress) {
         rows.lastSeen = snapshot.lastSeq;
         return rows;
     } catch (...) {
-        // A copy stopped halfway (the user stopped the Open) leaves a connection in the midst
-        // of its data: it is made anew, so that the next command finds it ready. Where the
-        // server is gone, the next command tries again.
-        helper.reset();
-        try {
-            connection_.Reconnect();
-            Listen();
-        } catch (const EInOutError&) {
-        }
+        // A copy stopped halfway (the user stopped the Open) has been read to its end, so the
+        // connections are ready for the next command.
+        rollBack();
         throw;
     }
 }

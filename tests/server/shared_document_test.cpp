@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "RegisterCompare.h"
-#include "common/Cp1251Literal.h"
 #include "ServerFixture.h"
+#include "common/Cp1251Literal.h"
 #include "document/DocumentObserver.h"
 #include "document/DocumentQuestions.h"
 #include "document/RegisterDocument.h"
@@ -228,6 +228,33 @@ TEST_F(SharedDocument, AFolderUploadedComesBackAsTheSameFiles) {
     EXPECT_THROW(clerk.document.Upload(clerk.document.FolderReadWork(office.string())(progress)),
                  EInOutError);
     EXPECT_EQ(clerk.document.Count(), 3);
+}
+
+class TStopAtOnce : public TProgress {
+public:
+    void Report(std::uint64_t, std::uint64_t) override { throw ECancelled(); }
+};
+
+// Stopped in the midst of the server's data, as the progress box's "Отмена" stops it: nothing
+// changes, and the connection is ready for the next command.
+TEST_F(SharedDocument, AnOpenStoppedHalfwayChangesNothingAndTheNextCommandWorks) {
+    Torvel big;
+    for (int i = 0; i < 70'000; ++i) {
+        big.Insert(i, {"VAZ", "White", "A" + std::to_string(i), "77", "2008", "Ivanov", "I", "X"});
+    }
+    TClerk clerk(ConnInfo());
+    TSharedRegister(ConnInfo()).Upload(big);
+    TStopAtOnce stop;
+    EXPECT_THROW(clerk.document.OpenWork()(stop), ECancelled);
+    clerk.document.OpenStopped();
+    EXPECT_FALSE(clerk.document.Loaded());
+    EXPECT_EQ(clerk.document.Count(), 0);
+
+    clerk.Open();
+    EXPECT_EQ(clerk.document.Count(), 70'000);
+    clerk.document.Apply(TChange::Delete(1));
+    EXPECT_EQ(clerk.document.Count(), 69'999);
+    EXPECT_EQ(clerk.document.Register()->GetNumber(0), "A1");
 }
 
 TEST_F(SharedDocument, AServerThatCannotBeReachedLeavesTheFolderRegister) {
