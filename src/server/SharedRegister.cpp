@@ -10,38 +10,14 @@
 #include "files/InOutError.h"
 #include "files/Progress.h"
 #include "server/CopyBinary.h"
+#include "server/ServerChange.h"
+#include "server/ServerTables.h"
 
 extern const char* const kServerSchemaSql;
 
 namespace {
 
 constexpr int kSchemaVersion = 1;
-// The log's kind of a register filled anew by an upload; the others are TChangeKind's.
-constexpr int kUploadKind = 100;
-
-// Entries lie this far apart in the register's order, so that an entry put back between two
-// others mostly finds room there; where none is left, the order is numbered anew.
-constexpr std::int64_t kGap = 65536;
-const std::string kGapText = std::to_string(kGap);
-
-constexpr const char* kValueColumns = "model, color, number, region, tex, surname, name, adress";
-
-// The column each sort key orders by, as Torvel::SortBy.
-const char* SortColumn(std::int32_t key) {
-    switch (key) {
-        case 1:
-            return "model";
-        case 2:
-            return "number";
-        case 3:
-            return "tex";
-        case 4:
-            return "surname";
-        default:
-            return nullptr;
-    }
-}
-
 // The indices of the positions in ascending order of position.
 std::vector<std::uint32_t> OrderOf(const std::vector<std::int64_t>& positions) {
     std::vector<std::uint32_t> order(positions.size());
@@ -77,48 +53,6 @@ TChange::TValues StoredValues(const Torvel& base, const TChange& change) {
     return ValuesOf(scratch.Views(0));
 }
 
-std::string PackedIds(const std::vector<std::int64_t>& ids) {
-    std::string bytes;
-    bytes.reserve(ids.size() * 8);
-    for (const std::int64_t id : ids) {
-        for (int shift = 56; shift >= 0; shift -= 8) {
-            bytes.push_back(static_cast<char>((static_cast<std::uint64_t>(id) >> shift) & 0xFF));
-        }
-    }
-    return bytes;
-}
-
-std::vector<std::int64_t> UnpackedIds(std::string_view bytes) {
-    std::vector<std::int64_t> ids(bytes.size() / 8);
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        ids[i] = BinaryInteger(bytes.substr(i * 8, 8));
-    }
-    return ids;
-}
-
-// PostgreSQL's text form of a bigint[] parameter.
-std::string IdArray(const std::vector<std::int64_t>& ids) {
-    std::string text = "{";
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        if (i > 0) {
-            text += ',';
-        }
-        text += std::to_string(ids[i]);
-    }
-    return text + "}";
-}
-
-TPgParams& AddValues(TPgParams& params, const TChange::TValues& values) {
-    for (const std::string& value : values) {
-        params.Bytes(value);
-    }
-    return params;
-}
-
-TPgParams& IdOrNull(TPgParams& params, std::int64_t id) {
-    return id == 0 ? params.Null() : params.Int(id);
-}
-
 }  // namespace
 
 std::string NewChangeId() {
@@ -145,20 +79,6 @@ void InitServer(const std::string& conninfo, const std::string& password) {
     TPgConnection connection(conninfo, password);
     connection.ExecScript(kServerSchemaSql);
 }
-
-// A change in the terms the server works in: the rows it expects, by id and version, and
-// the values it stores.
-struct TSharedRegister::TPlan {
-    TChangeKind kind = TChangeKind::Add;
-    std::int64_t id = 0;
-    std::int64_t version = 0;
-    // Insert: the rows it goes between (0: none, at that end).
-    std::int64_t afterId = 0;
-    std::int64_t beforeId = 0;
-    std::int32_t key = 0;
-    std::vector<std::int64_t> ids;
-    TChange::TValues values;
-};
 
 TSharedRegister::TSharedRegister(std::string conninfo, std::string password, Torvel* registry)
     : connection_(std::move(conninfo), std::move(password)),
@@ -317,9 +237,9 @@ void TSharedRegister::Install(TSharedRows rows) {
     lastSeen_ = rows.lastSeen;
 }
 
-std::optional<TSharedRegister::TPlan> TSharedRegister::Plan(const TChange& change) const {
+std::optional<TServerChange> TSharedRegister::Plan(const TChange& change) const {
     const Torvel& base = mirror_.Register();
-    TPlan plan;
+    TServerChange plan;
     plan.kind = change.kind;
     const auto expect = [this, &plan](std::int32_t index) {
         plan.id = mirror_.IdAt(index);
@@ -379,7 +299,7 @@ std::optional<TSharedRegister::TPlan> TSharedRegister::Plan(const TChange& chang
 
 TCommitResult TSharedRegister::Commit(const TChange& change, const std::string& changeId) {
     EnsureConnected();
-    const std::optional<TPlan> plan = Plan(change);
+    const std::optional<TServerChange> plan = Plan(change);
     if (!plan) {
         return TCommitResult::NothingToChange;
     }
@@ -388,17 +308,19 @@ TCommitResult TSharedRegister::Commit(const TChange& change, const std::string& 
     return applied ? TCommitResult::Applied : TCommitResult::Conflict;
 }
 
-bool TSharedRegister::Transact(const TPlan& plan, const std::string& changeId) {
+bool TSharedRegister::Transact(const TServerChange& plan, const std::string& changeId) {
     connection_.Exec("BEGIN");
     try {
         // Taking the register's row makes the changes one after another, numbered.
         const TPgResult counter = connection_.Exec(
             "UPDATE orvel_register SET last_seq = last_seq + 1 RETURNING last_seq");
         const std::int64_t seq = std::stoll(PQgetvalue(counter.get(), 0, 0));
+        // A statement of its own, so that its snapshot, taken once the row is ours, sees the
+        // change that a client holding the row before may have made under the same id.
         const TPgResult done = connection_.Exec("SELECT 1 FROM orvel_change WHERE change_id = $1",
                                                 TPgParams().Text(changeId));
         const bool madeBefore = PQntuples(done.get()) > 0;
-        if (madeBefore || !Apply(plan, seq, changeId)) {
+        if (madeBefore || !MakeOnServer(connection_, plan, seq, changeId)) {
             connection_.Exec("ROLLBACK");
             return madeBefore;
         }
@@ -410,147 +332,6 @@ bool TSharedRegister::Transact(const TPlan& plan, const std::string& changeId) {
         }
         throw;
     }
-}
-
-bool TSharedRegister::Apply(const TPlan& plan, std::int64_t seq, const std::string& changeId) {
-    // The log row: what a client replays, in the order of the columns below.
-    std::int64_t entryId = plan.id;
-    std::int64_t version = 0;
-    std::int64_t beforeId = 0;
-    bool logValues = false;
-    TChangeKind logged = plan.kind;
-    switch (plan.kind) {
-        case TChangeKind::Add: {
-            TPgParams params;
-            const TPgResult added = connection_.Exec(
-                std::string("INSERT INTO orvel_entry (position, ") + kValueColumns +
-                    ") SELECT coalesce(max(position), 0) + " + kGapText +
-                    ", $1, $2, $3, $4, $5, $6, $7, $8 "
-                    "FROM orvel_entry RETURNING id",
-                AddValues(params, plan.values));
-            entryId = std::stoll(PQgetvalue(added.get(), 0, 0));
-            version = 1;
-            logValues = true;
-            break;
-        }
-        case TChangeKind::Edit:
-        case TChangeKind::Put: {
-            TPgParams params;
-            params.Int(plan.id).Int(plan.version);
-            const TPgResult put = connection_.Exec(
-                "UPDATE orvel_entry SET version = version + 1, model = $3, color = $4, "
-                "number = $5, region = $6, tex = $7, surname = $8, name = $9, adress = $10 "
-                "WHERE id = $1 AND version = $2 RETURNING version",
-                AddValues(params, plan.values));
-            if (PQntuples(put.get()) == 0) {
-                return false;
-            }
-            version = std::stoll(PQgetvalue(put.get(), 0, 0));
-            logged = TChangeKind::Put;
-            logValues = true;
-            break;
-        }
-        case TChangeKind::Delete: {
-            const TPgResult deleted =
-                connection_.Exec("DELETE FROM orvel_entry WHERE id = $1 AND version = $2",
-                                 TPgParams().Int(plan.id).Int(plan.version));
-            if (std::string_view(PQcmdTuples(deleted.get())) != "1") {
-                return false;
-            }
-            break;
-        }
-        case TChangeKind::Sort:
-            // Stable: equal keys keep their order. bytea compares as unsigned bytes.
-            Renumber(std::string(SortColumn(plan.key)) + ", position");
-            break;
-        case TChangeKind::Insert: {
-            const std::optional<std::int64_t> position = InsertPosition(plan);
-            if (!position) {
-                return false;
-            }
-            TPgParams params;
-            params.Int(*position);
-            const TPgResult inserted = connection_.Exec(
-                std::string("INSERT INTO orvel_entry (position, ") + kValueColumns +
-                    ") VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) RETURNING id",
-                AddValues(params, plan.values));
-            entryId = std::stoll(PQgetvalue(inserted.get(), 0, 0));
-            version = 1;
-            beforeId = plan.beforeId;
-            logValues = true;
-            break;
-        }
-        case TChangeKind::Reorder: {
-            const std::string ids = IdArray(plan.ids);
-            // The same entries as here, no more and no fewer.
-            const TPgResult same = connection_.Exec(
-                "SELECT count(*) = $2 AND count(*) FILTER (WHERE id = ANY($1::bigint[])) = $2 "
-                "FROM orvel_entry",
-                TPgParams().Text(ids).Int(static_cast<std::int64_t>(plan.ids.size())));
-            if (std::string_view(PQgetvalue(same.get(), 0, 0)) != "t") {
-                return false;
-            }
-            connection_.Exec(
-                "UPDATE orvel_entry e SET position = o.place * " + kGapText +
-                    " FROM unnest($1::bigint[]) WITH ORDINALITY AS o(id, place) WHERE e.id = o.id",
-                TPgParams().Text(ids));
-            break;
-        }
-    }
-    TPgParams log;
-    log.Int(seq).Text(changeId).Int(static_cast<int>(logged));
-    IdOrNull(log, entryId);
-    IdOrNull(log, version);
-    IdOrNull(log, beforeId);
-    plan.kind == TChangeKind::Sort ? log.Int(plan.key) : log.Null();
-    plan.kind == TChangeKind::Reorder ? log.Bytes(PackedIds(plan.ids)) : log.Null();
-    for (const std::string& value : plan.values) {
-        logValues ? log.Bytes(value) : log.Null();
-    }
-    connection_.Exec(
-        std::string("INSERT INTO orvel_change (seq, change_id, kind, entry_id, version, "
-                    "before_id, sort_key, ids, ") +
-            kValueColumns +
-            ") VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16)",
-        log);
-    return true;
-}
-
-void TSharedRegister::Renumber(const std::string& orderBy) {
-    connection_.Exec("UPDATE orvel_entry e SET position = s.place * " + kGapText +
-                     " FROM (SELECT id, row_number() OVER (ORDER BY " + orderBy +
-                     ") AS place FROM orvel_entry) s WHERE e.id = s.id");
-}
-
-std::optional<std::int64_t> TSharedRegister::InsertPosition(const TPlan& plan) {
-    TPgParams ends;
-    IdOrNull(ends, plan.afterId);
-    IdOrNull(ends, plan.beforeId);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        // The neighbours must still be there and next to each other.
-        const TPgResult between = connection_.Exec(
-            "WITH ends AS (SELECT (SELECT position FROM orvel_entry WHERE id = $1) AS low, "
-            "(SELECT position FROM orvel_entry WHERE id = $2) AS high) "
-            "SELECT ($1::bigint IS NULL OR low IS NOT NULL) AND ($2::bigint IS NULL OR high IS "
-            "NOT NULL) AND NOT EXISTS (SELECT FROM orvel_entry WHERE (low IS NULL OR position > "
-            "low) AND (high IS NULL OR position < high)), low, high FROM ends",
-            ends);
-        if (std::string_view(PQgetvalue(between.get(), 0, 0)) != "t") {
-            return std::nullopt;
-        }
-        const bool atStart = PQgetisnull(between.get(), 0, 1) != 0;
-        const bool atEnd = PQgetisnull(between.get(), 0, 2) != 0;
-        const std::int64_t low = atStart ? 0 : std::stoll(PQgetvalue(between.get(), 0, 1));
-        const std::int64_t high = atEnd ? 0 : std::stoll(PQgetvalue(between.get(), 0, 2));
-        if (atStart || atEnd) {
-            return atStart ? (atEnd ? kGap : high - kGap) : low + kGap;
-        }
-        if (high - low >= 2) {
-            return low + (high - low) / 2;
-        }
-        Renumber("position");
-    }
-    throw EInOutError::Server("Server error: no room in the register's order");
 }
 
 bool TSharedRegister::Fetch() {

@@ -10,6 +10,7 @@
 #include "registry/Change.h"
 #include "server/PgConnection.h"
 #include "server/RegisterMirror.h"
+#include "server/ServerChange.h"
 
 class TProgress;
 
@@ -93,7 +94,6 @@ public:
     int ServerProcessId() const { return connection_.ServerProcessId(); }
 
 private:
-    struct TPlan;
     struct TSnapshot {
         std::int64_t lastSeq = 0;
         std::int64_t pages = 0;
@@ -105,13 +105,8 @@ private:
     TSnapshot BeginSnapshot(std::unique_ptr<TPgConnection>& helper);
     std::uint64_t ExpectedEntries();
     void Listen();
-    std::optional<TPlan> Plan(const TChange& change) const;
-    bool Transact(const TPlan& plan, const std::string& changeId);
-    bool Apply(const TPlan& plan, std::int64_t seq, const std::string& changeId);
-    // Numbers the register's order anew, as ORDER BY `orderBy` gives it, in even steps.
-    void Renumber(const std::string& orderBy);
-    // Where Insert's entry goes between its neighbours; none when they are not neighbours.
-    std::optional<std::int64_t> InsertPosition(const TPlan& plan);
+    std::optional<TServerChange> Plan(const TChange& change) const;
+    bool Transact(const TServerChange& plan, const std::string& changeId);
     bool ApplyLogRow(const PGresult* log, int row);
 
     TPgConnection connection_;

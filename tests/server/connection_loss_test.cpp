@@ -13,10 +13,12 @@
 namespace {
 
 class ConnectionLoss : public TSharedRegisterTest {
-protected:
+public:
     void Terminate(int serverProcess) const {
         Admin("SELECT pg_terminate_backend($1)", TPgParams().Int(serverProcess));
     }
+
+protected:
     // Waits until the server process waits for a lock.
     void AwaitLockWait(int serverProcess) const {
         TPgConnection admin(ConnInfo(TServerFixture::kSuperuser));
@@ -68,14 +70,23 @@ TEST_F(ConnectionLoss, BetweenCommandsTheNextCommandFailsThenTheOneAfterWorks) {
     EXPECT_EQ(client->Register().Count(), 1);
 }
 
-TEST_F(ConnectionLoss, DuringACommitNothingIsMadeAndTheRetryMakesItOnce) {
+struct TBreakCase {
+    const char* name;
+    // Breaks the connection of the server process that waits in its commit's transaction;
+    // true when the server itself went down and must be started again.
+    bool (*breakIt)(const ConnectionLoss& test, int serverProcess);
+};
+
+class DuringACommit : public ConnectionLoss, public ::testing::WithParamInterface<TBreakCase> {};
+
+TEST_P(DuringACommit, NothingIsMadeAndTheRetryMakesItOnce) {
     const auto client = Client();
     const TChange add = TChange::Add(Values("Ваз", "Иванов"));
     const std::string id = NewChangeId();
     // Another session holds the register, so the commit waits in its transaction.
-    TPgConnection holder(ConnInfo(TServerFixture::kSuperuser));
-    holder.Exec("BEGIN");
-    holder.Exec("UPDATE orvel_register SET last_seq = last_seq");
+    auto holder = std::make_unique<TPgConnection>(ConnInfo(TServerFixture::kSuperuser));
+    holder->Exec("BEGIN");
+    holder->Exec("UPDATE orvel_register SET last_seq = last_seq");
     bool lost = false;
     std::thread commit([&] {
         try {
@@ -85,9 +96,14 @@ TEST_F(ConnectionLoss, DuringACommitNothingIsMadeAndTheRetryMakesItOnce) {
         }
     });
     AwaitLockWait(client->ServerProcessId());
-    Terminate(client->ServerProcessId());
+    const bool serverDown = GetParam().breakIt(*this, client->ServerProcessId());
     commit.join();
-    holder.Exec("COMMIT");
+    if (serverDown) {
+        holder.reset();
+        TServerFixture::Server().Start();
+    } else {
+        holder->Exec("COMMIT");
+    }
     EXPECT_TRUE(lost);
     EXPECT_EQ(client->Register().Count(), 0);
     EXPECT_EQ(ServerCount(), 0);
@@ -96,6 +112,20 @@ TEST_F(ConnectionLoss, DuringACommitNothingIsMadeAndTheRetryMakesItOnce) {
     EXPECT_EQ(client->Register().Count(), 1);
     EXPECT_EQ(ServerCount(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, DuringACommit,
+                         ::testing::Values(TBreakCase{"TheServerProcessTerminated",
+                                                      [](const ConnectionLoss& test,
+                                                         int serverProcess) {
+                                                          test.Terminate(serverProcess);
+                                                          return false;
+                                                      }},
+                                           TBreakCase{"TheServerStopped",
+                                                      [](const ConnectionLoss&, int) {
+                                                          TServerFixture::Server().Stop();
+                                                          return true;
+                                                      }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct TRetryCase {
     const char* name;
