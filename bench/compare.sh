@@ -254,6 +254,11 @@ echo "The shared register on a PostgreSQL server of the benchmark's own on this 
 echo "the folder Open of the same register measured in the same run (bench/server_bench):"
 echo
 "$BUILD/bench/server_bench" "$N"
+echo
+echo "The same through the clerks' windows (bench/ui_server_bench): Open from the server beside"
+echo "the folder Open through the window, and an Edit in one window to the other window's table:"
+echo
+"$BUILD/bench/ui_server_bench" "$N" 2>/dev/null
 
 echo
 find_report
