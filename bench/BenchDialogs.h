@@ -30,6 +30,8 @@ public:
     }
     QString ChooseFolder(const QString&, const QString&) override { return {}; }
     int ChooseItem(const QString&, const QString&, const QStringList&) override { return -1; }
+    bool ChooseServer(TServerAddress&) override { return false; }
+    QString AskPassword(const QString&) override { return {}; }
     bool ChoosePrinter(QPrinter&) override { return false; }
     bool PreviewPrint(QPrinter&, const std::function<void(QPrinter&)>&) override { return false; }
 

@@ -267,6 +267,17 @@ echo "Sort by surname through the Sort window: the progress box came $(counter "
     "thread went at most $(counter "BM_SortWindow/n:$N/" longest_still_ms) ms without turning to its events."
 
 echo
+echo "The shared register on a PostgreSQL server of the benchmark's own on this machine, beside"
+echo "the folder Open of the same register measured in the same run (bench/server_bench):"
+echo
+"$BUILD/bench/server_bench" "$N"
+echo
+echo "The same through the clerks' windows (bench/ui_server_bench): Open from the server beside"
+echo "the folder Open through the window, and an Edit in one window to the other window's table:"
+echo
+"$BUILD/bench/ui_server_bench" "$N" 2>/dev/null
+
+echo
 find_report
 
 # Print and export of what the table shows, through the window: at 1,000,000 entries only, as

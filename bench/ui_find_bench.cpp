@@ -34,8 +34,10 @@ const QString kQueries[] = {QStringLiteral("ов"), QStringLiteral("гусев")
 
 struct Window {
     explicit Window(std::int64_t count) {
-        document.Install(
-            {.registry = GeneratedRegister(count), .baseFile = {kBaseFileName}, .typeFile = {}});
+        document.Install({.registry = GeneratedRegister(count),
+                          .baseFile = {kBaseFileName},
+                          .typeFile = {},
+                          .sharedRows = {}});
         form.ShowCentred();
         QApplication::processEvents();
         QAction* find = form.findChild<QAction*>(QStringLiteral("ActionFind"));

@@ -31,8 +31,10 @@ void Sizes(benchmark::internal::Benchmark* bench) {
 }
 
 void Install(TRegisterDocument& document, std::unique_ptr<Torvel> registry) {
-    document.Install(
-        {.registry = std::move(registry), .baseFile = {kBaseFileName}, .typeFile = {}});
+    document.Install({.registry = std::move(registry),
+                      .baseFile = {kBaseFileName},
+                      .typeFile = {},
+                      .sharedRows = {}});
 }
 
 struct Window {

@@ -24,6 +24,7 @@ public:
     bool RestoreChanges(const TRestoreOffer&) override { return false; }
     void JournalSetAside(const TJournalSetAside&) override {}
     void ChangesUnprotected(const TUnprotected&) override {}
+    void ChangedElsewhere(std::optional<std::int32_t>) override {}
 };
 
 class TNoProgress : public TProgress {

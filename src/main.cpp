@@ -5,8 +5,11 @@
 
 #include "document/CommandLine.h"
 #include "document/RegisterDocument.h"
+#include "files/InOutError.h"
 #include "files/Paths.h"
+#include "server/SharedRegister.h"
 #include "ui/AddWindow.h"
+#include "ui/CommandBoundary.h"
 #include "ui/DialogQuestions.h"
 #include "ui/EditWindow.h"
 #include "ui/MainWindow.h"
@@ -29,6 +32,15 @@ int main(int argc, char* argv[]) {
         case TCommandLine::TKind::Refused:
             std::cerr << program << ": " << line.message << '\n';
             return TCommandLine::kRefusedStatus;
+        case TCommandLine::TKind::InitServer:
+            try {
+                InitServer(line.connection);
+                std::cout << program << ": the database holds the shared register's tables\n";
+                return 0;
+            } catch (const EInOutError& error) {
+                std::cerr << program << ": " << error.what() << '\n';
+                return 1;
+            }
         case TCommandLine::TKind::Run:
             break;
     }
@@ -47,5 +59,8 @@ int main(int argc, char* argv[]) {
     TSortWindow sortWindow(document, mainWindow, dialogs);
     mainWindow.SetToolWindows(&addWindow, &editWindow, &searchWindow, &sortWindow);
     mainWindow.ShowCentred();
+    if (!line.connection.empty()) {
+        RunCommand(dialogs, [&] { mainWindow.ConnectToServer(line.connection); });
+    }
     return QApplication::exec();
 }

@@ -62,6 +62,20 @@ refused "file of another name" 'not a folder, and not a register file named "baz
     "$plain/notes.txt"
 refused "two paths" "one folder or file only" "$plain" "$spaced"
 refused "unknown option" "unknown option" --frobnicate
+refused "server without its connection" "a connection string, URI or service name is wanted" \
+    --server
+refused "server beside a folder" "takes its connection alone" --server "dbname=x" "$plain"
+
+# A server that is not there: a clear message, status 1, nothing created; the password in the
+# connection string is not repeated.
+before=$(find "$work" | sort)
+"$program" --init-server "host=$work/no-server dbname=x password=secret-word" \
+    >"$work.out" 2>"$work.err"
+status=$?
+[ "$status" -eq 1 ] || fail "--init-server without a server: exit status $status, expected 1"
+grep -q "server" "$work.err" || fail "--init-server: standard error was '$(cat "$work.err")'"
+! grep -q "secret-word" "$work.out" "$work.err" || fail "--init-server printed the password"
+[ "$(find "$work" | sort)" = "$before" ] || fail "--init-server without a server created files"
 
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
     locked=$work/locked

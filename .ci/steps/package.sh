@@ -34,6 +34,7 @@ expected=(
     usr/share/doc/orvel/changelog.gz
     usr/share/doc/orvel/copyright
     usr/share/doc/orvel/user-guide.ru.md
+    usr/share/orvel/orvel-server.sql
 )
 for size in "${icon_sizes[@]}"; do
     expected+=("usr/share/icons/hicolor/${size}x${size}/apps/orvel.png")

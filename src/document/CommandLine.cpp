@@ -14,7 +14,22 @@
 namespace {
 
 TCommandLine Refuse(const std::string& path, const std::string& why) {
-    return {.kind = TCommandLine::TKind::Refused, .folder = {}, .message = path + ": " + why};
+    return {.kind = TCommandLine::TKind::Refused,
+            .folder = {},
+            .connection = {},
+            .message = path + ": " + why};
+}
+
+// `--server CONNINFO` or `--init-server CONNINFO`, alone on the line.
+TCommandLine OnServer(TCommandLine::TKind kind, const std::string& option,
+                      const std::vector<std::string>& arguments, std::size_t at) {
+    if (at + 1 >= arguments.size() || arguments[at + 1].empty()) {
+        return Refuse(option, "a connection string, URI or service name is wanted (try --help)");
+    }
+    if (arguments.size() != 2) {
+        return Refuse(option, "takes its connection alone, with no folder or file (try --help)");
+    }
+    return {.kind = kind, .folder = {}, .connection = arguments[at + 1], .message = {}};
 }
 
 TCommandLine RunIn(const std::string& path) {
@@ -39,7 +54,7 @@ TCommandLine RunIn(const std::string& path) {
     if (::realpath(folder.c_str(), resolved) == nullptr) {
         return Refuse(folder, std::strerror(errno));
     }
-    return {.kind = TCommandLine::TKind::Run, .folder = resolved, .message = {}};
+    return {.kind = TCommandLine::TKind::Run, .folder = resolved, .connection = {}, .message = {}};
 }
 
 }  // namespace
@@ -47,13 +62,22 @@ TCommandLine RunIn(const std::string& path) {
 TCommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
     std::vector<std::string> paths;
     bool options = true;
-    for (const std::string& argument : arguments) {
+    for (std::size_t at = 0; at < arguments.size(); ++at) {
+        const std::string& argument = arguments[at];
         if (options && argument == "--") {
             options = false;
         } else if (options && (argument == "--help" || argument == "-h")) {
-            return {.kind = TCommandLine::TKind::Help, .folder = {}, .message = {}};
+            return {
+                .kind = TCommandLine::TKind::Help, .folder = {}, .connection = {}, .message = {}};
         } else if (options && argument == "--version") {
-            return {.kind = TCommandLine::TKind::Version, .folder = {}, .message = {}};
+            return {.kind = TCommandLine::TKind::Version,
+                    .folder = {},
+                    .connection = {},
+                    .message = {}};
+        } else if (options && argument == "--server") {
+            return OnServer(TCommandLine::TKind::Run, argument, arguments, at);
+        } else if (options && argument == "--init-server") {
+            return OnServer(TCommandLine::TKind::InitServer, argument, arguments, at);
         } else if (options && argument.size() > 1 && argument.front() == '-') {
             return Refuse(argument, "unknown option (try --help)");
         } else {
@@ -75,14 +99,22 @@ TCommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
 std::string UsageText(const std::string& program) {
     return "Usage: " + program +
            " [FOLDER | FILE]\n"
+           "   or: " +
+           program +
+           " --server CONNINFO | --init-server CONNINFO\n"
            "Keeps the register of motor vehicles and their owners in the files baza.txt and\n"
-           "typefile of a folder.\n"
+           "typefile of a folder, or in a register that an office shares on a PostgreSQL server.\n"
            "\n"
-           "  FOLDER     the register's folder\n"
-           "  FILE       the register's baza.txt, standing for its folder\n"
-           "  --help     print this text and exit\n"
-           "  --version  print the version and exit\n"
+           "  FOLDER                 the register's folder\n"
+           "  FILE                   the register's baza.txt, standing for its folder\n"
+           "  --server CONNINFO      work on the shared register of that database\n"
+           "  --init-server CONNINFO give that database the shared register's tables and roles\n"
+           "  --help                 print this text and exit\n"
+           "  --version              print the version and exit\n"
            "\n"
-           "Without FOLDER or FILE the register is the one of the current folder.\n"
-           "Exit status: 0, or 2 when the folder or file cannot be used.\n";
+           "CONNINFO is a PostgreSQL connection string (\"host=... dbname=...\"), URI\n"
+           "(postgresql://...) or service (\"service=office\"); passwords come from ~/.pgpass or\n"
+           "are asked for. Without FOLDER, FILE or --server the register is the one of the\n"
+           "current folder.\n"
+           "Exit status: 0; 1 when --init-server fails; 2 when the arguments cannot be used.\n";
 }

@@ -3,19 +3,24 @@
 #include <string>
 #include <vector>
 
-// What the command line asks of the program: `orvel [FOLDER | FILE]`, `--help`, `--version`.
+// What the command line asks of the program: `orvel [FOLDER | FILE]`, `orvel --server CONNINFO`,
+// `orvel --init-server CONNINFO`, `--help`, `--version`.
 struct TCommandLine {
     enum class TKind {
-        Run,      // start on the register of `folder`
-        Help,     // print the usage to standard output
-        Version,  // print the version to standard output
-        Refused,  // print `message` to standard error, exit with kRefusedStatus
+        Run,         // start on the register of `folder`, or of the server `connection` names
+        InitServer,  // give the database `connection` names the shared register's tables
+        Help,        // print the usage to standard output
+        Version,     // print the version to standard output
+        Refused,     // print `message` to standard error, exit with kRefusedStatus
     };
     static constexpr int kRefusedStatus = 2;
 
     TKind kind = TKind::Run;
     // Run: the register's folder, absolute and free of links; empty for the working folder.
     std::string folder;
+    // Run on a server, InitServer: a libpq connection string, URI or service name, passed on
+    // as given (it may hold a password, so it is never printed).
+    std::string connection;
     std::string message;
 };
 

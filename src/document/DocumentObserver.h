@@ -12,6 +12,9 @@ struct TEntriesChanged {
     const TChange* change = nullptr;
     // Undo and Redo: the entry to make current once the whole register shows.
     std::optional<std::int32_t> current;
+    // On a server, without a change of this window's: the entries are what the server holds
+    // now, after other users' changes, and the table shows them all.
+    bool remote = false;
 };
 
 // Follows the register document: the windows show what it holds.

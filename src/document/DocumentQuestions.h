@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "files/Journal.h"
@@ -48,4 +49,9 @@ public:
 
     // Told once for each reason, from the Open on.
     virtual void ChangesUnprotected(const TUnprotected& why) = 0;
+
+    // On a server: another user changed or deleted the entry with this record number (none:
+    // the entries of an order to put back) since this window showed it, so the change was not
+    // made; the table shows the register as it is now.
+    virtual void ChangedElsewhere(std::optional<std::int32_t> number) = 0;
 };

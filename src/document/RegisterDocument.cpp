@@ -47,6 +47,23 @@ std::optional<std::int32_t> AffectedEntry(const TChange& change, std::int32_t co
     return entry;
 }
 
+// The record number a change by number worked on, as the user knows it; none for an order.
+std::optional<std::int32_t> ChangedNumber(const TChange& change) {
+    switch (change.kind) {
+        case TChangeKind::Edit:
+        case TChangeKind::Put:
+        case TChangeKind::Insert:
+            return change.number + 1;
+        case TChangeKind::Delete:
+            return change.number;
+        case TChangeKind::Add:
+        case TChangeKind::Sort:
+        case TChangeKind::Reorder:
+            break;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 TRegisterDocument::TRegisterDocument(TDocumentQuestions& questions, std::string folder)
@@ -62,17 +79,30 @@ std::int32_t TRegisterDocument::Count() const {
 }
 
 bool TRegisterDocument::BaseFileExists() const {
+    if (shared_) {
+        return true;
+    }
     struct stat info {};
     return ::stat(baseFile_.name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool TRegisterDocument::BeginOpen() {
-    return lock_.Take(baseFile_.name) || questions_.LoadBesideAnotherCopy();
+    return shared_ || lock_.Take(baseFile_.name) || questions_.LoadBesideAnotherCopy();
 }
 
+// The work reads through the server's connection, which nothing else uses until it ends.
 TRegisterDocument::TOpenWork TRegisterDocument::OpenWork() const {
+    if (shared_) {
+        return [shared = shared_.get()](TProgress& progress) {
+            return TOpenedRegister{.registry = nullptr,
+                                   .baseFile = {},
+                                   .typeFile = {},
+                                   .sharedRows = shared->ReadAll(&progress)};
+        };
+    }
     return [name = baseFile_.name](TProgress& progress) {
-        TOpenedRegister opened{.registry = nullptr, .baseFile = {name}, .typeFile = {}};
+        TOpenedRegister opened{
+            .registry = nullptr, .baseFile = {name}, .typeFile = {}, .sharedRows = {}};
         OpenBaseFiles(opened.baseFile, opened.typeFile, opened.registry, &progress);
         return opened;
     };
@@ -80,12 +110,18 @@ TRegisterDocument::TOpenWork TRegisterDocument::OpenWork() const {
 
 // With no register loaded there is nothing to warn another copy of.
 void TRegisterDocument::OpenStopped() {
-    if (!loaded_) {
+    if (!loaded_ && !shared_) {
         lock_.Release();
     }
 }
 
 void TRegisterDocument::Install(TOpenedRegister opened) {
+    if (shared_) {
+        shared_->Install(std::move(*opened.sharedRows));
+        loaded_ = true;
+        history_.Clear();
+        return;
+    }
     released_.Release(std::exchange(registry_, std::move(opened.registry)));
     baseFile_ = std::move(opened.baseFile);
     typeFile_ = std::move(opened.typeFile);
@@ -102,19 +138,26 @@ void TRegisterDocument::Install(TOpenedRegister opened) {
 }
 
 void TRegisterDocument::Recover() {
+    if (shared_) {
+        return;  // the server kept every change
+    }
     const bool before = Protected();
     const bool restored = journal_->Opened(baseFile_.Identity().value(), *registry_);
     TellProtection(before);
     if (restored) {
         saved_ = false;
         if (observer_) {
-            observer_->EntriesChanged({.change = nullptr, .current = std::nullopt});
+            observer_->EntriesChanged(
+                {.change = nullptr, .current = std::nullopt, .remote = false});
         }
         SetSaved(false);
     }
 }
 
 bool TRegisterDocument::BeginSave() {
+    if (shared_) {
+        return false;  // nothing is ever unsaved there
+    }
     // Another copy of the program, or an editor, may have saved since this one loaded.
     return !registry_ || !ChangedSince(baseFile_.name, baseFile_.seen) ||
            questions_.ReplaceChangedFile();
@@ -155,13 +198,25 @@ TRegisterDocument::TSortWork TRegisterDocument::SortWork(std::int32_t key) const
     };
 }
 
+// On a server the server sorts, and the copy here follows it.
 void TRegisterDocument::ApplySort(TSortedOrder sorted) {
+    if (shared_) {
+        Apply(TChange::Sort(sorted.key));
+        return;
+    }
     ApplyMade(TChange::Sort(sorted.key), [&sorted](Torvel& registry) {
         return ApplySortOrder(registry, std::move(sorted.order));
     });
 }
 
 void TRegisterDocument::Apply(const TChange& change) {
+    if (shared_) {
+        if (std::optional<TChange> undo = Commit(change)) {
+            history_.Record(change, std::move(*undo), HistoryBudget());
+            Tell(change, std::nullopt);
+        }
+        return;
+    }
     ApplyMade(change, [&change](Torvel& registry) { return ApplyChange(registry, change); });
 }
 
@@ -188,7 +243,13 @@ void TRegisterDocument::Redo() {
 // The change lives in the history, which only moves past the step.
 void TRegisterDocument::MakeStep(const TChange& change, void (TUndoHistory::*moved)()) {
     const std::optional<std::int32_t> current = AffectedEntry(change, Count());
-    Make(change, [&change](Torvel& registry) { return ApplyChange(registry, change); });
+    if (shared_) {
+        if (!Commit(change)) {
+            return;  // another user came first: the step stays to be taken
+        }
+    } else {
+        Make(change, [&change](Torvel& registry) { return ApplyChange(registry, change); });
+    }
     (history_.*moved)();
     Tell(change, current);
 }
@@ -209,12 +270,35 @@ std::optional<TChange> TRegisterDocument::Make(const TChange& change, const TMak
     return undo;
 }
 
+// Made on the server, which brings the copy here up to date. What takes the change back is
+// worked out first, from the entries as this window shows them. None where the change was
+// not made: nothing to work on, or another user changed the entries first, which the user is
+// told once the table shows what the server holds.
+std::optional<TChange> TRegisterDocument::Commit(const TChange& change) {
+    std::optional<TChange> undo = UndoOf(*registry_, change);
+    switch (shared_->Commit(change, NewChangeId())) {
+        case TCommitResult::Applied:
+            return undo;
+        case TCommitResult::NothingToChange:
+            return std::nullopt;
+        case TCommitResult::Conflict:
+            break;
+    }
+    if (observer_) {
+        observer_->EntriesChanged({.change = nullptr, .current = std::nullopt, .remote = true});
+    }
+    questions_.ChangedElsewhere(ChangedNumber(change));
+    return std::nullopt;
+}
+
 // Once the history is up to date, so that the views see what can be taken back.
 void TRegisterDocument::Tell(const TChange& change, std::optional<std::int32_t> current) {
     if (observer_) {
-        observer_->EntriesChanged({.change = &change, .current = current});
+        observer_->EntriesChanged({.change = &change, .current = current, .remote = false});
     }
-    SetSaved(false);
+    if (!shared_) {
+        SetSaved(false);
+    }
 }
 
 // Beyond the steps it always keeps, the history may hold a tenth of what the register's
@@ -223,8 +307,11 @@ std::size_t TRegisterDocument::HistoryBudget() const {
     return registry_ ? registry_->MemoryBytes() / 10 : 0;
 }
 
+// On a server nothing is ever unsaved.
 void TRegisterDocument::MarkUnsaved() {
-    SetSaved(false);
+    if (!shared_) {
+        SetSaved(false);
+    }
 }
 
 void TRegisterDocument::Leave() {
@@ -233,17 +320,83 @@ void TRegisterDocument::Leave() {
 
 void TRegisterDocument::SwitchFolder(std::string folder) {
     const bool before = Protected();
-    journal_->Leaving();
-    lock_.Release();
-    released_.Release(std::move(registry_));
-    history_.Clear();
-    loaded_ = false;
+    shared_.reset();  // before the register it keeps its copy in
+    LeaveRegister();
+    mayChange_ = true;
     folder_ = std::move(folder);
     baseFile_ = {InFolder(folder_, kBaseFileName)};
     typeFile_ = {};
     journal_.emplace(questions_, baseFile_.name);
     TellProtection(before);
     SetSaved(true);
+}
+
+// What was loaded is given up, its lock released and its journal removed.
+void TRegisterDocument::LeaveRegister() {
+    journal_->Leaving();
+    lock_.Release();
+    released_.Release(std::move(registry_));
+    history_.Clear();
+    loaded_ = false;
+}
+
+// The server is reached first, so that a failure leaves the document as it was.
+void TRegisterDocument::SwitchToServer(const std::string& connection, const std::string& password) {
+    auto registry = std::make_unique<Torvel>();
+    auto shared = std::make_unique<TSharedRegister>(connection, password, registry.get());
+    const bool mayChange = shared->CanChange();
+    const bool before = Protected();
+    shared_.reset();
+    LeaveRegister();
+    shared_ = std::move(shared);
+    registry_ = std::move(registry);
+    mayChange_ = mayChange;
+    folder_.clear();
+    TellProtection(before);
+    SetSaved(true);
+}
+
+std::string TRegisterDocument::ServerDatabase() const {
+    return shared_ ? shared_->Database() : std::string();
+}
+
+int TRegisterDocument::ServerSocket() const {
+    return shared_ ? shared_->Socket() : -1;
+}
+
+void TRegisterDocument::TakeServerNews() {
+    if (shared_ && loaded_ && shared_->Fetch() && observer_) {
+        observer_->EntriesChanged({.change = nullptr, .current = std::nullopt, .remote = true});
+    }
+}
+
+TRegisterDocument::TOpenWork TRegisterDocument::FolderReadWork(const std::string& folder) const {
+    return [name = InFolder(folder, kBaseFileName)](TProgress& progress) {
+        TOpenedRegister opened{
+            .registry = nullptr, .baseFile = {name}, .typeFile = {}, .sharedRows = {}};
+        OpenBaseFiles(opened.baseFile, opened.typeFile, opened.registry, &progress);
+        return opened;
+    };
+}
+
+void TRegisterDocument::Upload(const TOpenedRegister& folderRegister) {
+    shared_->Upload(*folderRegister.registry);
+    loaded_ = true;
+    history_.Clear();
+    if (observer_) {
+        observer_->EntriesChanged({.change = nullptr, .current = std::nullopt, .remote = true});
+    }
+}
+
+TRegisterDocument::TSaveWork TRegisterDocument::CopyToFolderWork(const std::string& folder) const {
+    const Torvel* registry = registry_.get();
+    return [registry, folder](TProgress& progress) {
+        TSavedFiles saved{.baseFile = {InFolder(folder, kBaseFileName)},
+                          .typeFile = {InFolder(folder, kTypeFileName)},
+                          .backupProblem = {}};
+        SaveBaseFiles(saved.baseFile, saved.typeFile, *registry, &progress);
+        return saved;
+    };
 }
 
 TBackupShelf TRegisterDocument::Shelf() const {
@@ -263,7 +416,8 @@ TRegisterDocument::TOpenWork TRegisterDocument::RestoreWork(const TBackup& backu
             ~TScratch() { DiscardFile(name); }
         } scratch{SiblingOf(path, kTypeFileName)};
         DiscardFile(scratch.name);
-        TOpenedRegister restored{.registry = nullptr, .baseFile = {path}, .typeFile = {}};
+        TOpenedRegister restored{
+            .registry = nullptr, .baseFile = {path}, .typeFile = {}, .sharedRows = {}};
         OpenBaseFiles(restored.baseFile, restored.typeFile, restored.registry, &progress);
         return restored;
     };
@@ -274,7 +428,7 @@ void TRegisterDocument::InstallRestored(TOpenedRegister restored) {
     history_.Clear();  // its steps belong to the register replaced
     saved_ = false;
     if (observer_) {
-        observer_->EntriesChanged({.change = nullptr, .current = std::nullopt});
+        observer_->EntriesChanged({.change = nullptr, .current = std::nullopt, .remote = false});
     }
     SetSaved(false);
     // The journal follows the copy now in memory, not "baza.txt": after a crash the next

@@ -14,17 +14,20 @@
 #include "files/Files.h"
 #include "files/RegisterLock.h"
 #include "registry/Change.h"
+#include "server/SharedRegister.h"
 
 class TDocumentObserver;
 class TDocumentQuestions;
 class TProgress;
 class Torvel;
 
-// A register as an Open reads it: the entries, and the state of the files they came from.
+// A register as an Open reads it: the entries, and the state of the files they came from; or,
+// for a register shared on a server, the rows the entries are.
 struct TOpenedRegister {
     std::unique_ptr<Torvel> registry;
     TBaseFile baseFile;
     TTypeFile typeFile;
+    std::optional<TSharedRows> sharedRows;
 };
 
 // The order a Sort puts the register in, computed for the key it sorts by.
@@ -74,13 +77,36 @@ public:
     const std::string& BaseFileName() const { return baseFile_.name; }
     bool Saved() const { return saved_; }
     bool Protected() const { return journal_->Protected(); }
-    // Empty for the working folder at start.
+    // Empty for the working folder at start, and on a server.
     const std::string& Folder() const { return folder_; }
 
     // The register of another folder becomes the document's, as at start: nothing loaded,
     // the data saved. What was loaded is given up, its lock released and its journal removed,
     // as on leaving the program.
     void SwitchFolder(std::string folder);
+
+    // ---- A register shared on a PostgreSQL server instead of a folder's
+    // The shared register becomes the document's, as SwitchFolder makes a folder's: nothing
+    // loaded, nothing unsaved. Every change is then made on the server when it is applied, so
+    // the data are never unsaved; there is no lock, journal or Save, and Open loads the shared
+    // register. Throws EInOutError, with the document as it was, when the server cannot be
+    // reached.
+    void SwitchToServer(const std::string& connection, const std::string& password = {});
+    bool OnServer() const { return shared_ != nullptr; }
+    // The server's database, for the caption; empty for a folder.
+    std::string ServerDatabase() const;
+    // False on a server for a user who may only read the register.
+    bool MayChange() const { return mayChange_; }
+    // Readable when the server has news of other clients' changes; -1 for a folder.
+    int ServerSocket() const;
+    // Brings in what other clients have changed since, telling the observer (the command's
+    // change is none, the entries are whatever the server holds now). Only between commands.
+    void TakeServerNews();
+    // Copies a folder's register into the server's, which must be empty, then loads it.
+    TOpenWork FolderReadWork(const std::string& folder) const;
+    void Upload(const TOpenedRegister& folderRegister);
+    // Writes "baza.txt" and "typefile" of the register into a folder, as a Save there would.
+    TSaveWork CopyToFolderWork(const std::string& folder) const;
 
     // ---- Open: BaseFileExists, BeginOpen, the work, then Install and Recover; or
     // OpenStopped where the work failed or the user stopped it.
@@ -160,6 +186,8 @@ private:
     void SetSaved(bool saved);
     void TellProtection(bool before);
     TBackupShelf Shelf() const;
+    void LeaveRegister();
+    std::optional<TChange> Commit(const TChange& change);
 
     TDocumentQuestions& questions_;
     TDocumentObserver* observer_ = nullptr;
@@ -174,4 +202,7 @@ private:
     TBackupClock backupClock_;
     TUndoHistory history_;
     TBackgroundRelease<Torvel> released_;  // the registers Opens have replaced
+    // On a server: the shared register, whose copy here is registry_.
+    std::unique_ptr<TSharedRegister> shared_;
+    bool mayChange_ = true;
 };

@@ -36,3 +36,7 @@ EInOutError::EInOutError(int code, const std::string& message)
 EInOutError EInOutError::Unlisted(int code) {
     return EInOutError(code, UnlistedMessage(code));
 }
+
+EInOutError EInOutError::Server(const std::string& message) {
+    return EInOutError(kServerError, message);
+}

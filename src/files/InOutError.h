@@ -23,6 +23,11 @@ public:
     // the number equals one of the named codes (EIO is 5 on Linux, not "File access denied").
     static EInOutError Unlisted(int code);
 
+    // A failure reported by or on the way to a database server, with its own message; its
+    // code is kServerError.
+    static constexpr int kServerError = 200;
+    static EInOutError Server(const std::string& message);
+
 private:
     EInOutError(int code, const std::string& message);
     int code_;

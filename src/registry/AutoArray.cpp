@@ -64,20 +64,6 @@ bool Overlaps(std::string_view value, const TMappedBuffer& buffer) {
            value.data() < buffer.Data() + buffer.Size();
 }
 
-bool IsPermutation(const std::vector<std::uint32_t>& order, std::int32_t count) {
-    if (order.size() != static_cast<std::size_t>(count)) {
-        return false;
-    }
-    std::vector<bool> seen(order.size());
-    for (const std::uint32_t index : order) {
-        if (index >= order.size() || seen[index]) {
-            return false;
-        }
-        seen[index] = true;
-    }
-    return true;
-}
-
 }  // namespace
 
 void Torvel::Add(const TValueViews& values) {
@@ -269,8 +255,22 @@ std::vector<std::uint32_t> Torvel::SortOrder(std::int32_t key, const TSortReport
     return StableByteOrder(keys, report);
 }
 
+bool Torvel::IsOrder(const std::vector<std::uint32_t>& order) const {
+    if (order.size() != static_cast<std::size_t>(Count())) {
+        return false;
+    }
+    std::vector<bool> seen(order.size());
+    for (const std::uint32_t index : order) {
+        if (index >= order.size() || seen[index]) {
+            return false;
+        }
+        seen[index] = true;
+    }
+    return true;
+}
+
 bool Torvel::Reorder(const std::vector<std::uint32_t>& order) {
-    if (!IsPermutation(order, Count())) {
+    if (!IsOrder(order)) {
         return false;
     }
     TMappedBuffer moved;

@@ -89,6 +89,8 @@ public:
     // Puts the entry at index order[i] at position i. An order that is no permutation of
     // the register's indices changes nothing; false then.
     bool Reorder(const std::vector<std::uint32_t>& order);
+    // True when the order is a permutation of the register's indices, as Reorder takes.
+    bool IsOrder(const std::vector<std::uint32_t>& order) const;
 
     // The stored text without a copy; valid until the registry changes.
     std::string_view View(std::int32_t index, TField field) const;

@@ -129,3 +129,39 @@ std::optional<TChange> ApplySortOrder(Torvel& base, std::vector<std::uint32_t> o
     }
     return Reordered(base, std::move(order));
 }
+
+std::optional<TChange> UndoOf(const Torvel& base, const TChange& change) {
+    switch (change.kind) {
+        case TChangeKind::Add:
+            return TChange::Delete(base.Count() + 1);
+        case TChangeKind::Edit:
+        case TChangeKind::Put:
+            if (!base.IsIndex(change.number)) {
+                return std::nullopt;
+            }
+            return TChange::Put(change.number, ValuesAt(base, change.number));
+        case TChangeKind::Delete:
+            if (change.number < 1 || change.number > base.Count()) {
+                return std::nullopt;
+            }
+            return TChange::Insert(change.number - 1, ValuesAt(base, change.number - 1));
+        case TChangeKind::Insert:
+            if (change.number < 0 || change.number > base.Count()) {
+                return std::nullopt;
+            }
+            return TChange::Delete(change.number + 1);
+        case TChangeKind::Sort: {
+            const std::vector<std::uint32_t> order = base.SortOrder(change.number);
+            if (order.empty() && base.Count() > 0) {
+                return std::nullopt;
+            }
+            return TChange::Reorder(Inverse(order));
+        }
+        case TChangeKind::Reorder:
+            if (!base.IsOrder(change.order)) {
+                return std::nullopt;
+            }
+            return TChange::Reorder(Inverse(change.order));
+    }
+    return std::nullopt;
+}

@@ -64,3 +64,7 @@ std::optional<TChange> ApplyChange(Torvel& base, const TChange& change);
 // now, exactly as ApplyChange makes the Sort, without computing the order again: an empty
 // order, of a key outside 1 to 4, leaves a register of entries unchanged.
 std::optional<TChange> ApplySortOrder(Torvel& base, std::vector<std::uint32_t> order);
+
+// The change that would take this one back, worked out without making it: what ApplyChange
+// would return. For a store that makes the change elsewhere (a server) and only then here.
+std::optional<TChange> UndoOf(const Torvel& base, const TChange& change);

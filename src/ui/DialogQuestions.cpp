@@ -100,3 +100,12 @@ void TDialogQuestions::JournalSetAside(const TJournalSetAside& notice) {
 void TDialogQuestions::ChangesUnprotected(const TUnprotected& why) {
     dialogs_.Notify(TBoxKind::Warning, UnprotectedNotice(why));
 }
+
+void TDialogQuestions::ChangedElsewhere(std::optional<std::int32_t> number) {
+    dialogs_.Notify(TBoxKind::Warning,
+                    number ? QStringLiteral("Запись %1 изменена другим пользователем. Таблица "
+                                            "обновлена.")
+                                 .arg(*number)
+                           : QStringLiteral("Записи изменены другим пользователем. Таблица "
+                                            "обновлена."));
+}

@@ -18,6 +18,7 @@ public:
     bool RestoreChanges(const TRestoreOffer& offer) override;
     void JournalSetAside(const TJournalSetAside& notice) override;
     void ChangesUnprotected(const TUnprotected& why) override;
+    void ChangedElsewhere(std::optional<std::int32_t> number) override;
 
 private:
     TDialogs& dialogs_;

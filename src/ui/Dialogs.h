@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "server/ConnectionString.h"
+
 class QPrinter;
 
 // Every message box, question and input box of the program goes through this interface,
@@ -55,4 +57,11 @@ public:
     // A choice from a list, the first item current; its index, or -1 when cancelled.
     virtual int ChooseItem(const QString& caption, const QString& prompt,
                            const QStringList& items) = 0;
+
+    // The connect box, showing `address` to start with; false when cancelled, else the address
+    // is what the user gave.
+    virtual bool ChooseServer(TServerAddress& address) = 0;
+
+    // A password, typed unseen and kept nowhere; empty when cancelled.
+    virtual QString AskPassword(const QString& prompt) = 0;
 };

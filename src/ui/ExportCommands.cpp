@@ -77,22 +77,29 @@ TExportCommands::TExportCommands(QWidget& window, const TRegisterDocument& docum
       dialogs_(dialogs),
       shown_(shown),
       baseFileName_(document.BaseFileName()),
+      serverDatabase_(QString::fromStdString(document.ServerDatabase())),
       table_{RegisterOf(document), shown, TitleBytes()} {}
 
 QString TExportCommands::RegisterFolder() const {
     return QFileInfo(QString::fromStdString(FolderOf(baseFileName_))).absoluteFilePath();
 }
 
+QString TExportCommands::RegisterPlace() const {
+    return serverDatabase_.isEmpty() ? RegisterFolder()
+                                     : QStringLiteral("Сервер, база данных ") + serverDatabase_;
+}
+
 QString TExportCommands::SuggestedPath(const QString& extension) const {
-    const QDir folder(RegisterFolder());
+    const QDir folder(serverDatabase_.isEmpty() ? RegisterFolder() : QDir::currentPath());
+    const QString name = serverDatabase_.isEmpty() ? folder.dirName() : serverDatabase_;
     const QString date = QDate::currentDate().toString(Qt::ISODate);
-    return folder.filePath(folder.dirName() + u'-' + date + u'.' + extension);
+    return folder.filePath(name + u'-' + date + u'.' + extension);
 }
 
 void TExportCommands::Print() {
     TRegisterPrinter pages(
         table_,
-        {RegisterFolder(), QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat),
+        {RegisterPlace(), QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat),
          QString::fromStdString(shown_.Description())});
     QPrinter printer(QPrinter::HighResolution);
     TRegisterPrinter::SetUpPage(printer);
@@ -131,7 +138,7 @@ void TExportCommands::ExportPdf() {
     }
     TRegisterPrinter pages(
         table_,
-        {RegisterFolder(), QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat),
+        {RegisterPlace(), QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat),
          QString::fromStdString(shown_.Description())});
     TProgressBox progress(&window_, ExportTexts::kWritingPdf);
     progress.Run([&](TProgress& report) { WritePdf(FileName(choice.path), pages, report); });

@@ -21,15 +21,19 @@ public:
     void Export();
 
     // Where the save box starts: the register's folder, a name made of the folder's name, the
-    // date and the extension.
+    // date and the extension; for a register on a server, the working folder and the
+    // database's name.
     QString SuggestedPath(const QString& extension) const;
 
 private:
     QString RegisterFolder() const;
+    // What the heading of a printed page names: the register's folder, or its server.
+    QString RegisterPlace() const;
 
     QWidget& window_;
     TDialogs& dialogs_;
     const TShownRows& shown_;
     const std::string baseFileName_;
+    const QString serverDatabase_;  // empty for a folder
     TExportTable table_;
 };

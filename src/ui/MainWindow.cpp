@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -10,7 +11,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <exception>
@@ -18,8 +21,10 @@
 #include <utility>
 
 #include "document/RegisterDocument.h"
+#include "files/InOutError.h"
 #include "registry/AutoArray.h"
 #include "registry/Change.h"
+#include "server/PgConnection.h"
 #include "ui/Announcer.h"
 #include "ui/AppTitle.h"
 #include "ui/Clock.h"
@@ -69,6 +74,18 @@ const QString kRestored = QStringLiteral(
     "Данные восстановлены из копии от %1 %2.\n\nФайл данных baza.txt заменяется ими только "
     "при сохранении.");
 const QString kBackupNotKept = QStringLiteral("Резервная копия не сохранена: %1");
+const QString kServerLoaded = QStringLiteral("Загружен общий регистр сервера");
+const QString kPasswordPrompt = QStringLiteral("Пароль пользователя для сервера:");
+const QString kCopyFolderCaption = QStringLiteral("Папка для копии общего регистра");
+const QString kCopySaved =
+    QStringLiteral("Копия общего регистра сохранена в папку:\n%1\n\nЗаписей: %2");
+const QString kUploadFolderCaption = QStringLiteral("Папка с файлом данных baza.txt для сервера");
+const QString kUploaded = QStringLiteral("Регистр папки загружен на сервер.\n\nЗаписей: %1");
+const QString kServerLost = QStringLiteral("Нет связи с сервером");
+// Other users' changes wait while a command runs; they are looked for again this often, and
+// a lost server is tried again this often.
+constexpr int kServerNewsRetryMs = 200;
+constexpr int kServerRetryMs = 2000;
 
 TShownRows NothingShown() {
     return TShownRows::Entries({}, ExportTexts::kNothingShown.toStdString());
@@ -147,11 +164,15 @@ void TMainWindow::ConnectCommands() {
         {layout_.redoAction, &TMainWindow::ActionRedoExecute},
         {layout_.exitItem, &TMainWindow::ExitClick},
         {layout_.openFolderAction, &TMainWindow::ActionOpenFolderExecute},
-        {layout_.restoreAction, &TMainWindow::ActionRestoreBackupExecute}};
+        {layout_.restoreAction, &TMainWindow::ActionRestoreBackupExecute},
+        {layout_.connectAction, &TMainWindow::ActionConnectServerExecute},
+        {layout_.copyToFolderAction, &TMainWindow::ActionCopyToFolderExecute},
+        {layout_.uploadAction, &TMainWindow::ActionUploadFolderExecute}};
     // Print and export work on what the table shows, the bar's result included.
-    const QAction* const keepFind[] = {layout_.saveAction,   layout_.findAction,
-                                       layout_.printAction,  layout_.exportPdfAction,
-                                       layout_.exportAction, layout_.exitItem};
+    const QAction* const keepFind[] = {layout_.saveAction,        layout_.findAction,
+                                       layout_.printAction,       layout_.exportPdfAction,
+                                       layout_.exportAction,      layout_.exitItem,
+                                       layout_.copyToFolderAction};
     for (const auto& [action, handler] : commands) {
         const bool closesFind =
             std::find(std::begin(keepFind), std::end(keepFind), action) == std::end(keepFind);
@@ -162,6 +183,9 @@ void TMainWindow::ConnectCommands() {
                 }
                 (this->*handler)();
             });
+            // The command may have connected anew, or have run while news came in.
+            WatchServer();
+            TakeServerNews();
         });
     }
     connect(layout_.recentMenu, &QMenu::aboutToShow, this, &TMainWindow::ListRecentFolders);
@@ -202,11 +226,14 @@ void TMainWindow::ShowTime(const QString& time) {
     }
 }
 
+// On a server the shared register is loaded as it is now, without the questions about the file.
 void TMainWindow::ActionOpenExecute() {
-    if (document_.Loaded() && dialogs_.Ask(TBoxKind::Warning, kAskReload) == TAnswer::No) {
+    const bool onServer = document_.OnServer();
+    if (!onServer && document_.Loaded() &&
+        dialogs_.Ask(TBoxKind::Warning, kAskReload) == TAnswer::No) {
         return;
     }
-    if (dialogs_.Ask(TBoxKind::Plain, kAskLoad) == TAnswer::No) {
+    if (!onServer && dialogs_.Ask(TBoxKind::Plain, kAskLoad) == TAnswer::No) {
         return;
     }
     if (!document_.BaseFileExists()) {
@@ -227,18 +254,34 @@ void TMainWindow::ActionOpenExecute() {
         document_.OpenStopped();
         return;  // stopped by the user: the register, the status bar and the table as they were
     }
-    layout_.panels[0]->setText(kLoaded);
+    layout_.panels[0]->setText(onServer ? kServerLoaded : kLoaded);
     ShowCount();
-    dialogs_.Notify(TBoxKind::Plain, kFileAdded);
-    for (QAction* action : {layout_.addAction, layout_.editAction, layout_.deleteAction,
-                            layout_.showAction, layout_.showAllAction, layout_.searchAction,
-                            layout_.sortAction, layout_.printAction, layout_.exportPdfAction,
-                            layout_.exportAction, layout_.restoreAction, layout_.findAction}) {
-        action->setEnabled(true);
+    if (!onServer) {
+        dialogs_.Notify(TBoxKind::Plain, kFileAdded);
     }
+    EnableLoadedCommands();
     document_.Recover();
     ShowUndoState();
     announcer_->Announce(Confirmations::Loaded(EntryCount()));
+}
+
+// On a server a reader's window offers no command that changes the register, and nothing
+// there is restored from a folder's copies.
+void TMainWindow::EnableLoadedCommands() {
+    const bool mayChange = document_.MayChange();
+    const bool onServer = document_.OnServer();
+    for (QAction* action :
+         {layout_.addAction, layout_.editAction, layout_.deleteAction, layout_.sortAction}) {
+        action->setEnabled(mayChange);
+    }
+    for (QAction* action :
+         {layout_.showAction, layout_.showAllAction, layout_.searchAction, layout_.printAction,
+          layout_.exportPdfAction, layout_.exportAction, layout_.findAction}) {
+        action->setEnabled(true);
+    }
+    layout_.restoreAction->setEnabled(!onServer);
+    layout_.copyToFolderAction->setEnabled(onServer);
+    layout_.uploadAction->setEnabled(onServer && mayChange);
 }
 
 // The table keeps showing the current register while the new one is read, and is cleared
@@ -443,10 +486,14 @@ void TMainWindow::SwitchToFolder(const QString& folder) {
         document_.Folder().empty() ? startFolder_ : FolderName(document_.Folder());
     SetShownRows(NothingShown());
     document_.SwitchFolder(QFile::encodeName(absolute).toStdString());
+    WatchServer();
     for (QAction* action : layout_.commands->actions()) {
         action->setEnabled(action == layout_.openAction);
     }
-    layout_.restoreAction->setEnabled(false);
+    for (QAction* action :
+         {layout_.restoreAction, layout_.copyToFolderAction, layout_.uploadAction}) {
+        action->setEnabled(false);
+    }
     layout_.panels[0]->setText(kNotLoaded);
     ShowCount();
     ShowCaption();
@@ -456,11 +503,149 @@ void TMainWindow::SwitchToFolder(const QString& folder) {
 }
 
 void TMainWindow::ShowCaption() {
+    if (document_.OnServer()) {
+        setWindowTitle(WindowCaption(QString::fromStdString(document_.ServerDatabase())));
+        return;
+    }
     const QFileInfo folder(FolderName(document_.Folder()));
     const bool atStart = document_.Folder().empty() || folder.canonicalFilePath() == startFolder_;
     setWindowTitle(WindowCaption(
         atStart ? QString()
                 : (folder.fileName().isEmpty() ? folder.filePath() : folder.fileName())));
+}
+
+// ---- a register shared on a server
+
+void TMainWindow::ActionConnectServerExecute() {
+    if (!document_.Saved() && dialogs_.Ask(TBoxKind::Warning, kAskLeave) != TAnswer::Yes) {
+        return;
+    }
+    if (dialogs_.ChooseServer(serverAddress_)) {
+        ConnectToServer(ConnectionString(serverAddress_));
+    }
+}
+
+// Nothing changes until the server has been reached.
+void TMainWindow::ConnectToServer(const std::string& connection) {
+    std::string password;
+    if (TPgConnection::AsksForPassword(connection)) {
+        const QString typed = dialogs_.AskPassword(kPasswordPrompt);
+        if (typed.isEmpty()) {
+            return;
+        }
+        password = typed.toStdString();
+    }
+    document_.SwitchToServer(connection, password);
+    SetShownRows(NothingShown());
+    for (QAction* action : layout_.commands->actions()) {
+        action->setEnabled(action == layout_.openAction);
+    }
+    for (QAction* action : {layout_.restoreAction, layout_.copyToFolderAction, layout_.printAction,
+                            layout_.exportPdfAction, layout_.exportAction, layout_.findAction}) {
+        action->setEnabled(false);
+    }
+    layout_.uploadAction->setEnabled(document_.MayChange());
+    layout_.panels[0]->setText(kNotLoaded);
+    ShowCount();
+    ShowCaption();
+    ShowUndoState();
+    WatchServer();
+}
+
+// Byte for byte what a Save in that folder writes; the shared register is not changed.
+void TMainWindow::ActionCopyToFolderExecute() {
+    const QString folder = dialogs_.ChooseFolder(kCopyFolderCaption, startFolder_);
+    if (folder.isEmpty()) {
+        return;
+    }
+    TProgressBox progress(this, kSaving);
+    if (progress.RunFor(document_.CopyToFolderWork(QFile::encodeName(folder).toStdString()))) {
+        dialogs_.Notify(TBoxKind::Plain, kCopySaved.arg(folder).arg(EntryCount()));
+    }
+}
+
+// The server refuses a register that is not empty, with its own message.
+void TMainWindow::ActionUploadFolderExecute() {
+    const QString folder = dialogs_.ChooseFolder(kUploadFolderCaption, startFolder_);
+    if (folder.isEmpty()) {
+        return;
+    }
+    std::optional<TOpenedRegister> read;
+    {
+        TProgressBox progress(this, kLoading);
+        read = progress.RunFor(document_.FolderReadWork(QFile::encodeName(folder).toStdString()));
+    }
+    if (!read) {
+        return;
+    }
+    document_.Upload(*read);
+    layout_.panels[0]->setText(kServerLoaded);
+    EnableLoadedCommands();
+    ShowAllEntries();
+    ShowCount();
+    dialogs_.Notify(TBoxKind::Plain, kUploaded.arg(EntryCount()));
+}
+
+// Follows the connection the document has now: none for a folder, a new one after the
+// server was reached anew.
+void TMainWindow::WatchServer() {
+    const int socket = document_.ServerSocket();
+    if (serverNews_ && serverNews_->socket() == socket) {
+        return;
+    }
+    delete serverNews_;
+    serverNews_ = nullptr;
+    if (socket < 0) {
+        return;
+    }
+    serverNews_ = new QSocketNotifier(socket, QSocketNotifier::Read, this);
+    connect(serverNews_, &QSocketNotifier::activated, this, &TMainWindow::ServerHasNews);
+    if (!serverNewsRetry_) {
+        serverNewsRetry_ = new QTimer(this);
+        serverNewsRetry_->setSingleShot(true);
+        connect(serverNewsRetry_, &QTimer::timeout, this, &TMainWindow::TakeServerNews);
+    }
+}
+
+// The socket stays readable until the news are read: quiet until then.
+void TMainWindow::ServerHasNews() {
+    serverNews_->setEnabled(false);
+    serverNewsWaiting_ = true;
+    TakeServerNews();
+}
+
+// Not while a command runs (a tool window or a box is open, an Open reads the connection):
+// the entries stay what the user sees until it ends.
+void TMainWindow::TakeServerNews() {
+    if (!serverNewsWaiting_) {
+        return;
+    }
+    if (!isEnabled() || QApplication::activeModalWidget() != nullptr) {
+        serverNewsRetry_->start(kServerNewsRetryMs);
+        return;
+    }
+    serverNewsWaiting_ = false;
+    // Nobody asked for this: a lost server is a note, not a box, and is tried again until it
+    // answers (a command tries at once).
+    // The bar's scan reads the entries on a thread of its own: it stops before they change,
+    // and finds again in what the server holds now.
+    const bool finding = findBar_->IsOpen();
+    findBar_->Close();
+    try {
+        document_.TakeServerNews();
+        layout_.ShowNote(QString());
+    } catch (const std::exception& error) {
+        layout_.ShowNote(kServerLost + QStringLiteral(": ") + QString::fromUtf8(error.what()));
+        serverNewsWaiting_ = true;
+        serverNewsRetry_->start(kServerRetryMs);
+    }
+    if (finding) {
+        findBar_->Open();
+    }
+    WatchServer();
+    if (serverNews_) {
+        serverNews_->setEnabled(true);
+    }
 }
 
 // The chosen copy becomes the data in memory, unsaved; "baza.txt" waits for the next Save.
@@ -548,6 +733,9 @@ void TMainWindow::ShowCount() {
 
 void TMainWindow::EntriesChanged(const TEntriesChanged& what) {
     ShowCount();
+    if (what.remote) {
+        ShowServerEntries();
+    }
     if (what.change) {
         ShowAllEntries();
         announcer_->Announce(Confirmations::Changed(*what.change, EntryCount()));
@@ -556,6 +744,17 @@ void TMainWindow::EntriesChanged(const TEntriesChanged& what) {
         ShowCurrentEntry(*what.current);
     }
     ShowUndoState();
+}
+
+// Other users changed the register: the table shows it whole, as the server has it now, with
+// the current cell where it was while that row is still there.
+void TMainWindow::ShowServerEntries() {
+    const QModelIndex cell = layout_.table->currentIndex();
+    ShowAllEntries();
+    const QModelIndex again = layout_.model->index(cell.row(), cell.column());
+    if (cell.isValid() && again.isValid()) {
+        layout_.table->setCurrentIndex(again);
+    }
 }
 
 // Row 0 holds the titles: the entry's row follows it. The table keeps its current column.

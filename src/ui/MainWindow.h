@@ -6,14 +6,18 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "document/DocumentObserver.h"
 #include "export/ShownRows.h"
+#include "server/ConnectionString.h"
 #include "ui/MainLink.h"
 #include "ui/MainWindowLayout.h"
 
 class QCloseEvent;
+class QSocketNotifier;
+class QTimer;
 class TAnnouncer;
 class TClock;
 class TCurtableModel;
@@ -40,6 +44,10 @@ public:
 
     // Shows the window centred on the screen.
     void ShowCentred();
+
+    // The shared register that the connection string names becomes the window's, as a folder
+    // chosen does: the user may then Open it. Asks for a password where the server wants one.
+    void ConnectToServer(const std::string& connection);
 
     // Refreshes the table from the register: title row plus every entry.
     void ShowAllEntries();
@@ -94,6 +102,7 @@ private:
     void ActionRedoExecute();
     void ShowUndoState();
     void ShowCurrentEntry(std::int32_t entry);
+    void ShowServerEntries();
     bool MayLeave();
     void ActionOpenFolderExecute();
     void ListRecentFolders();
@@ -102,6 +111,13 @@ private:
     void SwitchToFolder(const QString& folder);
     void ShowCaption();
     void ShowSaveNote(const std::string& backupProblem);
+    void ActionConnectServerExecute();
+    void ActionCopyToFolderExecute();
+    void ActionUploadFolderExecute();
+    void EnableLoadedCommands();
+    void WatchServer();
+    void ServerHasNews();
+    void TakeServerNews();
 
     void RunGuarded(const std::function<void()>& handler);
     void OpenToolWindow(TToolWindow* window);
@@ -130,4 +146,10 @@ private:
     QPointer<QWidget> focusBeforeTool_;
     QPoint cellBeforeTool_;
     QString startFolder_;  // where the program started, as the system names it
+    // On a server: heard when other users change the register; their changes are taken in
+    // between commands only, so that a record number always means what the table showed.
+    QSocketNotifier* serverNews_ = nullptr;
+    QTimer* serverNewsRetry_ = nullptr;
+    bool serverNewsWaiting_ = false;
+    TServerAddress serverAddress_;  // as last given in the connect box
 };

@@ -227,6 +227,22 @@ void TMainWindowLayout::CreateFolderItems(QMainWindow& window) {
     restoreAction->setObjectName(QStringLiteral("ActionRestoreBackup"));
     restoreAction->setEnabled(false);
     fileMenu->addAction(restoreAction);
+    CreateServerItems(window);
+}
+
+// The register an office shares on a server; no shortcuts, no toolbar buttons.
+void TMainWindowLayout::CreateServerItems(QMainWindow& window) {
+    const std::tuple<QAction**, const char*, QString> items[] = {
+        {&connectAction, "ActionConnectServer", QStringLiteral("По&дключиться к серверу…")},
+        {&copyToFolderAction, "ActionCopyToFolder", QStringLiteral("Со&хранить копию в папку…")},
+        {&uploadAction, "ActionUploadFolder", QStringLiteral("&Загрузить папку на сервер…")},
+    };
+    for (const auto& [action, name, caption] : items) {
+        *action = new QAction(BlankPicture(), caption, &window);
+        (*action)->setObjectName(QLatin1String(name));
+        (*action)->setEnabled(*action == connectAction);
+        fileMenu->addAction(*action);
+    }
 }
 
 // Their texts say what they would take back or make again; the window keeps them current.

@@ -57,6 +57,9 @@ struct TMainWindowLayout {
     QAction* openFolderAction = nullptr;    // ActionOpenFolder
     QMenu* recentMenu = nullptr;            // RecentFolders
     QAction* restoreAction = nullptr;       // ActionRestoreBackup
+    QAction* connectAction = nullptr;       // ActionConnectServer
+    QAction* copyToFolderAction = nullptr;  // ActionCopyToFolder: the server's register
+    QAction* uploadAction = nullptr;        // ActionUploadFolder: a folder's, to the server
     QAction* menuKey = nullptr;             // F10: opens the first menu
     QMenu* recordsMenu = nullptr;           // N2
     QMenu* runMenu = nullptr;               // N3
@@ -80,6 +83,7 @@ private:
     void CreateFindAction(QMainWindow& window);
     void CreateMenus(QMainWindow& window);
     void CreateFolderItems(QMainWindow& window);
+    void CreateServerItems(QMainWindow& window);
     void CreateUndoActions(QMainWindow& window);
     void CreateButtonPanel(QWidget* area);
     void CreateTable(QWidget* area, QMainWindow& window, const std::unique_ptr<Torvel>& registry);

@@ -14,6 +14,7 @@
 #include <QSpacerItem>
 
 #include "ui/AppTitle.h"
+#include "ui/ServerBox.h"
 
 namespace {
 
@@ -182,6 +183,28 @@ int TRealDialogs::ChooseItem(const QString& caption, const QString& prompt,
         return -1;
     }
     return static_cast<int>(items.indexOf(box.textValue()));
+}
+
+bool TRealDialogs::ChooseServer(TServerAddress& address) {
+    TServerBox box(QApplication::activeWindow());
+    box.SetAddress(address);
+    if (ShowBox(box) != QDialog::Accepted) {
+        return false;
+    }
+    address = box.Address();
+    return true;
+}
+
+QString TRealDialogs::AskPassword(const QString& prompt) {
+    QInputDialog box(QApplication::activeWindow());
+    box.setWindowTitle(QStringLiteral("Пароль"));
+    box.setLabelText(prompt);
+    box.setInputMode(QInputDialog::TextInput);
+    box.setTextEchoMode(QLineEdit::Password);
+    box.setOkButtonText(QStringLiteral("OK"));
+    box.setCancelButtonText(QStringLiteral("Cancel"));
+    DropButtonPictures(box);
+    return ShowBox(box) == QDialog::Accepted ? box.textValue() : QString();
 }
 
 int TRealDialogs::CaptionWidth(const QString& caption) {

@@ -19,6 +19,8 @@ public:
     QString ChooseFolder(const QString& caption, const QString& start) override;
     int ChooseItem(const QString& caption, const QString& prompt,
                    const QStringList& items) override;
+    bool ChooseServer(TServerAddress& address) override;
+    QString AskPassword(const QString& prompt) override;
 
     // The least width of a box whose title bar shows the caption whole.
     static int CaptionWidth(const QString& caption);

@@ -63,6 +63,31 @@ TEST_F(TCommandLineFolder, HelpAndVersion) {
     EXPECT_NE(UsageText("orvel").find("Usage: orvel [FOLDER | FILE]"), std::string::npos);
 }
 
+// The connection goes on exactly as given: the server's library reads it, and it may hold a
+// password.
+TEST_F(TCommandLineFolder, NamesTheServersConnection) {
+    const struct {
+        std::vector<std::string> arguments;
+        TKind kind;
+        std::string connection;
+    } cases[] = {
+        {{"--server", "host=/run/pg dbname=office password='a b'"},
+         TKind::Run,
+         "host=/run/pg dbname=office password='a b'"},
+        {{"--server", "postgresql://clerk@db.office/orvel"},
+         TKind::Run,
+         "postgresql://clerk@db.office/orvel"},
+        {{"--init-server", "service=office"}, TKind::InitServer, "service=office"},
+    };
+    for (const auto& c : cases) {
+        const TCommandLine line = ReadCommandLine(c.arguments);
+        EXPECT_EQ(line.kind, c.kind) << line.message;
+        EXPECT_EQ(line.connection, c.connection);
+        EXPECT_EQ(line.folder, "");
+    }
+    EXPECT_NE(UsageText("orvel").find("--server CONNINFO"), std::string::npos);
+}
+
 TEST_F(TCommandLineFolder, RefusesWhatNamesNoRegisterAndCreatesNothing) {
     const struct {
         std::vector<std::string> arguments;
@@ -78,6 +103,13 @@ TEST_F(TCommandLineFolder, RefusesWhatNamesNoRegisterAndCreatesNothing) {
         {{"--frobnicate"}, "--frobnicate: unknown option (try --help)"},
         {{"-old"}, "-old: unknown option (try --help)"},
         {{""}, "\"\": an empty name"},
+        {{"--server"}, "--server: a connection string, URI or service name is wanted (try --help)"},
+        {{"--init-server", ""},
+         "--init-server: a connection string, URI or service name is wanted (try --help)"},
+        {{"--server", "dbname=office", office_.string()},
+         "--server: takes its connection alone, with no folder or file (try --help)"},
+        {{office_.string(), "--server", "dbname=office"},
+         "--server: takes its connection alone, with no folder or file (try --help)"},
     };
     const auto before = std::distance(std::filesystem::recursive_directory_iterator(root_), {});
     for (const auto& c : cases) {

@@ -39,6 +39,9 @@ public:
         asked.push_back("set aside " + notice.keptAs);
     }
     void ChangesUnprotected(const TUnprotected&) override { asked.push_back("unprotected"); }
+    void ChangedElsewhere(std::optional<std::int32_t>) override {
+        ADD_FAILURE() << "changed elsewhere, in a folder";
+    }
 
     std::deque<bool> answers;
     std::vector<std::string> asked;

@@ -34,6 +34,7 @@ public:
     bool RestoreChanges(const TRestoreOffer&) override { return true; }
     void JournalSetAside(const TJournalSetAside&) override {}
     void ChangesUnprotected(const TUnprotected&) override { ADD_FAILURE() << "unprotected"; }
+    void ChangedElsewhere(std::optional<std::int32_t>) override { ADD_FAILURE() << "elsewhere"; }
 };
 
 class TNoProgress : public TProgress {

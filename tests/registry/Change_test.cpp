@@ -95,6 +95,7 @@ TEST(ApplyChange, TheChangeItReturnsTakesItBack) {
         Torvel changed = base;
         const std::optional<TChange> undo = ApplyChange(changed, change);
         ASSERT_TRUE(undo.has_value());
+        EXPECT_EQ(UndoOf(base, change), undo) << "worked out without making the change";
         const std::string after = Entries(changed);
         EXPECT_NE(after, before);
         const std::optional<TChange> redo = ApplyChange(changed, *undo);
@@ -134,6 +135,7 @@ TEST(ApplyChange, WhatFindsNothingToWorkOnChangesNothingAndHasNothingToTakeBack)
           TChange::Put(std::numeric_limits<std::int32_t>::max(), {}),
           TChange::Sort(std::numeric_limits<std::int32_t>::min())}) {
         Torvel base = ThreeEntries();
+        EXPECT_EQ(UndoOf(base, change), std::nullopt);
         EXPECT_EQ(ApplyChange(base, change), std::nullopt);
         EXPECT_EQ(Entries(base), before);
     }

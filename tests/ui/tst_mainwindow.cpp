@@ -372,17 +372,28 @@ void TestMainWindow::layoutMatchesTheWindowTables() {
             items << caption(item);
         }
     }
-    QCOMPARE(
-        items,
-        (QStringList{
-            QStringLiteral("Открыть"), QStringLiteral("Сохранить"),
-            QStringLiteral("Открыть папку…"), QStringLiteral("Последние папки"),
-            QStringLiteral("Восстановить из копии…"), QStringLiteral("Печать…"),
-            QStringLiteral("Экспорт в PDF…"), QStringLiteral("Экспорт…"), QStringLiteral("Выход"),
-            QStringLiteral("Добавить"), QStringLiteral("Изменить"), QStringLiteral("Удалить"),
-            QStringLiteral("Показать"), QStringLiteral("Показать все"), QStringLiteral("Отменить"),
-            QStringLiteral("Повторить"), QStringLiteral("поиск"), QStringLiteral("Сортировка"),
-            QStringLiteral("Найти")}));
+    QCOMPARE(items, (QStringList{QStringLiteral("Открыть"),
+                                 QStringLiteral("Сохранить"),
+                                 QStringLiteral("Открыть папку…"),
+                                 QStringLiteral("Последние папки"),
+                                 QStringLiteral("Восстановить из копии…"),
+                                 QStringLiteral("Подключиться к серверу…"),
+                                 QStringLiteral("Сохранить копию в папку…"),
+                                 QStringLiteral("Загрузить папку на сервер…"),
+                                 QStringLiteral("Печать…"),
+                                 QStringLiteral("Экспорт в PDF…"),
+                                 QStringLiteral("Экспорт…"),
+                                 QStringLiteral("Выход"),
+                                 QStringLiteral("Добавить"),
+                                 QStringLiteral("Изменить"),
+                                 QStringLiteral("Удалить"),
+                                 QStringLiteral("Показать"),
+                                 QStringLiteral("Показать все"),
+                                 QStringLiteral("Отменить"),
+                                 QStringLiteral("Повторить"),
+                                 QStringLiteral("поиск"),
+                                 QStringLiteral("Сортировка"),
+                                 QStringLiteral("Найти")}));
     QCOMPARE(Menu(*form_, u"N1"_qs)->style()->pixelMetric(QStyle::PM_SmallIconSize), 34);
 }
 

@@ -20,6 +20,7 @@
 #include "ui/DialogQuestions.h"
 #include "ui/MainWindow.h"
 #include "ui/RealDialogs.h"
+#include "ui/ServerBox.h"
 
 namespace {
 
@@ -106,6 +107,8 @@ private slots:
     void everyBoxShowsItsCaptionWhole_data();
     void everyBoxShowsItsCaptionWhole();
     void boxButtonsCarryNoPictures();
+    void serverBoxGivesTheAddressTyped();
+    void passwordBoxShowsNoCharacterTyped();
 
 private:
     TRealDialogs dialogs_;
@@ -353,6 +356,38 @@ void TestRealDialogs::boxButtonsCarryNoPictures() {
     QApplication::setStyle(QStyleFactory::create(styleBefore));
     QCOMPARE(buttons, 4);
     QCOMPARE(pictured, QStringList());
+}
+
+void TestRealDialogs::serverBoxGivesTheAddressTyped() {
+    AnswerWhenShown<TServerBox>([](TServerBox* box) {
+        QCOMPARE(Find<QLineEdit>(*box, u"ServerHost"_qs)->text(), u"old.office"_qs);
+        Find<QLineEdit>(*box, u"ServerHost"_qs)->setText(u" db.office "_qs);
+        QTest::keyClicks(Find<QLineEdit>(*box, u"ServerPort"_qs), u"5433x"_qs);
+        Find<QLineEdit>(*box, u"ServerDatabase"_qs)->setText(u"реестр"_qs);
+        QTest::keyClick(Find<QLineEdit>(*box, u"ServerUser"_qs), Qt::Key_Return);
+    });
+    TServerAddress address{.host = "old.office", .port = {}, .database = {}, .user = {}};
+    QVERIFY(dialogs_.ChooseServer(address));
+    QCOMPARE(address, (TServerAddress{.host = "db.office",
+                                      .port = "5433",  // digits only
+                                      .database = "реестр",
+                                      .user = {}}));
+
+    AnswerWhenShown<TServerBox>([](TServerBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
+    QVERIFY(!dialogs_.ChooseServer(address));
+    QCOMPARE(address.host, "db.office");  // as it was
+}
+
+void TestRealDialogs::passwordBoxShowsNoCharacterTyped() {
+    AnswerWhenShown<QInputDialog>([](QInputDialog* box) {
+        auto* field = box->findChild<QLineEdit*>();
+        QCOMPARE(field->echoMode(), QLineEdit::Password);
+        QTest::keyClicks(field, u"secret 1"_qs);
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    QCOMPARE(dialogs_.AskPassword(u"Пароль:"_qs), u"secret 1"_qs);
+    AnswerWhenShown<QInputDialog>([](QInputDialog* box) { QTest::keyClick(box, Qt::Key_Escape); });
+    QCOMPARE(dialogs_.AskPassword(u"Пароль:"_qs), QString());
 }
 
 QTEST_MAIN(TestRealDialogs)

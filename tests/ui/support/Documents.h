@@ -10,8 +10,10 @@
 
 // A register put into the document as an Open would put it, without any file behind it.
 inline void InstallRegister(TRegisterDocument& document, std::unique_ptr<Torvel> registry) {
-    document.Install(
-        {.registry = std::move(registry), .baseFile = {kBaseFileName}, .typeFile = {}});
+    document.Install({.registry = std::move(registry),
+                      .baseFile = {kBaseFileName},
+                      .typeFile = {},
+                      .sharedRows = {}});
 }
 
 class TNoProgress : public TProgress {

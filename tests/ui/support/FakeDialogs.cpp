@@ -96,6 +96,28 @@ int FakeDialogs::ChooseItem(const QString& caption, const QString&, const QStrin
     return index;
 }
 
+bool FakeDialogs::ChooseServer(TServerAddress& address) {
+    boxes_.push_back({Type::Server, TBoxKind::Plain, QString()});
+    if (servers_.empty()) {
+        ++unexpected_;
+        return false;
+    }
+    address = servers_.front();
+    servers_.pop_front();
+    return true;
+}
+
+QString FakeDialogs::AskPassword(const QString& prompt) {
+    boxes_.push_back({Type::Password, TBoxKind::Plain, prompt});
+    if (passwords_.empty()) {
+        ++unexpected_;
+        return {};
+    }
+    const QString password = passwords_.front();
+    passwords_.pop_front();
+    return password;
+}
+
 QStringList FakeDialogs::Texts() const {
     QStringList texts;
     for (const Box& box : boxes_) {
@@ -112,5 +134,7 @@ void FakeDialogs::Clear() {
     printers_.clear();
     folders_.clear();
     choices_.clear();
+    servers_.clear();
+    passwords_.clear();
     unexpected_ = 0;
 }

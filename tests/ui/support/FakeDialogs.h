@@ -12,7 +12,19 @@
 // text) and is recorded like any other.
 class FakeDialogs : public TDialogs {
 public:
-    enum class Type { Ask, Notify, Error, Input, SaveFile, Printer, Preview, Folder, Choice };
+    enum class Type {
+        Ask,
+        Notify,
+        Error,
+        Input,
+        SaveFile,
+        Printer,
+        Preview,
+        Folder,
+        Choice,
+        Server,
+        Password
+    };
     struct Box {
         Type type;
         TBoxKind kind;  // Plain for Error and Input
@@ -34,9 +46,15 @@ public:
     QString ChooseFolder(const QString& caption, const QString& start) override;
     int ChooseItem(const QString& caption, const QString& prompt,
                    const QStringList& items) override;
+    // Server: the text is empty; Password: the prompt. Both answer from their own queues
+    // (cancelled when unexpected).
+    bool ChooseServer(TServerAddress& address) override;
+    QString AskPassword(const QString& prompt) override;
 
     void QueueFolder(const QString& folder) { folders_.push_back(folder); }
     void QueueChoice(int index) { choices_.push_back(index); }
+    void QueueServer(const TServerAddress& address) { servers_.push_back(address); }
+    void QueuePassword(const QString& password) { passwords_.push_back(password); }
     void QueueAnswer(TAnswer answer) { answers_.push_back(answer); }
     void QueueInput(const QString& text) { inputs_.push_back(text); }
     void QueueFileChoice(const TFileChoice& choice) { files_.push_back(choice); }
@@ -48,7 +66,7 @@ public:
     int Unexpected() const { return unexpected_; }
     bool AllAnswersUsed() const {
         return answers_.empty() && inputs_.empty() && files_.empty() && printers_.empty() &&
-               folders_.empty() && choices_.empty();
+               folders_.empty() && choices_.empty() && servers_.empty() && passwords_.empty();
     }
     void Clear();
 
@@ -63,5 +81,7 @@ private:
     QStringList kinds_;
     std::deque<QString> folders_;
     std::deque<int> choices_;
+    std::deque<TServerAddress> servers_;
+    std::deque<QString> passwords_;
     int unexpected_ = 0;
 };

@@ -1,0 +1,262 @@
+#include "server/PgConnection.h"
+
+#include <arpa/inet.h>
+
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include "files/InOutError.h"
+#include "server/ChunkQueue.h"
+
+TPgParams& TPgParams::Text(std::string value) {
+    lengths_.push_back(static_cast<int>(value.size()));
+    values_.push_back(std::move(value));
+    nulls_.push_back(false);
+    formats_.push_back(0);
+    return *this;
+}
+
+TPgParams& TPgParams::Bytes(std::string_view value) {
+    values_.emplace_back(value);
+    nulls_.push_back(false);
+    lengths_.push_back(static_cast<int>(value.size()));
+    formats_.push_back(1);
+    return *this;
+}
+
+TPgParams& TPgParams::Null() {
+    values_.emplace_back();
+    nulls_.push_back(true);
+    lengths_.push_back(0);
+    formats_.push_back(0);
+    return *this;
+}
+
+const char* const* TPgParams::Values() const {
+    pointers_.clear();
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+        pointers_.push_back(nulls_[i] ? nullptr : values_[i].data());
+    }
+    return pointers_.data();
+}
+
+std::string_view CellBytes(const PGresult* result, int row, int column) {
+    return {PQgetvalue(result, row, column),
+            static_cast<std::size_t>(PQgetlength(result, row, column))};
+}
+
+std::int64_t BinaryInteger(std::string_view bytes) {
+    std::uint64_t value = 0;
+    for (const char byte : bytes) {
+        value = (value << 8) | static_cast<unsigned char>(byte);
+    }
+    // A narrower integer is sign-extended from its own width.
+    const std::size_t bits = bytes.size() * 8;
+    if (bits > 0 && bits < 64 && (value >> (bits - 1)) != 0) {
+        value |= ~std::uint64_t{0} << bits;
+    }
+    return static_cast<std::int64_t>(value);
+}
+
+namespace {
+
+std::string Trimmed(const char* message) {
+    std::string text = message != nullptr ? message : "";
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+}  // namespace
+
+TPgConnection::TPgConnection(std::string conninfo, std::string password)
+    : conninfo_(std::move(conninfo)), password_(std::move(password)) {
+    Connect();
+}
+
+void TPgConnection::Connect() {
+    // The string is expanded as libpq expands a dbname (key=value, URI or service); a
+    // password given here overrides what it says.
+    std::vector<const char*> keys{"dbname", "fallback_application_name"};
+    std::vector<const char*> values{conninfo_.c_str(), "orvel"};
+    if (!password_.empty()) {
+        keys.push_back("password");
+        values.push_back(password_.c_str());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    connection_.reset(PQconnectdbParams(keys.data(), values.data(), 1));
+    if (connection_ == nullptr) {
+        throw EInOutError::Server("Cannot connect to the server: out of memory");
+    }
+    if (PQstatus(connection_.get()) != CONNECTION_OK) {
+        throw EInOutError::Server("Cannot connect to the server: " +
+                                  Trimmed(PQerrorMessage(connection_.get())));
+    }
+}
+
+bool TPgConnection::AsksForPassword(const std::string& conninfo) {
+    const char* keys[] = {"dbname", nullptr};
+    const char* values[] = {conninfo.c_str(), nullptr};
+    const std::unique_ptr<PGconn, TFinish> probe(PQconnectdbParams(keys, values, 1));
+    return probe != nullptr && PQstatus(probe.get()) != CONNECTION_OK &&
+           PQconnectionNeedsPassword(probe.get()) != 0;
+}
+
+void TPgConnection::Reconnect() {
+    PQreset(connection_.get());
+    if (PQstatus(connection_.get()) != CONNECTION_OK) {
+        throw EInOutError::Server("Cannot connect to the server: " +
+                                  Trimmed(PQerrorMessage(connection_.get())));
+    }
+}
+
+void TPgConnection::Fail(const PGresult* result) const {
+    if (IsLost()) {
+        throw EInOutError::Server("Connection to the server lost: " +
+                                  Trimmed(PQerrorMessage(connection_.get())));
+    }
+    const char* primary =
+        result != nullptr ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    const std::string message =
+        primary != nullptr ? Trimmed(primary) : Trimmed(PQerrorMessage(connection_.get()));
+    const char* state = result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    if (state != nullptr && std::strcmp(state, "42501") == 0) {
+        throw EInOutError::Server("The server refuses this user the change: " + message);
+    }
+    throw EInOutError::Server("Server error: " + message);
+}
+
+void TPgConnection::Check(const PGresult* result, ExecStatusType expected) const {
+    if (result == nullptr || PQresultStatus(result) != expected) {
+        Fail(result);
+    }
+}
+
+TPgResult TPgConnection::Exec(const std::string& sql, const TPgParams& params, bool binaryResult) {
+    TPgResult result(PQexecParams(connection_.get(), sql.c_str(), params.Count(), nullptr,
+                                  params.Values(), params.Lengths(), params.Formats(),
+                                  binaryResult ? 1 : 0));
+    const ExecStatusType status =
+        result != nullptr ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        Fail(result.get());
+    }
+    return result;
+}
+
+void TPgConnection::ExecScript(const std::string& sql) {
+    // A script holds no values; PQexec runs all of its statements.
+    const TPgResult result(PQexec(connection_.get(), sql.c_str()));
+    Check(result.get(), PGRES_COMMAND_OK);
+}
+
+std::unique_ptr<TPgConnection> TPgConnection::Another() const {
+    return std::make_unique<TPgConnection>(conninfo_, password_);
+}
+
+void TPgConnection::StartCopyOut(const std::string& sql) const {
+    const TPgResult start(PQexec(connection_.get(), sql.c_str()));
+    Check(start.get(), PGRES_COPY_OUT);
+}
+
+void TPgConnection::Receive(std::size_t source, TChunkQueue& chunks) const {
+    // The server sends a row at a time; they travel on in chunks of many.
+    constexpr std::size_t kChunkBytes = 1 << 20;
+    TChunk chunk{.source = source, .bytes = {}};
+    char* buffer = nullptr;
+    int length = 0;
+    while ((length = PQgetCopyData(connection_.get(), &buffer, 0)) > 0) {
+        chunk.bytes.append(buffer, static_cast<std::size_t>(length));
+        PQfreemem(buffer);
+        if (chunk.bytes.size() >= kChunkBytes) {
+            chunks.Push(std::move(chunk));
+            chunk = TChunk{.source = source, .bytes = {}};
+        }
+    }
+    chunks.Push(std::move(chunk));
+    chunks.Close();
+}
+
+void TPgConnection::FinishCopyOut() const {
+    const TPgResult end(PQgetResult(connection_.get()));
+    // What follows the copy's result is the end of the statement.
+    while (TPgResult(PQgetResult(connection_.get())) != nullptr) {
+    }
+    Check(end.get(), PGRES_COMMAND_OK);
+}
+
+void TPgConnection::CopyOut(const std::vector<TCopySource>& sources,
+                            const std::function<void(std::size_t, std::string_view)>& take) {
+    for (const auto& [connection, sql] : sources) {
+        connection->StartCopyOut(sql);
+    }
+    // Each connection receives on a thread of its own while this one takes what came, so
+    // that the servers' work and ours overlap.
+    TChunkQueue chunks(4 * sources.size(), sources.size());
+    std::vector<std::thread> receivers;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        receivers.emplace_back([&sources, &chunks, i] { sources[i].first->Receive(i, chunks); });
+    }
+    // A failure of `take` waits until the copies are over, so the connections stay usable.
+    std::exception_ptr failure;
+    while (std::optional<TChunk> chunk = chunks.Pop()) {
+        if (failure == nullptr) {
+            try {
+                take(chunk->source, chunk->bytes);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+    }
+    for (std::thread& receiver : receivers) {
+        receiver.join();
+    }
+    for (const auto& source : sources) {
+        try {
+            source.first->FinishCopyOut();
+        } catch (...) {
+            failure = failure != nullptr ? failure : std::current_exception();
+        }
+    }
+    if (failure != nullptr) {
+        std::rethrow_exception(failure);
+    }
+}
+
+void TPgConnection::CopyIn(const std::string& sql, std::string_view data) {
+    {
+        const TPgResult start(PQexec(connection_.get(), sql.c_str()));
+        Check(start.get(), PGRES_COPY_IN);
+    }
+    constexpr std::size_t kPiece = 1 << 20;
+    for (std::size_t at = 0; at < data.size(); at += kPiece) {
+        const std::size_t size = std::min(kPiece, data.size() - at);
+        if (PQputCopyData(connection_.get(), data.data() + at, static_cast<int>(size)) != 1) {
+            Fail(nullptr);
+        }
+    }
+    if (PQputCopyEnd(connection_.get(), nullptr) != 1) {
+        Fail(nullptr);
+    }
+    const TPgResult end(PQgetResult(connection_.get()));
+    Check(end.get(), PGRES_COMMAND_OK);
+    while (TPgResult(PQgetResult(connection_.get())) != nullptr) {
+    }
+}
+
+bool TPgConnection::TakeNotifications() {
+    if (PQconsumeInput(connection_.get()) == 0) {
+        Fail(nullptr);
+    }
+    bool heard = false;
+    while (PGnotify* notify = PQnotifies(connection_.get())) {
+        PQfreemem(notify);
+        heard = true;
+    }
+    return heard;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "registry/Change.h"
+#include "server/PgConnection.h"
+
+// A change in the terms the server works in: the rows it expects, by id and version, and
+// the values it stores.
+struct TServerChange {
+    TChangeKind kind = TChangeKind::Add;
+    std::int64_t id = 0;
+    std::int64_t version = 0;
+    // Insert: the rows it goes between (0: none, at that end).
+    std::int64_t afterId = 0;
+    std::int64_t beforeId = 0;
+    std::int32_t key = 0;
+    // Reorder: the ids in their new order.
+    std::vector<std::int64_t> ids;
+    TChange::TValues values;
+};
+
+// Makes the change in the transaction open on the connection, which holds the register's
+// row, and logs it under the number `seq` and the client's id. False, having changed
+// nothing, when the rows it expects are no longer as it expects them.
+bool MakeOnServer(TPgConnection& connection, const TServerChange& change, std::int64_t seq,
+                  const std::string& changeId);

@@ -1,0 +1,433 @@
+#include "server/SharedRegister.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <random>
+#include <utility>
+
+#include "files/Files.h"
+#include "files/InOutError.h"
+#include "files/Progress.h"
+#include "server/CopyBinary.h"
+#include "server/ServerChange.h"
+#include "server/ServerTables.h"
+
+extern const char* const kServerSchemaSql;
+
+namespace {
+
+constexpr int kSchemaVersion = 1;
+// The indices of the positions in ascending order of position.
+std::vector<std::uint32_t> OrderOf(const std::vector<std::int64_t>& positions) {
+    std::vector<std::uint32_t> order(positions.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = static_cast<std::uint32_t>(i);
+    }
+    if (!std::is_sorted(positions.begin(), positions.end())) {
+        std::sort(order.begin(), order.end(), [&positions](std::uint32_t a, std::uint32_t b) {
+            return positions[a] < positions[b];
+        });
+    }
+    return order;
+}
+
+TChange::TValues ValuesOf(const TValueViews& views) {
+    TChange::TValues values;
+    for (int i = 0; i < kFieldCount; ++i) {
+        values[i] = views[i];
+    }
+    return values;
+}
+
+// What a change leaves in an entry, worked out on a register of that entry alone (or of
+// none, for Add), so that the server stores exactly what the local register would.
+TChange::TValues StoredValues(const Torvel& base, const TChange& change) {
+    Torvel scratch;
+    TChange local = change;
+    if (change.kind != TChangeKind::Add) {
+        scratch.Insert(0, base.Views(change.number));
+        local.number = 0;
+    }
+    ApplyChange(scratch, local);
+    return ValuesOf(scratch.Views(0));
+}
+
+}  // namespace
+
+std::string NewChangeId() {
+    std::random_device source;
+    std::array<unsigned, 16> bytes{};
+    for (unsigned& byte : bytes) {
+        byte = source() & 0xFF;
+    }
+    bytes[6] = (bytes[6] & 0x0F) | 0x40;  // version 4: random
+    bytes[8] = (bytes[8] & 0x3F) | 0x80;
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) {
+            text += '-';
+        }
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", bytes[i]);
+        text += hex;
+    }
+    return text;
+}
+
+void InitServer(const std::string& conninfo, const std::string& password) {
+    TPgConnection connection(conninfo, password);
+    connection.ExecScript(kServerSchemaSql);
+}
+
+TSharedRegister::TSharedRegister(std::string conninfo, std::string password, Torvel* registry)
+    : connection_(std::move(conninfo), std::move(password)),
+      ownRegistry_(registry ? nullptr : std::make_unique<Torvel>()),
+      mirror_(registry ? *registry : *ownRegistry_) {
+    Listen();
+}
+
+std::string TSharedRegister::Database() const {
+    return connection_.Database();
+}
+
+void TSharedRegister::Listen() {
+    connection_.Exec("LISTEN orvel_change");
+}
+
+void TSharedRegister::EnsureConnected() {
+    if (connection_.IsLost()) {
+        connection_.Reconnect();
+        Listen();
+    }
+}
+
+void TSharedRegister::Load() {
+    Install(ReadAll(nullptr));
+}
+
+// One snapshot of the server's register.
+TSharedRows TSharedRegister::ReadAll(TProgress* progress) {
+    EnsureConnected();
+    std::unique_ptr<TPgConnection> helper;
+    const auto rollBack = [this, &helper] {
+        for (TPgConnection* connection : {&connection_, helper.get()}) {
+            if (connection != nullptr && !connection->IsLost()) {
+                connection->Exec("ROLLBACK");
+            }
+        }
+    };
+    try {
+        const TSnapshot snapshot = BeginSnapshot(helper);
+        const std::uint64_t expected = ExpectedEntries();
+        TSharedRows rows;
+        TRegisterMirror loaded(rows.registry);
+        std::vector<std::int64_t> positions;
+        const auto take = [&loaded, &positions, progress,
+                           expected](const TCopyBinaryReader::TRow& row) {
+            if (row.size() != 3 + kFieldCount) {
+                throw EInOutError::Server("Server error: the register's data arrived damaged");
+            }
+            TValueViews values;
+            for (int i = 0; i < kFieldCount; ++i) {
+                values[i] = row[3 + i];
+            }
+            positions.push_back(BinaryInteger(row[0]));
+            loaded.Append(BinaryInteger(row[1]), BinaryInteger(row[2]), values);
+            if (progress != nullptr && positions.size() % kReportEvery == 0) {
+                progress->Report(positions.size(),
+                                 std::max<std::uint64_t>(expected, positions.size()));
+            }
+        };
+        // In the table's own order, which the server reads fastest, the halves of the table
+        // on two connections at once when it is large; the entries are put in the
+        // register's order here, by moving their slots.
+        const std::string copy = std::string("COPY (SELECT position, id, version, ") +
+                                 kValueColumns + " FROM orvel_entry";
+        const std::string end = ") TO STDOUT (FORMAT binary)";
+        std::vector<TPgConnection::TCopySource> sources;
+        if (helper == nullptr) {
+            sources.emplace_back(&connection_, copy + end);
+        } else {
+            const std::string half = "'(" + std::to_string(snapshot.pages / 2) + ",0)'::tid";
+            sources.emplace_back(&connection_, copy + " WHERE ctid < " + half + end);
+            sources.emplace_back(helper.get(), copy + " WHERE ctid >= " + half + end);
+        }
+        std::vector<TCopyBinaryReader> readers(sources.size());
+        TPgConnection::CopyOut(sources,
+                               [&readers, &take](std::size_t source, std::string_view piece) {
+                                   readers[source].Feed(piece, take);
+                               });
+        for (const TCopyBinaryReader& reader : readers) {
+            if (!reader.Finished()) {
+                throw EInOutError::Server("Server error: the register's data arrived incomplete");
+            }
+        }
+        rollBack();
+        loaded.Reorder(OrderOf(positions));
+        rows.ids = loaded.TakeIds();
+        rows.versions = loaded.TakeVersions();
+        rows.lastSeen = snapshot.lastSeq;
+        return rows;
+    } catch (...) {
+        // A copy stopped halfway (the user stopped the Open) has been read to its end, so the
+        // connections are ready for the next command.
+        rollBack();
+        throw;
+    }
+}
+
+// The server's estimate, for the progress shown; none before the table was first analysed.
+std::uint64_t TSharedRegister::ExpectedEntries() {
+    const TPgResult estimate = connection_.Exec(
+        "SELECT greatest(reltuples, 0)::bigint FROM pg_class WHERE oid = 'orvel_entry'::regclass");
+    return static_cast<std::uint64_t>(std::stoll(PQgetvalue(estimate.get(), 0, 0)));
+}
+
+TSharedRegister::TSnapshot TSharedRegister::BeginSnapshot(std::unique_ptr<TPgConnection>& helper) {
+    // A table this large is read on two connections.
+    constexpr std::int64_t kPagesForTwo = 1024;
+    for (int attempt = 0;; ++attempt) {
+        connection_.Exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        const TPgResult found = connection_.Exec("SELECT to_regclass('orvel_schema') IS NOT NULL");
+        const bool current =
+            std::string_view(PQgetvalue(found.get(), 0, 0)) == "t" &&
+            std::string_view(PQgetvalue(
+                connection_
+                    .Exec("SELECT version = $1 FROM orvel_schema", TPgParams().Int(kSchemaVersion))
+                    .get(),
+                0, 0)) == "t";
+        if (!current) {
+            throw EInOutError::Server(
+                "The database holds no register of this version of ORVEL (orvel --init-server)");
+        }
+        const TPgResult state = connection_.Exec(
+            "SELECT last_seq, pg_relation_size('orvel_entry') / "
+            "current_setting('block_size')::bigint FROM orvel_register");
+        TSnapshot snapshot{.lastSeq = std::stoll(PQgetvalue(state.get(), 0, 0)),
+                           .pages = std::stoll(PQgetvalue(state.get(), 0, 1))};
+        if (snapshot.pages < kPagesForTwo) {
+            helper.reset();
+            return snapshot;
+        }
+        if (helper == nullptr) {
+            helper = connection_.Another();
+        }
+        // Every change moves last_seq in its own transaction: two snapshots that see the
+        // same last_seq see the same register.
+        helper->Exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        const TPgResult other = helper->Exec("SELECT last_seq FROM orvel_register");
+        if (std::stoll(PQgetvalue(other.get(), 0, 0)) == snapshot.lastSeq) {
+            return snapshot;
+        }
+        helper->Exec("ROLLBACK");
+        connection_.Exec("ROLLBACK");
+        if (attempt == 10) {
+            // The register changes too fast for two views of it: read it on one.
+            helper.reset();
+            connection_.Exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+            const TPgResult again = connection_.Exec("SELECT last_seq FROM orvel_register");
+            return {.lastSeq = std::stoll(PQgetvalue(again.get(), 0, 0)), .pages = 0};
+        }
+    }
+}
+
+void TSharedRegister::Install(TSharedRows rows) {
+    mirror_.Replace(std::move(rows.registry), std::move(rows.ids), std::move(rows.versions));
+    lastSeen_ = rows.lastSeen;
+}
+
+std::optional<TServerChange> TSharedRegister::Plan(const TChange& change) const {
+    const Torvel& base = mirror_.Register();
+    TServerChange plan;
+    plan.kind = change.kind;
+    const auto expect = [this, &plan](std::int32_t index) {
+        plan.id = mirror_.IdAt(index);
+        plan.version = mirror_.VersionAt(index);
+    };
+    switch (change.kind) {
+        case TChangeKind::Add:
+            plan.values = StoredValues(base, change);
+            return plan;
+        case TChangeKind::Edit:
+        case TChangeKind::Put:
+            if (!base.IsIndex(change.number)) {
+                return std::nullopt;
+            }
+            expect(change.number);
+            plan.values =
+                change.kind == TChangeKind::Put ? change.values : StoredValues(base, change);
+            return plan;
+        case TChangeKind::Delete:
+            if (!base.IsIndex(change.number - 1)) {
+                return std::nullopt;
+            }
+            expect(change.number - 1);
+            return plan;
+        case TChangeKind::Sort:
+            if (SortColumn(change.number) == nullptr) {
+                return std::nullopt;
+            }
+            plan.key = change.number;
+            return plan;
+        case TChangeKind::Insert:
+            if (change.number < 0 || change.number > base.Count()) {
+                return std::nullopt;
+            }
+            plan.afterId = change.number > 0 ? mirror_.IdAt(change.number - 1) : 0;
+            plan.beforeId = change.number < base.Count() ? mirror_.IdAt(change.number) : 0;
+            plan.values = change.values;
+            return plan;
+        case TChangeKind::Reorder: {
+            // A permutation of the indices here, or nothing.
+            if (change.order.size() != static_cast<std::size_t>(base.Count())) {
+                return std::nullopt;
+            }
+            std::vector<bool> taken(change.order.size(), false);
+            for (const std::uint32_t index : change.order) {
+                if (index >= taken.size() || taken[index]) {
+                    return std::nullopt;
+                }
+                taken[index] = true;
+                plan.ids.push_back(mirror_.IdAt(static_cast<std::int32_t>(index)));
+            }
+            return plan;
+        }
+    }
+    return std::nullopt;
+}
+
+TCommitResult TSharedRegister::Commit(const TChange& change, const std::string& changeId) {
+    EnsureConnected();
+    const std::optional<TServerChange> plan = Plan(change);
+    if (!plan) {
+        return TCommitResult::NothingToChange;
+    }
+    const bool applied = Transact(*plan, changeId);
+    Fetch();
+    return applied ? TCommitResult::Applied : TCommitResult::Conflict;
+}
+
+bool TSharedRegister::Transact(const TServerChange& plan, const std::string& changeId) {
+    connection_.Exec("BEGIN");
+    try {
+        // Taking the register's row makes the changes one after another, numbered.
+        const TPgResult counter = connection_.Exec(
+            "UPDATE orvel_register SET last_seq = last_seq + 1 RETURNING last_seq");
+        const std::int64_t seq = std::stoll(PQgetvalue(counter.get(), 0, 0));
+        // A statement of its own, so that its snapshot, taken once the row is ours, sees the
+        // change that a client holding the row before may have made under the same id.
+        const TPgResult done = connection_.Exec("SELECT 1 FROM orvel_change WHERE change_id = $1",
+                                                TPgParams().Text(changeId));
+        const bool madeBefore = PQntuples(done.get()) > 0;
+        if (madeBefore || !MakeOnServer(connection_, plan, seq, changeId)) {
+            connection_.Exec("ROLLBACK");
+            return madeBefore;
+        }
+        connection_.Exec("COMMIT");
+        return true;
+    } catch (...) {
+        if (!connection_.IsLost()) {
+            connection_.Exec("ROLLBACK");
+        }
+        throw;
+    }
+}
+
+bool TSharedRegister::Fetch() {
+    EnsureConnected();
+    connection_.TakeNotifications();
+    const TPgResult log = connection_.Exec(
+        std::string("SELECT seq, kind, entry_id, version, before_id, sort_key, ids, ") +
+            kValueColumns + " FROM orvel_change WHERE seq > $1 ORDER BY seq",
+        TPgParams().Int(lastSeen_), true);
+    const int rows = PQntuples(log.get());
+    for (int row = 0; row < rows; ++row) {
+        // A gap, an upload or a row that is not here: this copy cannot follow the log.
+        if (CellInt(log.get(), row, 0) != lastSeen_ + 1 || !ApplyLogRow(log.get(), row)) {
+            Load();
+            return true;
+        }
+        lastSeen_ = CellInt(log.get(), row, 0);
+    }
+    return rows > 0;
+}
+
+bool TSharedRegister::ApplyLogRow(const PGresult* log, int row) {
+    const auto kind = static_cast<int>(CellInt(log, row, 1));
+    const std::int64_t entryId = CellInt(log, row, 2);
+    const std::int64_t version = CellInt(log, row, 3);
+    TValueViews values;
+    for (int i = 0; i < kFieldCount; ++i) {
+        values[i] = CellBytes(log, row, 7 + i);
+    }
+    switch (kind) {
+        case static_cast<int>(TChangeKind::Add):
+            mirror_.Append(entryId, version, values);
+            return true;
+        case static_cast<int>(TChangeKind::Put):
+            return mirror_.Put(entryId, version, values);
+        case static_cast<int>(TChangeKind::Delete):
+            return mirror_.Remove(entryId);
+        case static_cast<int>(TChangeKind::Sort):
+            mirror_.SortBy(static_cast<std::int32_t>(CellInt(log, row, 5)));
+            return true;
+        case static_cast<int>(TChangeKind::Insert):
+            return mirror_.InsertBefore(CellInt(log, row, 4), entryId, version, values);
+        case static_cast<int>(TChangeKind::Reorder):
+            return mirror_.ReorderAs(UnpackedIds(CellBytes(log, row, 6)));
+        default:
+            return false;
+    }
+}
+
+bool TSharedRegister::CanChange() {
+    EnsureConnected();
+    const TPgResult rights = connection_.Exec(
+        "SELECT has_table_privilege('orvel_register', 'UPDATE') AND "
+        "has_table_privilege('orvel_entry', 'UPDATE') AND "
+        "has_table_privilege('orvel_change', 'INSERT')");
+    return std::string_view(PQgetvalue(rights.get(), 0, 0)) == "t";
+}
+
+void TSharedRegister::Upload(const Torvel& source) {
+    EnsureConnected();
+    connection_.Exec("BEGIN");
+    try {
+        const TPgResult counter = connection_.Exec(
+            "UPDATE orvel_register SET last_seq = last_seq + 1 RETURNING last_seq");
+        const TPgResult filled = connection_.Exec("SELECT EXISTS (SELECT FROM orvel_entry)");
+        if (std::string_view(PQgetvalue(filled.get(), 0, 0)) == "t") {
+            throw EInOutError::Server(
+                "The server's register is not empty: a folder can be uploaded only into an "
+                "empty register");
+        }
+        TCopyBinaryWriter data;
+        for (std::int32_t i = 0; i < source.Count(); ++i) {
+            data.BeginRow(1 + kFieldCount);
+            data.Int64((static_cast<std::int64_t>(i) + 1) * kGap);
+            for (const std::string_view value : source.Views(i)) {
+                data.Bytes(value);
+            }
+        }
+        connection_.CopyIn(std::string("COPY orvel_entry (position, ") + kValueColumns +
+                               ") FROM STDIN (FORMAT binary)",
+                           data.Finish());
+        connection_.Exec(
+            "INSERT INTO orvel_change (seq, change_id, kind) VALUES ($1, $2, $3)",
+            TPgParams().Text(PQgetvalue(counter.get(), 0, 0)).Text(NewChangeId()).Int(kUploadKind));
+        connection_.Exec("COMMIT");
+    } catch (...) {
+        if (!connection_.IsLost()) {
+            connection_.Exec("ROLLBACK");
+        }
+        throw;
+    }
+    Fetch();
+}
+
+void TSharedRegister::SaveCopy(const std::string& folder) const {
+    TBaseFile base{folder + "/" + kBaseFileName};
+    TTypeFile types{folder + "/" + kTypeFileName};
+    SaveBaseFiles(base, types, mirror_.Register());
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "registry/AutoArray.h"
+#include "registry/Change.h"
+#include "server/PgConnection.h"
+#include "server/RegisterMirror.h"
+#include "server/ServerChange.h"
+
+class TProgress;
+
+// The shared register on a PostgreSQL server, as one client sees it.
+//
+//   TSharedRegister shared("service=orvel");        // or "host=... dbname=...", a URI
+//   shared.Load();                                   // the whole register, by COPY
+//   shared.Register();                               // what the table shows
+//   switch (shared.Commit(change, NewChangeId())) { ... }
+//   // when Socket() becomes readable (QSocketNotifier), or from time to time:
+//   if (shared.Fetch()) { /* show Register() anew */ }
+//
+// Every change is one transaction on the server. A change by record number (Edit, Delete,
+// Put, Insert, Reorder) names the rows that were under those numbers here, with the
+// versions seen; if another client has changed or deleted them meanwhile, nothing changes,
+// Commit says Conflict and the copy here is brought up to date ("Запись N изменена другим
+// пользователем. Таблица обновлена."). After every Commit and Fetch, Register() holds what
+// the server holds.
+//
+// Every failure throws EInOutError (code kServerError) and changes nothing here: a lost
+// connection ("Connection to the server lost: ..."), a change that the user's role may not
+// make ("The server refuses this user the change: ..."). The next call connects anew; a
+// change retried with the same id after a lost acknowledgement is made once only.
+enum class TCommitResult {
+    Applied,          // made now, or found made already under the same change id
+    Conflict,         // another client changed or deleted the entry meanwhile; nothing changed
+    NothingToChange,  // no entry, key or order to work on here, as ApplyChange finds it
+};
+
+// A new change id (a random UUID); one per command, kept for its retries.
+std::string NewChangeId();
+
+// Creates or checks the register's tables and roles in the database (the schema file
+// installed as /usr/share/orvel/orvel-server.sql); harmless on a database already at this
+// schema version.
+void InitServer(const std::string& conninfo, const std::string& password = {});
+
+// The server's register as one snapshot read: the entries in order, with their rows' ids and
+// versions, and the last change of the log they hold.
+struct TSharedRows {
+    Torvel registry;
+    std::vector<std::int64_t> ids;
+    std::vector<std::int64_t> versions;
+    std::int64_t lastSeen = 0;
+};
+
+class TSharedRegister {
+public:
+    // The copy here is kept in `registry`, which must outlive this object, or in one of its
+    // own where none is given.
+    explicit TSharedRegister(std::string conninfo, std::string password = {},
+                             Torvel* registry = nullptr);
+
+    // Replaces the copy here with the server's whole register.
+    void Load();
+    // Load in two steps: the server's register read, which touches nothing but the
+    // connection (for a thread of its own while nothing else uses it), and the copy here
+    // replaced by it. Reports the entries read.
+    TSharedRows ReadAll(TProgress* progress);
+    void Install(TSharedRows rows);
+    // Makes the change on the server and brings the copy here up to date.
+    TCommitResult Commit(const TChange& change, const std::string& changeId);
+    // Applies the changes other clients have made since the last seen; true when any.
+    bool Fetch();
+
+    // False for a user whose role may only read (orvel_reader).
+    bool CanChange();
+    // Copies a folder's register into the server's register, which must be empty.
+    void Upload(const Torvel& source);
+    // Writes "baza.txt" and "typefile" of the register into the folder, as a folder's Save.
+    void SaveCopy(const std::string& folder) const;
+
+    const Torvel& Register() const { return mirror_.Register(); }
+    // The database's name, as the server knows it.
+    std::string Database() const;
+    // The number of the last change of the server's log that the copy here holds.
+    std::int64_t LastSeen() const { return lastSeen_; }
+    // Readable when the server has news; -1 while no connection is up. A new connection
+    // after a break has a socket of its own: watch the one this gives after each call.
+    int Socket() const { return connection_.Socket(); }
+    int ServerProcessId() const { return connection_.ServerProcessId(); }
+
+private:
+    struct TSnapshot {
+        std::int64_t lastSeq = 0;
+        std::int64_t pages = 0;
+    };
+
+    void EnsureConnected();
+    // Begins a read-only transaction on the connection, and on `helper` (made here) as well
+    // when the register is large, both seeing the same register.
+    TSnapshot BeginSnapshot(std::unique_ptr<TPgConnection>& helper);
+    std::uint64_t ExpectedEntries();
+    void Listen();
+    std::optional<TServerChange> Plan(const TChange& change) const;
+    bool Transact(const TServerChange& plan, const std::string& changeId);
+    bool ApplyLogRow(const PGresult* log, int row);
+
+    TPgConnection connection_;
+    std::unique_ptr<Torvel> ownRegistry_;
+    TRegisterMirror mirror_;
+    std::int64_t lastSeen_ = 0;
+};

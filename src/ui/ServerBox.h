@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDialog>
+
+#include "server/ConnectionString.h"
+
+class QLineEdit;
+
+// The box of "Подключиться к серверу…": the server, its port, the database and the user, each
+// left empty for libpq's defaults. The password is never asked here, only when a server wants
+// one.
+class TServerBox : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TServerBox(QWidget* parent = nullptr);
+
+    TServerAddress Address() const;
+    void SetAddress(const TServerAddress& address);
+
+private:
+    QLineEdit* AddField(const char* name, const QString& label, const QString& hint);
+
+    QLineEdit* hostEdit_ = nullptr;
+    QLineEdit* portEdit_ = nullptr;
+    QLineEdit* databaseEdit_ = nullptr;
+    QLineEdit* userEdit_ = nullptr;
+};

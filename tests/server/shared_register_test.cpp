@@ -1,0 +1,283 @@
+// Clients of one shared register on a real server: every kind of change against the local
+// register's own rules, conflicts between clients, the incremental fetch, upload and the
+// folder copy.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "RegisterCompare.h"
+#include "ServerFixture.h"
+#include "files/Files.h"
+#include "files/InOutError.h"
+
+namespace {
+
+// A register whose entries hold `first` .. `first + count - 1` in their model and surname.
+void Fill(TSharedRegister& client, Torvel& local, int first, int count) {
+    for (int i = first; i < first + count; ++i) {
+        const TChange add = TChange::Add(
+            Values("model " + std::to_string(i % 3), "surname " + std::to_string(100 - i)));
+        ASSERT_EQ(client.Commit(add, NewChangeId()), TCommitResult::Applied);
+        ApplyChange(local, add);
+    }
+}
+
+// Two clients that have both seen a register of `entries` entries, and that register.
+class TwoClients : public TSharedRegisterTest {
+protected:
+    void Start(int entries) {
+        first_ = Client();
+        second_ = Client();
+        Fill(*first_, local_, 0, entries);
+        ASSERT_TRUE(second_->Fetch());
+    }
+
+    std::unique_ptr<TSharedRegister> first_;
+    std::unique_ptr<TSharedRegister> second_;
+    Torvel local_;
+};
+
+class SharedRegister : public TSharedRegisterTest {};
+
+struct TKindCase {
+    const char* name;
+    std::vector<TChange> changes;
+};
+
+// Each change both on the server and on a local register; they must agree after each.
+class ChangeKinds : public TSharedRegisterTest, public ::testing::WithParamInterface<TKindCase> {};
+
+TEST_P(ChangeKinds, ServerStoresWhatTheLocalRegisterWould) {
+    const auto client = Client();
+    Torvel local;
+    Fill(*client, local, 0, 5);
+    for (const TChange& change : GetParam().changes) {
+        const TCommitResult result = client->Commit(change, NewChangeId());
+        const bool changedLocally = ApplyChange(local, change).has_value();
+        EXPECT_EQ(result, changedLocally ? TCommitResult::Applied : TCommitResult::NothingToChange);
+        ASSERT_TRUE(SameRegister(local, client->Register()));
+        // A client that loads afresh sees the same bytes in the same order.
+        ASSERT_TRUE(SameRegister(local, Client()->Register()));
+    }
+}
+
+// Every byte the register can hold in a value (all but the blank-like ends that the rules
+// strip, which Insert and Put keep as they are).
+std::string EveryByte(int from, int to) {
+    std::string bytes;
+    for (int b = from; b <= to; ++b) {
+        bytes.push_back(static_cast<char>(b));
+    }
+    return bytes;
+}
+
+const TChange::TValues kHostile{
+    "O'Brien \"X\"", "\\\\ \\x41 \\N",   "'; DROP TABLE orvel_entry; --",
+    "$1 $$ %s",      "\xC0\xFF\xE0\xB8", "\xA8\xB8 ёЁ \x98",
+    "Robert'); --",  "\t\r\n mid "};
+const TChange::TValues kEveryByte{EveryByte(1, 32),    EveryByte(33, 64),   EveryByte(65, 96),
+                                  EveryByte(97, 128),  EveryByte(129, 160), EveryByte(161, 192),
+                                  EveryByte(193, 224), EveryByte(225, 255)};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChangeKinds,
+    ::testing::Values(
+        TKindCase{"AddNormalisesAsLocally",
+                  {TChange::Add({"  вАЗ 2107 ", "белый", "a123bc", "77", "2020", "иВАНОВ", "пЁТР",
+                                 "  ул. лЕНИНА  1 "})}},
+        TKindCase{"AddHostileValues", {TChange::Add(kHostile)}},
+        TKindCase{"InsertAndPutKeepEveryByte",
+                  {TChange::Insert(2, kEveryByte), TChange::Put(0, kHostile),
+                   TChange::Insert(7, kHostile), TChange::Insert(0, kEveryByte)}},
+        TKindCase{"EditKeepsEmptyValues",
+                  {TChange::Edit(1, {"", "Красный", "", "", "", "Петров", "", ""})}},
+        TKindCase{"DeleteFirstLastAndMiddle",
+                  {TChange::Delete(1), TChange::Delete(4), TChange::Delete(2)}},
+        TKindCase{"EveryKeyStableByUnsignedBytes",
+                  {TChange::Insert(1, kEveryByte), TChange::Put(3, kHostile), TChange::Sort(1),
+                   TChange::Sort(2), TChange::Sort(3), TChange::Sort(4)}},
+        TKindCase{"UndoKinds",
+                  {TChange::Sort(4), TChange::Reorder({4, 3, 2, 1, 0}), TChange::Delete(3),
+                   TChange::Insert(2, Values("Back", "Again")), TChange::Put(4, kHostile)}},
+        // More than the room between two entries: the order is numbered anew on the way.
+        TKindCase{"InsertsAtOnePlaceBeyondTheRoomBetweenTwo",
+                  std::vector<TChange>(20, TChange::Insert(1, kHostile))},
+        TKindCase{"OutsideTheRegisterChangesNothing",
+                  {TChange::Edit(5, Values("A", "B")), TChange::Delete(0), TChange::Delete(6),
+                   TChange::Sort(5), TChange::Insert(6, kHostile), TChange::Put(-1, kHostile),
+                   TChange::Reorder({0, 1, 2, 3}), TChange::Reorder({0, 0, 1, 2, 3})}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TwoClients, ConcurrentEditsOfOneEntryOneWinsTheOtherIsTold) {
+    Start(3);
+
+    ASSERT_EQ(first_->Commit(TChange::Edit(1, Values("First", "Winner")), NewChangeId()),
+              TCommitResult::Applied);
+    EXPECT_EQ(second_->Commit(TChange::Edit(1, Values("Second", "Loser")), NewChangeId()),
+              TCommitResult::Conflict);
+
+    // The loser's copy shows the winner's entry; the server holds nothing of the loser's.
+    EXPECT_EQ(second_->Register().GetModel(1), "FIRST");
+    EXPECT_TRUE(SameRegister(first_->Register(), second_->Register()));
+    EXPECT_TRUE(SameRegister(first_->Register(), Client()->Register()));
+    // Now that it has seen the change, its own edit goes through.
+    EXPECT_EQ(second_->Commit(TChange::Edit(1, Values("Second", "Later")), NewChangeId()),
+              TCommitResult::Applied);
+    EXPECT_EQ(Client()->Register().GetModel(1), "SECOND");
+}
+
+TEST_F(TwoClients, EditsOfOtherEntriesDoNotConflict) {
+    Start(3);
+    ASSERT_EQ(first_->Commit(TChange::Edit(0, Values("First", "A")), NewChangeId()),
+              TCommitResult::Applied);
+    EXPECT_EQ(second_->Commit(TChange::Delete(3), NewChangeId()), TCommitResult::Applied);
+    EXPECT_EQ(second_->Register().Count(), 2);
+    EXPECT_EQ(second_->Register().GetModel(0), "FIRST");
+    EXPECT_TRUE(SameRegister(second_->Register(), Client()->Register()));
+}
+
+struct TRaceCase {
+    const char* name;
+    TChange winner;
+    TChange loser;
+};
+
+class DeleteAgainstEdit : public TwoClients, public ::testing::WithParamInterface<TRaceCase> {};
+
+TEST_P(DeleteAgainstEdit, TheLaterOfTwoChangesToOneEntryChangesNothing) {
+    Start(4);
+    ASSERT_EQ(first_->Commit(GetParam().winner, NewChangeId()), TCommitResult::Applied);
+    const std::int64_t seen = first_->LastSeen();
+    EXPECT_EQ(second_->Commit(GetParam().loser, NewChangeId()), TCommitResult::Conflict);
+    ApplyChange(local_, GetParam().winner);
+    EXPECT_TRUE(SameRegister(local_, second_->Register()));
+    EXPECT_TRUE(SameRegister(local_, Client()->Register()));
+    EXPECT_FALSE(first_->Fetch()) << "the refused change reached the log";
+    EXPECT_EQ(first_->LastSeen(), seen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeleteAgainstEdit,
+    ::testing::Values(
+        TRaceCase{"EditOfADeletedEntry", TChange::Delete(2), TChange::Edit(1, Values("X", "Y"))},
+        TRaceCase{"DeleteOfAnEditedEntry", TChange::Edit(1, Values("X", "Y")), TChange::Delete(2)},
+        TRaceCase{"DeleteOfADeletedEntry", TChange::Delete(3), TChange::Delete(3)},
+        TRaceCase{"PutOfAnEditedEntry", TChange::Edit(3, Values("X", "Y")),
+                  TChange::Put(3, kHostile)},
+        TRaceCase{"InsertBesideADeletedEntry", TChange::Delete(2), TChange::Insert(1, kHostile)},
+        TRaceCase{"InsertWhereAnotherWasInserted", TChange::Insert(2, kHostile),
+                  TChange::Insert(2, kEveryByte)},
+        TRaceCase{"ReorderOfARegisterAddedTo", TChange::Add(kHostile),
+                  TChange::Reorder({3, 2, 1, 0})}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SharedRegister, SortReordersForEveryoneAndLaterAddsGoToTheEnd) {
+    const auto sorter = Client();
+    const auto adder = Client();
+    Torvel local;
+    Fill(*adder, local, 0, 6);
+    // The sorter has seen none of the entries when it sorts, and sorts them all.
+    ASSERT_EQ(sorter->Commit(TChange::Sort(4), NewChangeId()), TCommitResult::Applied);
+    ApplyChange(local, TChange::Sort(4));
+    EXPECT_TRUE(SameRegister(local, sorter->Register()));
+    // The adder has not seen the sort when it adds; its entry goes to the end all the same.
+    ASSERT_EQ(adder->Commit(TChange::Add(Values("Aaa", "Aaa")), NewChangeId()),
+              TCommitResult::Applied);
+    ApplyChange(local, TChange::Add(Values("Aaa", "Aaa")));
+    EXPECT_EQ(adder->Register().GetSurname(6), "Aaa");
+    EXPECT_TRUE(SameRegister(local, adder->Register()));
+    ASSERT_TRUE(sorter->Fetch());
+    EXPECT_TRUE(SameRegister(local, sorter->Register()));
+    EXPECT_TRUE(SameRegister(local, Client()->Register()));
+}
+
+TEST_F(SharedRegister, FetchBringsAnotherClientsChangeWithinASecond) {
+    const auto writer = Client();
+    const auto reader = Client();
+    EXPECT_FALSE(reader->Fetch());
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(writer->Commit(TChange::Add(kHostile), NewChangeId()), TCommitResult::Applied);
+    pollfd wait{.fd = reader->Socket(), .events = POLLIN, .revents = 0};
+    ASSERT_EQ(::poll(&wait, 1, 1000), 1) << "no notification within a second";
+    ASSERT_TRUE(reader->Fetch());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_TRUE(SameRegister(writer->Register(), reader->Register()));
+    EXPECT_EQ(reader->LastSeen(), writer->LastSeen());
+    EXPECT_FALSE(reader->Fetch());
+}
+
+TEST_F(SharedRegister, UploadFillsAnEmptyRegisterOnly) {
+    Torvel folder;
+    ApplyChange(folder, TChange::Add(Values("Ваз", "Иванов")));
+    folder.Insert(1, {kEveryByte[0], kEveryByte[1], kEveryByte[2], kEveryByte[3], kEveryByte[4],
+                      kEveryByte[5], kEveryByte[6], kEveryByte[7]});
+    // Large enough to be read on two connections at once.
+    for (int i = 0; i < 80'000; ++i) {
+        ApplyChange(folder, TChange::Add(Values("Model " + std::to_string(i % 977),
+                                                "Petrov " + std::to_string(i % 101))));
+    }
+    const auto watcher = Client();
+    const auto uploader = Client();
+    uploader->Upload(folder);
+    EXPECT_TRUE(SameRegister(folder, uploader->Register()));
+    EXPECT_TRUE(watcher->Fetch());
+    EXPECT_TRUE(SameRegister(folder, watcher->Register()));
+    EXPECT_TRUE(SameRegister(folder, Client()->Register()));
+    // Changes after the upload go on from there; a sort leaves the table's rows out of the
+    // register's order.
+    ASSERT_EQ(watcher->Commit(TChange::Delete(1), NewChangeId()), TCommitResult::Applied);
+    ASSERT_EQ(watcher->Commit(TChange::Sort(4), NewChangeId()), TCommitResult::Applied);
+    ASSERT_TRUE(uploader->Fetch());
+    EXPECT_EQ(uploader->Register().Count(), folder.Count() - 1);
+    EXPECT_TRUE(SameRegister(watcher->Register(), Client()->Register()));
+
+    try {
+        uploader->Upload(folder);
+        FAIL() << "an upload into a register that is not empty went through";
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.Code(), EInOutError::kServerError);
+        EXPECT_STREQ(error.what(),
+                     "The server's register is not empty: a folder can be uploaded only into an "
+                     "empty register");
+    }
+    EXPECT_EQ(Client()->Register().Count(), folder.Count() - 1);
+}
+
+std::string Bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(SharedRegister, CopyToAFolderIsWhatAFolderSaveWrites) {
+    const auto client = Client();
+    Torvel local;
+    Fill(*client, local, 0, 20);
+    for (const TChange& change :
+         {TChange::Add(Values("Ваз 2107", "Иванов")), TChange::Edit(3, Values("", "Сидоров")),
+          TChange::Delete(5), TChange::Sort(2)}) {
+        ASSERT_EQ(client->Commit(change, NewChangeId()), TCommitResult::Applied);
+        ApplyChange(local, change);
+    }
+    std::string pattern = std::filesystem::temp_directory_path() / "orvel-copy-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path root = pattern;
+    std::filesystem::create_directory(root / "saved");
+    std::filesystem::create_directory(root / "copied");
+    TBaseFile base{(root / "saved" / kBaseFileName).string()};
+    TTypeFile types{(root / "saved" / kTypeFileName).string()};
+    SaveBaseFiles(base, types, local);
+    client->SaveCopy((root / "copied").string());
+    for (const char* name : {kBaseFileName, kTypeFileName}) {
+        const std::string saved = Bytes(root / "saved" / name);
+        EXPECT_FALSE(saved.empty()) << name;
+        EXPECT_EQ(saved, Bytes(root / "copied" / name)) << name;
+    }
+    std::filesystem::remove_all(root);
+}
+
+}  // namespace

@@ -1,0 +1,233 @@
+// Two clerks' windows on one register shared on a real PostgreSQL server: connecting through
+// the box, Open without the file's questions, another clerk's change in the table within a
+// second, a change of an entry another clerk changed first, a reader's window, leaving.
+#include <libpq-fe.h>
+#include <QAction>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "document/RegisterDocument.h"
+#include "files/InOutError.h"
+#include "registry/Change.h"
+#include "server/PgConnection.h"
+#include "support/FakeDialogs.h"
+#include "support/Find.h"
+#include "tools/TestServer.h"
+#include "ui/CurtableModel.h"
+#include "ui/DialogQuestions.h"
+#include "ui/MainWindow.h"
+
+namespace {
+
+const QString kCaption = QStringLiteral("База данных ОРВЕЛ");
+
+// The address the connect box is given for a connection string of the test server.
+TServerAddress AddressOf(const std::string& connection) {
+    std::map<std::string, std::string> parts;
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(connection.c_str(), &error);
+    for (const PQconninfoOption* option = options; option && option->keyword; ++option) {
+        if (option->val) {
+            parts[option->keyword] = option->val;
+        }
+    }
+    PQconninfoFree(options);
+    PQfreemem(error);
+    return {.host = parts["host"], .port = {}, .database = parts["dbname"], .user = parts["user"]};
+}
+
+// One clerk's program: boxes answered by the test, the document, the main window.
+struct TClerkWindow {
+    TClerkWindow() : questions(dialogs), document(questions), window(document, dialogs) {}
+
+    TCurtableModel& Table() { return window.TableModel(); }
+    QAction* Command(const char16_t* name) { return Action(window, QString::fromUtf16(name)); }
+
+    FakeDialogs dialogs;
+    TDialogQuestions questions;
+    TRegisterDocument document;
+    TMainWindow window;
+};
+
+}  // namespace
+
+class SharedTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { server_ = std::make_unique<TTestServer>(); }
+    void cleanupTestCase() { server_.reset(); }
+    void init();
+
+    void connectingThroughTheBoxThenOpenAsksNothingAndSaveStaysOff();
+    void anotherClerksChangeAppearsWithinASecond();
+    void aChangeOfAnEntryChangedMeanwhileIsNotMadeAndTheTableFollows();
+    void aReaderHasNoCommandThatChanges();
+    void theFindBarFindsAgainInWhatAnotherClerkChanged();
+    void aLostConnectionIsNotedAndTheWindowFollowsAgainOnceItIsBack();
+
+private:
+    std::string Connection(const char* user = TTestServer::kClerk) const {
+        return server_->ConnInfo(database_, user);
+    }
+    // Connected by the start's --server, and the shared register opened.
+    std::unique_ptr<TClerkWindow> OpenedClerk(const char* user = TTestServer::kClerk);
+    static void Delete(TClerkWindow& clerk, const QString& number);
+
+    std::unique_ptr<TTestServer> server_;
+    std::string database_;
+};
+
+void SharedTest::init() {
+    database_ = server_->NewDatabase();
+}
+
+std::unique_ptr<TClerkWindow> SharedTest::OpenedClerk(const char* user) {
+    auto clerk = std::make_unique<TClerkWindow>();
+    clerk->window.ConnectToServer(Connection(user));
+    clerk->Command(u"ActionOpen")->trigger();
+    return clerk;
+}
+
+void SharedTest::Delete(TClerkWindow& clerk, const QString& number) {
+    clerk.dialogs.QueueInput(number);
+    clerk.dialogs.QueueAnswer(TAnswer::Yes);
+    clerk.Command(u"ActionDelete")->trigger();
+}
+
+void SharedTest::connectingThroughTheBoxThenOpenAsksNothingAndSaveStaysOff() {
+    TClerkWindow clerk;
+    clerk.dialogs.QueueServer(AddressOf(Connection()));
+    clerk.Command(u"ActionConnectServer")->trigger();
+    QCOMPARE(clerk.dialogs.Unexpected(), 0);
+    QVERIFY(clerk.document.OnServer());
+    QCOMPARE(clerk.window.windowTitle(),
+             kCaption + QStringLiteral(" — ") + QString::fromStdString(database_));
+    QVERIFY(clerk.Command(u"ActionOpen")->isEnabled());
+    QVERIFY(!clerk.Command(u"ActionAdd")->isEnabled());
+
+    clerk.dialogs.Clear();
+    clerk.Command(u"ActionOpen")->trigger();
+    QVERIFY(clerk.dialogs.Boxes().empty());
+    QCOMPARE(clerk.window.PanelText(0), QStringLiteral("Загружен общий регистр сервера"));
+    for (const char16_t* name : {u"ActionAdd", u"ActionEdit", u"ActionDelete", u"ActionSort",
+                                 u"ActionCopyToFolder", u"ActionUploadFolder"}) {
+        QVERIFY2(clerk.Command(name)->isEnabled(), qPrintable(QString::fromUtf16(name)));
+    }
+
+    clerk.document.Apply(TChange::Add({"a", "b", "c", "d", "e", "f", "g", "h"}));
+    QVERIFY(!clerk.Command(u"ActionSave")->isEnabled());
+    QCOMPARE(clerk.window.PanelText(1), QStringLiteral("Записей: 1"));
+    QCloseEvent close;
+    QApplication::sendEvent(&clerk.window, &close);
+    QVERIFY(close.isAccepted());  // nothing unsaved: no question
+    QCOMPARE(clerk.dialogs.Unexpected(), 0);
+}
+
+void SharedTest::anotherClerksChangeAppearsWithinASecond() {
+    const auto first = OpenedClerk();
+    const auto second = OpenedClerk();
+    for (const char* model : {"VAZ", "GAZ", "ZIL"}) {
+        first->document.Apply(TChange::Add({model, "b", "c", "d", "e", "f", "g", "h"}));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(second->Table().rowCount(), 4, 1000);
+    QCOMPARE(second->window.PanelText(1), QStringLiteral("Записей: 3"));
+
+    Delete(*first, u"1"_qs);
+    QCOMPARE(first->Table().rowCount(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(second->Table().rowCount(), 3, 1000);
+    QCOMPARE(second->Table().data(second->Table().index(1, 1)).toString(), u"GAZ"_qs);
+    QCOMPARE(second->window.PanelText(1), QStringLiteral("Записей: 2"));
+    QCOMPARE(second->dialogs.Unexpected(), 0);
+}
+
+// The second clerk acts on the table as it stood, before the news of the first one's change
+// are taken in.
+void SharedTest::aChangeOfAnEntryChangedMeanwhileIsNotMadeAndTheTableFollows() {
+    const auto first = OpenedClerk();
+    for (const char* model : {"VAZ", "GAZ", "ZIL"}) {
+        first->document.Apply(TChange::Add({model, "b", "c", "d", "e", "f", "g", "h"}));
+    }
+    const auto second = OpenedClerk();
+    Delete(*first, u"2"_qs);
+
+    Delete(*second, u"2"_qs);
+    QVERIFY(second->dialogs.Texts().contains(
+        QStringLiteral("Запись 2 изменена другим пользователем. Таблица обновлена.")));
+    QCOMPARE(second->document.Count(), 2);
+    QCOMPARE(second->Table().rowCount(), 3);
+    QCOMPARE(second->Table().data(second->Table().index(2, 1)).toString(), u"ZIL"_qs);
+    QVERIFY(!second->Command(u"ActionUndo")->isEnabled());
+}
+
+void SharedTest::aReaderHasNoCommandThatChanges() {
+    const auto clerk = OpenedClerk();
+    clerk->document.Apply(TChange::Add({"a", "b", "c", "d", "e", "f", "g", "h"}));
+    const auto reader = OpenedClerk(TTestServer::kReader);
+    QCOMPARE(reader->document.Count(), 1);
+    for (const char16_t* name :
+         {u"ActionAdd", u"ActionEdit", u"ActionDelete", u"ActionSort", u"ActionUploadFolder",
+          u"ActionSave", u"ActionUndo", u"ActionRestoreBackup"}) {
+        QVERIFY2(!reader->Command(name)->isEnabled(), qPrintable(QString::fromUtf16(name)));
+    }
+    for (const char16_t* name : {u"ActionShow", u"ActionShowAll", u"ActionSearch", u"ActionFind",
+                                 u"ActionPrint", u"ActionExport", u"ActionCopyToFolder"}) {
+        QVERIFY2(reader->Command(name)->isEnabled(), qPrintable(QString::fromUtf16(name)));
+    }
+}
+
+void SharedTest::theFindBarFindsAgainInWhatAnotherClerkChanged() {
+    const auto first = OpenedClerk();
+    const auto second = OpenedClerk();
+    second->document.Apply(TChange::Add({"VAZ", "b", "c", "d", "e", "f", "g", "h"}));
+    second->document.Apply(TChange::Add({"GAZ", "b", "c", "d", "e", "f", "g", "h"}));
+    QTRY_COMPARE_WITH_TIMEOUT(first->document.Count(), 2, 1000);
+    first->Command(u"ActionFind")->trigger();
+    Find<QLineEdit>(first->window, u"FindText"_qs)->setText(u"az"_qs);
+    auto* found = Find<QLabel>(first->window, u"FindCount"_qs);
+    QTRY_COMPARE(found->text(), u"Найдено: 2"_qs);
+
+    second->document.Apply(TChange::Add({"UAZ", "b", "c", "d", "e", "f", "g", "h"}));
+    second->document.Apply(TChange::Add({"ZIL", "b", "c", "d", "e", "f", "g", "h"}));
+    QTRY_COMPARE_WITH_TIMEOUT(found->text(), u"Найдено: 3"_qs, 1000);
+    QVERIFY(first->window.FindDescription().contains(u"az"_qs));
+    QCOMPARE(first->Table().rowCount(), 4);
+}
+
+// The server ends both clerks' sessions: the window says so without a box, connects anew by
+// itself, and follows the other clerk's changes again.
+void SharedTest::aLostConnectionIsNotedAndTheWindowFollowsAgainOnceItIsBack() {
+    const auto first = OpenedClerk();
+    const auto second = OpenedClerk();
+    TPgConnection(Connection(TTestServer::kSuperuser))
+        .Exec(
+            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = $1 AND "
+            "pid <> pg_backend_pid()",
+            TPgParams().Text(database_));
+    QTRY_VERIFY_WITH_TIMEOUT(first->window.PanelText(2).startsWith(u"Нет связи с сервером"_qs),
+                             2000);
+    QCOMPARE(first->dialogs.Unexpected(), 0);
+
+    // The second window may not have connected anew yet: then its command meets the lost
+    // connection, changes nothing, and the next one connects.
+    const TChange add = TChange::Add({"a", "b", "c", "d", "e", "f", "g", "h"});
+    try {
+        second->document.Apply(add);
+    } catch (const EInOutError&) {
+        QCOMPARE(second->document.Count(), 0);
+        second->document.Apply(add);
+    }
+    QCOMPARE(second->document.Count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(first->Table().rowCount(), 2, 5000);
+    QCOMPARE(first->window.PanelText(2), QString());
+    QVERIFY(first->dialogs.Boxes().empty());
+}
+
+QTEST_MAIN(SharedTest)
+#include "tst_shared.moc"

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A real PostgreSQL 15 server of the program's own, for tests and benchmarks: a cluster
+// made by initdb in a temporary folder, reached by a Unix socket in that folder only, with
+// trust for local connections. Under root it runs as "nobody", since initdb and postgres
+// refuse root. A watchdog process stops it and removes the folder when the program ends,
+// however it ends.
+//
+// The databases it makes hold the register's schema already; two login roles are members
+// of the register's group roles. Failures throw std::runtime_error or EInOutError.
+class TTestServer {
+public:
+    static constexpr const char* kSuperuser = "orvel_test";
+    static constexpr const char* kClerk = "orvel_test_clerk";
+    static constexpr const char* kReader = "orvel_test_reader";
+    // A clerk whom the server asks for a password.
+    static constexpr const char* kSecretClerk = "orvel_test_secret";
+    static constexpr const char* kSecretPassword = "correct horse battery staple";
+
+    TTestServer();
+    ~TTestServer();
+    TTestServer(const TTestServer&) = delete;
+    TTestServer& operator=(const TTestServer&) = delete;
+
+    // A new database with the schema applied; its name.
+    std::string NewDatabase();
+    std::string ConnInfo(const std::string& database, const std::string& user = kSuperuser) const;
+
+    // Stops the server (fast shutdown) and starts it again, on the same folder and socket.
+    void Stop();
+    void Start();
+
+private:
+    void Run(const std::string& program, const std::vector<std::string>& arguments) const;
+    void StartWatchdog();
+    // Makes the server ask kSecretClerk for a password (SCRAM), and everyone else for none.
+    void AskSecretClerkForPassword() const;
+
+    std::string folder_;
+    int watchdogPipe_ = -1;
+    int watchdog_ = -1;
+    int databases_ = 0;
+};
