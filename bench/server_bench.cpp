@@ -24,27 +24,12 @@
 
 #include "BenchFolder.h"
 #include "GeneratedRegister.h"
+#include "Timings.h"
 #include "files/Files.h"
 #include "server/SharedRegister.h"
 #include "tools/TestServer.h"
 
 namespace {
-
-using TClock = std::chrono::steady_clock;
-
-double MsSince(TClock::time_point start) {
-    return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double Percentile(std::vector<double> values, double share) {
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<std::size_t>(share * values.size()))];
-}
 
 bool Same(const Torvel& a, const Torvel& b) {
     if (a.Count() != b.Count()) {
@@ -67,18 +52,18 @@ void MeasureLoad(TTestServer& server, std::int64_t entries) {
     std::unique_ptr<Torvel> opened;
     OpenBaseFiles(base, types, opened);
     TSharedRegister uploader(conninfo);
-    auto start = TClock::now();
+    auto start = TWallClock::now();
     uploader.Upload(*opened);
     const double uploadMs = MsSince(start);
     std::vector<double> opens, loads, ratios;
     for (int round = 0; round < 5; ++round) {
         opened.reset();
-        start = TClock::now();
+        start = TWallClock::now();
         OpenBaseFiles(base, types, opened);
         opens.push_back(MsSince(start));
         opened.reset();
         TSharedRegister client(conninfo);
-        start = TClock::now();
+        start = TWallClock::now();
         client.Load();
         loads.push_back(MsSince(start));
         ratios.push_back(loads.back() / opens.back());
@@ -108,9 +93,9 @@ void MeasureLatency(TTestServer& server, std::int64_t entries) {
         const auto index = static_cast<std::int32_t>(random() % writer.Register().Count());
         const TChange edit =
             TChange::Edit(index, {"", "", "", "", "", "Фамилия" + std::to_string(i), "", ""});
-        const auto start = TClock::now();
+        const auto start = TWallClock::now();
         writer.Commit(edit, NewChangeId());
-        const auto committed = TClock::now();
+        const auto committed = TWallClock::now();
         while (watcher.LastSeen() < writer.LastSeen()) {
             pollfd wait{.fd = watcher.Socket(), .events = POLLIN, .revents = 0};
             ::poll(&wait, 1, 1000);
@@ -176,7 +161,7 @@ void MeasureConcurrency(TTestServer& server) {
     }
     std::vector<TClientTally> tallies(kClients);
     std::atomic<int> failures{0};
-    const auto start = TClock::now();
+    const auto start = TWallClock::now();
     std::vector<std::thread> threads;
     for (int c = 0; c < kClients; ++c) {
         threads.emplace_back([&, c] {

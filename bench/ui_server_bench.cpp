@@ -20,6 +20,7 @@
 #include "BenchDialogs.h"
 #include "BenchFolder.h"
 #include "GeneratedRegister.h"
+#include "Timings.h"
 #include "document/RegisterDocument.h"
 #include "files/Progress.h"
 #include "registry/AutoArray.h"
@@ -32,22 +33,6 @@
 #include "ui/ProgramFont.h"
 
 namespace {
-
-using TClock = std::chrono::steady_clock;
-
-double MsSince(TClock::time_point start) {
-    return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double Percentile(std::vector<double> values, double share) {
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<std::size_t>(share * values.size()))];
-}
 
 class TNoProgress : public TProgress {
 public:
@@ -67,13 +52,13 @@ struct TClerk {
     // Open as the user waits for it: the click (or the last answer) to the table refilled.
     double Open() {
         QAction* open = window.findChild<QAction*>(QStringLiteral("ActionOpen"));
-        const auto start = TClock::now();
+        const auto start = TWallClock::now();
         open->trigger();
         if (!document.Loaded()) {
             std::fprintf(stderr, "Open failed: %s\n", dialogs.lastText.toStdString().c_str());
             std::exit(1);
         }
-        const auto end = document.OnServer() ? TClock::now() : dialogs.notified;
+        const auto end = document.OnServer() ? TWallClock::now() : dialogs.notified;
         const auto from = document.OnServer() ? start : dialogs.answered;
         return std::chrono::duration<double, std::milli>(end - from).count();
     }
@@ -89,7 +74,7 @@ void MeasureOpen(TTestServer& server, std::int64_t entries) {
     const TBenchFolder folder(static_cast<std::uint64_t>(entries));
     {
         TClerk uploader(connection);
-        const auto start = TClock::now();
+        const auto start = TWallClock::now();
         TNoProgress none;
         uploader.document.Upload(uploader.document.FolderReadWork(".")(none));
         std::printf("(upload of %lld entries: %.0f ms)\n", static_cast<long long>(entries),
@@ -129,7 +114,7 @@ double NotifyRoundTrip(const std::string& connection) {
     listener.Exec("LISTEN bench_ping");
     std::vector<double> times;
     for (int i = 0; i < 200; ++i) {
-        const auto start = TClock::now();
+        const auto start = TWallClock::now();
         sender.Exec("NOTIFY bench_ping");
         while (!listener.TakeNotifications()) {
             pollfd wait{.fd = listener.Socket(), .events = POLLIN, .revents = 0};
@@ -152,7 +137,7 @@ void MeasureLatency(TTestServer& server, std::int64_t entries) {
     for (int i = 0; i < 100; ++i) {
         const std::int32_t index = (i * 7919) % static_cast<std::int32_t>(entries);
         const std::string surname = "Bench" + std::to_string(i);
-        const auto start = TClock::now();
+        const auto start = TWallClock::now();
         writer.document.Apply(TChange::Edit(index, {"", "", "", "", "", surname, "", ""}));
         TCurtableModel& table = watcher.window.TableModel();
         const auto shown = [&table, index] {
