@@ -144,6 +144,12 @@ void TTestServer::Stop() {
     Run("pg_ctl", {"-D", folder_ + "/data", "-m", "fast", "-w", "stop"});
 }
 
+// Immediate shutdown: every server process quits at once, nothing is written on the way out,
+// and the next start recovers from the write-ahead log, as after a crash.
+void TTestServer::Crash() {
+    Run("pg_ctl", {"-D", folder_ + "/data", "-m", "immediate", "-w", "stop"});
+}
+
 TTestServer::~TTestServer() {
     ::close(watchdogPipe_);
     int status = 0;

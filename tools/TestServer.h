@@ -31,6 +31,8 @@ public:
 
     // Stops the server (fast shutdown) and starts it again, on the same folder and socket.
     void Stop();
+    // Stops the server as a crash would, with a transaction open or not; Start recovers it.
+    void Crash();
     void Start();
 
 private:

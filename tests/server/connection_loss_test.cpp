@@ -124,6 +124,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, DuringACommit,
                                                       [](const ConnectionLoss&, int) {
                                                           TServerFixture::Server().Stop();
                                                           return true;
+                                                      }},
+                                           TBreakCase{"TheServerCrashed",
+                                                      [](const ConnectionLoss&, int) {
+                                                          TServerFixture::Server().Crash();
+                                                          return true;
                                                       }}),
                          [](const auto& info) { return std::string(info.param.name); });
 
