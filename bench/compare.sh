@@ -284,9 +284,11 @@ find_report
 # the XLSX alone takes about a minute there.
 if [ "$N" = 1000000 ]; then
     iconv_sync=$(median_ms "iconv -f CP1251 -t UTF-8 '$B' > '$WORK/iconv.out' && sync")
-    export_csv=$(QT_QPA_PLATFORM=offscreen "$BUILD/bench/ui_export_bench" \
-        --benchmark_filter='^BM_(ExportCsv|ExportXlsx)/n:1000000/|^BM_ExportPdf/' \
-        --benchmark_format=csv 2>/dev/null)
+    # One family at a time, as above: the PDF rows have counters the others lack.
+    export_csv=$(for family in '^BM_ExportCsv/n:1000000/' '^BM_ExportXlsx/n:1000000/' '^BM_ExportPdf/'; do
+        QT_QPA_PLATFORM=offscreen "$BUILD/bench/ui_export_bench" --benchmark_filter="$family" \
+            --benchmark_format=csv 2>/dev/null
+    done)
     export_field() {  # benchmark name prefix, column name (real_time in ms or a counter)
         printf '%s\n' "$export_csv" | gawk -F, -v prefix="\"$1" -v name="$2" '
             /^name,/ { for (i = 1; i <= NF; i++) { gsub(/"/, "", $i); column[$i] = i }; next }
