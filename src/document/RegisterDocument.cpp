@@ -64,6 +64,16 @@ std::optional<std::int32_t> ChangedNumber(const TChange& change) {
     return std::nullopt;
 }
 
+// An Open of the "baza.txt" of that name, as a function of values for a thread of its own.
+TRegisterDocument::TOpenWork ReadBaseFile(std::string name) {
+    return [name = std::move(name)](TProgress& progress) {
+        TOpenedRegister opened{
+            .registry = nullptr, .baseFile = {name}, .typeFile = {}, .sharedRows = {}};
+        OpenBaseFiles(opened.baseFile, opened.typeFile, opened.registry, &progress);
+        return opened;
+    };
+}
+
 }  // namespace
 
 TRegisterDocument::TRegisterDocument(TDocumentQuestions& questions, std::string folder)
@@ -100,12 +110,7 @@ TRegisterDocument::TOpenWork TRegisterDocument::OpenWork() const {
                                    .sharedRows = shared->ReadAll(&progress)};
         };
     }
-    return [name = baseFile_.name](TProgress& progress) {
-        TOpenedRegister opened{
-            .registry = nullptr, .baseFile = {name}, .typeFile = {}, .sharedRows = {}};
-        OpenBaseFiles(opened.baseFile, opened.typeFile, opened.registry, &progress);
-        return opened;
-    };
+    return ReadBaseFile(baseFile_.name);
 }
 
 // With no register loaded there is nothing to warn another copy of.
@@ -371,12 +376,7 @@ void TRegisterDocument::TakeServerNews() {
 }
 
 TRegisterDocument::TOpenWork TRegisterDocument::FolderReadWork(const std::string& folder) const {
-    return [name = InFolder(folder, kBaseFileName)](TProgress& progress) {
-        TOpenedRegister opened{
-            .registry = nullptr, .baseFile = {name}, .typeFile = {}, .sharedRows = {}};
-        OpenBaseFiles(opened.baseFile, opened.typeFile, opened.registry, &progress);
-        return opened;
-    };
+    return ReadBaseFile(InFolder(folder, kBaseFileName));
 }
 
 void TRegisterDocument::Upload(const TOpenedRegister& folderRegister) {
@@ -388,14 +388,10 @@ void TRegisterDocument::Upload(const TOpenedRegister& folderRegister) {
     }
 }
 
-TRegisterDocument::TSaveWork TRegisterDocument::CopyToFolderWork(const std::string& folder) const {
-    const Torvel* registry = registry_.get();
-    return [registry, folder](TProgress& progress) {
-        TSavedFiles saved{.baseFile = {InFolder(folder, kBaseFileName)},
-                          .typeFile = {InFolder(folder, kTypeFileName)},
-                          .backupProblem = {}};
-        SaveBaseFiles(saved.baseFile, saved.typeFile, *registry, &progress);
-        return saved;
+TRegisterDocument::TCopyWork TRegisterDocument::CopyToFolderWork(const std::string& folder) const {
+    return [shared = shared_.get(), folder](TProgress& progress) {
+        shared->SaveCopy(folder, &progress);
+        return true;
     };
 }
 

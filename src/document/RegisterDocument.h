@@ -59,6 +59,7 @@ public:
     using TOpenWork = std::function<TOpenedRegister(TProgress&)>;
     using TSaveWork = std::function<TSavedFiles(TProgress&)>;
     using TSortWork = std::function<TSortedOrder(TProgress&)>;
+    using TCopyWork = std::function<bool(TProgress&)>;
 
     // The register of `folder`; an empty folder is the working folder at start.
     explicit TRegisterDocument(TDocumentQuestions& questions, std::string folder = {});
@@ -106,7 +107,7 @@ public:
     TOpenWork FolderReadWork(const std::string& folder) const;
     void Upload(const TOpenedRegister& folderRegister);
     // Writes "baza.txt" and "typefile" of the register into a folder, as a Save there would.
-    TSaveWork CopyToFolderWork(const std::string& folder) const;
+    TCopyWork CopyToFolderWork(const std::string& folder) const;
 
     // ---- Open: BaseFileExists, BeginOpen, the work, then Install and Recover; or
     // OpenStopped where the work failed or the user stopped it.

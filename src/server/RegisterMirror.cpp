@@ -11,12 +11,6 @@ std::optional<std::int32_t> TRegisterMirror::IndexOf(std::int64_t id) const {
     return static_cast<std::int32_t>(found - ids_.begin());
 }
 
-void TRegisterMirror::Clear() {
-    register_ = Torvel();
-    ids_.clear();
-    versions_.clear();
-}
-
 void TRegisterMirror::Replace(Torvel registry, std::vector<std::int64_t> ids,
                               std::vector<std::int64_t> versions) {
     register_ = std::move(registry);

@@ -22,7 +22,6 @@ public:
     }
     std::optional<std::int32_t> IndexOf(std::int64_t id) const;
 
-    void Clear();
     // The register and its rows, as read whole.
     void Replace(Torvel registry, std::vector<std::int64_t> ids,
                  std::vector<std::int64_t> versions);

@@ -8,6 +8,7 @@
 
 #include "files/Files.h"
 #include "files/InOutError.h"
+#include "files/Paths.h"
 #include "files/Progress.h"
 #include "server/CopyBinary.h"
 #include "server/ServerChange.h"
@@ -426,8 +427,8 @@ void TSharedRegister::Upload(const Torvel& source) {
     Fetch();
 }
 
-void TSharedRegister::SaveCopy(const std::string& folder) const {
-    TBaseFile base{folder + "/" + kBaseFileName};
-    TTypeFile types{folder + "/" + kTypeFileName};
-    SaveBaseFiles(base, types, mirror_.Register());
+void TSharedRegister::SaveCopy(const std::string& folder, TProgress* progress) const {
+    TBaseFile base{InFolder(folder, kBaseFileName)};
+    TTypeFile types{InFolder(folder, kTypeFileName)};
+    SaveBaseFiles(base, types, mirror_.Register(), progress);
 }

@@ -80,8 +80,9 @@ public:
     bool CanChange();
     // Copies a folder's register into the server's register, which must be empty.
     void Upload(const Torvel& source);
-    // Writes "baza.txt" and "typefile" of the register into the folder, as a folder's Save.
-    void SaveCopy(const std::string& folder) const;
+    // Writes "baza.txt" and "typefile" of the register into the folder, as a folder's Save;
+    // reads only the copy here, so it may run on a thread of its own while nothing changes it.
+    void SaveCopy(const std::string& folder, TProgress* progress = nullptr) const;
 
     const Torvel& Register() const { return mirror_.Register(); }
     // The database's name, as the server knows it.

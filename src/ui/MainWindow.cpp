@@ -486,20 +486,25 @@ void TMainWindow::SwitchToFolder(const QString& folder) {
         document_.Folder().empty() ? startFolder_ : FolderName(document_.Folder());
     SetShownRows(NothingShown());
     document_.SwitchFolder(QFile::encodeName(absolute).toStdString());
+    ShowNothingLoaded();
+    layout_.uploadAction->setEnabled(false);
+    TRecentFolders::Add(leaving);
+    TRecentFolders::Add(absolute);
+}
+
+// As after start-up, on the register the document has now: only Open to be had.
+void TMainWindow::ShowNothingLoaded() {
     WatchServer();
     for (QAction* action : layout_.commands->actions()) {
         action->setEnabled(action == layout_.openAction);
     }
-    for (QAction* action :
-         {layout_.restoreAction, layout_.copyToFolderAction, layout_.uploadAction}) {
+    for (QAction* action : {layout_.restoreAction, layout_.copyToFolderAction}) {
         action->setEnabled(false);
     }
     layout_.panels[0]->setText(kNotLoaded);
     ShowCount();
     ShowCaption();
     ShowUndoState();
-    TRecentFolders::Add(leaving);
-    TRecentFolders::Add(absolute);
 }
 
 void TMainWindow::ShowCaption() {
@@ -537,19 +542,12 @@ void TMainWindow::ConnectToServer(const std::string& connection) {
     }
     document_.SwitchToServer(connection, password);
     SetShownRows(NothingShown());
-    for (QAction* action : layout_.commands->actions()) {
-        action->setEnabled(action == layout_.openAction);
-    }
-    for (QAction* action : {layout_.restoreAction, layout_.copyToFolderAction, layout_.printAction,
-                            layout_.exportPdfAction, layout_.exportAction, layout_.findAction}) {
+    ShowNothingLoaded();
+    for (QAction* action :
+         {layout_.printAction, layout_.exportPdfAction, layout_.exportAction, layout_.findAction}) {
         action->setEnabled(false);
     }
     layout_.uploadAction->setEnabled(document_.MayChange());
-    layout_.panels[0]->setText(kNotLoaded);
-    ShowCount();
-    ShowCaption();
-    ShowUndoState();
-    WatchServer();
 }
 
 // Byte for byte what a Save in that folder writes; the shared register is not changed.

@@ -109,6 +109,7 @@ private:
     void OpenRecentFolder(const QString& folder);
     void ActionRestoreBackupExecute();
     void SwitchToFolder(const QString& folder);
+    void ShowNothingLoaded();
     void ShowCaption();
     void ShowSaveNote(const std::string& backupProblem);
     void ActionConnectServerExecute();
