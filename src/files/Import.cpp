@@ -2,206 +2,309 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <memory>
-#include <optional>
-#include <string>
-#include <utility>
+#include <mutex>
+#include <string_view>
+#include <vector>
 
 #include "files/BaseText.h"
-#include "files/BlockHandOff.h"
-#include "files/ContentHash.h"
 #include "files/FileIo.h"
+#include "files/LineChunks.h"
 #include "files/Progress.h"
 #include "files/TypeRecord.h"
 #include "registry/AutoArray.h"
+#include "registry/TwoThreads.h"
 
 namespace {
 
-// Small blocks: whatever Open holds beside the registry adds to the memory it takes at its
-// peak, and blocks of a quarter mebibyte cost no more system time than larger ones.
-constexpr std::size_t kReadBlock = std::size_t{1} << 18;
+// Beyond four, the threads only wait for their turn to write.
+constexpr std::size_t kMostThreads = 4;
 
-// One line at a time into the run's record buffer, which the rules keep for the whole run.
-class TLineConverter {
+using TLengths = std::array<std::size_t, kFieldCount>;
+
+std::size_t LengthIn(const char* record, int field) {
+    return static_cast<unsigned char>(record[kFieldOffset[field]]);
+}
+
+// Records one after another in a buffer that keeps its memory from run to run.
+class TRecordBuffer {
 public:
-    std::string_view Record(std::string_view line) {
-        StoreImportedValues(record_, SplitLine(line));
-        return {record_.data(), record_.size()};
-    }
+    void Clear() { count_ = 0; }
+    std::size_t Count() const { return count_; }
+    char* At(std::size_t index) { return bytes_.get() + index * kRecordSize; }
+    std::string_view Bytes() const { return {bytes_.get(), count_ * kRecordSize}; }
 
-private:
-    TAutoRecord record_{};
-};
-
-// The entries a load builds from the records: each value taken as the record holds it and
-// written through its property. The import normalised every value but the colour the way its
-// property does, so only the colour needs its rule; the others only need what the cut to the
-// record's capacity may have left at their end removed.
-class TEntryMaker {
-public:
-    explicit TEntryMaker(Torvel& registry) : registry_(registry) {}
-
-    void AddEntries(std::string_view records) {
-        constexpr auto kColor = static_cast<int>(TField::Color);
-        for (std::size_t at = 0; at + kRecordSize <= records.size(); at += kRecordSize) {
-            TValueViews values = RecordValues(records.data() + at);
-            for (int i = 0; i < kFieldCount; ++i) {
-                values[i] = NormalFormOfPrefix(static_cast<TField>(i), values[i]);
-            }
-            values[kColor] = KeptPart(TField::Color, values[kColor]);
-            registry_.AddNormal(values, 1U << kColor);
-        }
-    }
-
-private:
-    Torvel& registry_;
-};
-
-// The text in blocks, each cut after its last line break, so that the reader sees whole
-// lines only; the last block holds the last line, with or without a line break. Every byte
-// read goes through the hash once, in the order of the file.
-class TBlockReader {
-public:
-    TBlockReader(const TFd& file, TContentHash& hash)
-        : file_(file), hash_(hash), buffer_(std::make_unique_for_overwrite<char[]>(kReadBlock)) {}
-
-    // The next run of whole lines; false at the end of the file.
-    bool Next(std::string_view& lines) {
-        if (ended_) {
-            return false;
-        }
-        std::memmove(buffer_.get(), buffer_.get() + used_, held_ - used_);
-        held_ -= used_;
-        consumed_ += used_;
-        if (held_ == capacity_) {  // one line longer than the buffer
+    void Append(const TAutoRecord& record) {
+        if (count_ == capacity_) {
             Grow();
         }
-        const std::size_t got = ReadFull(file_, buffer_.get() + held_, capacity_ - held_);
-        hash_.Update({buffer_.get() + held_, got});
-        ended_ = got < capacity_ - held_;
-        held_ += got;
-        const std::string_view bytes(buffer_.get(), held_);
-        const std::size_t lineFeed = bytes.rfind('\n');
-        used_ = ended_ ? held_ : lineFeed == std::string_view::npos ? 0 : lineFeed + 1;
-        lines = bytes.substr(0, used_);
-        return true;
+        std::memcpy(At(count_++), record.data(), kRecordSize);
     }
-
-    // Reads one more block only for the hash, once the lines are no longer wanted; false at
-    // the end of the file.
-    bool Skip() {
-        if (ended_) {
-            return false;
-        }
-        consumed_ += held_;
-        used_ = held_ = 0;
-        const std::size_t got = ReadFull(file_, buffer_.get(), capacity_);
-        hash_.Update({buffer_.get(), got});
-        ended_ = got < capacity_;
-        consumed_ += got;
-        return true;
-    }
-
-    // Bytes of the file before the current run.
-    std::size_t Consumed() const { return consumed_; }
 
 private:
     void Grow() {
-        auto larger = std::make_unique_for_overwrite<char[]>(capacity_ * 2);
-        std::memcpy(larger.get(), buffer_.get(), held_);
-        buffer_ = std::move(larger);
-        capacity_ *= 2;
+        const std::size_t capacity = std::max<std::size_t>(capacity_ * 2, 256);
+        auto larger = std::make_unique_for_overwrite<char[]>(capacity * kRecordSize);
+        if (count_ > 0) {
+            std::memcpy(larger.get(), bytes_.get(), count_ * kRecordSize);
+        }
+        bytes_ = std::move(larger);
+        capacity_ = capacity;
     }
 
-    const TFd& file_;
-    TContentHash& hash_;
-    std::unique_ptr<char[]> buffer_;
-    std::size_t capacity_ = kReadBlock;
-    std::size_t held_ = 0;
-    std::size_t used_ = 0;
-    std::size_t consumed_ = 0;
-    bool ended_ = false;
+    std::unique_ptr<char[]> bytes_;
+    std::size_t capacity_ = 0;
+    std::size_t count_ = 0;
 };
 
-// The records in blocks of whole records, each written to "typefile" on this thread and then
-// handed over to be made into entries on the other one.
-class TRecordBlocks {
-public:
-    TRecordBlocks(const TFd& types, TBlockHandOff& entryBuilder)
-        : types_(types), entryBuilder_(entryBuilder), block_(entryBuilder.FreeBlock()) {}
+// A run of lines and what they became: their records, with the filler that a record buffer
+// zeroed at the run's start leaves, and their entries. A failure to read or convert it is
+// kept with it, to end the import when its turn comes.
+struct TRun {
+    TLineChunk lines;
+    TRecordBuffer records;
+    Torvel entries;
+    TLengths longest{};  // of each field among its records
+    bool endsData = false;
+    std::exception_ptr failure;
+};
 
-    void Append(std::string_view record) {
-        if (record.size() > TBlockHandOff::kBlockSize - used_) {
-            Flush();
-        }
-        std::memcpy(block_.get() + used_, record.data(), record.size());
-        used_ += record.size();
+// The entry a load builds from a record: each value taken as the record holds it and written
+// through its property. The import normalised every value but the colour the way its property
+// does, so only the colour needs its rule; the others only need what the cut to the record's
+// capacity may have left at their end removed.
+void AddEntry(Torvel& entries, const char* record) {
+    constexpr auto kColor = static_cast<int>(TField::Color);
+    TValueViews values = RecordValues(record);
+    for (int i = 0; i < kFieldCount; ++i) {
+        values[i] = NormalFormOfPrefix(static_cast<TField>(i), values[i]);
     }
+    values[kColor] = KeptPart(TField::Color, values[kColor]);
+    entries.AddNormal(values, 1U << kColor);
+}
 
-    void Flush() {
-        if (used_ == 0) {
-            return;
+void Convert(TRun& run, bool withEntries) {
+    run.records.Clear();
+    run.entries.Clear();
+    run.longest = {};
+    TBaseTextReader reader({run.lines.text.get(), run.lines.size});
+    TAutoRecord record{};
+    std::string_view line;
+    while (reader.Next(line)) {
+        StoreImportedValues(record, SplitLine(line));
+        for (int f = 0; f < kFieldCount; ++f) {
+            run.longest[f] = std::max(run.longest[f], LengthIn(record.data(), f));
         }
-        entryBuilder_.Check();
-        WriteAll(types_, {block_.get(), used_});
-        entryBuilder_.Submit(std::move(block_), std::exchange(used_, 0));
-        block_ = entryBuilder_.FreeBlock();
+        run.records.Append(record);
+        if (withEntries) {
+            AddEntry(run.entries, record.data());
+        }
+    }
+    run.endsData = reader.Stopped();
+}
+
+// The record buffer as the runs written so far left it, carried into the next run: each of
+// its records shows, beyond the values of its own run, what the runs before left there.
+class TFillerCarry {
+public:
+    void Into(TRun& run) {
+        TLengths own{};
+        for (std::size_t r = 0; r < run.records.Count() && Missing(own); ++r) {
+            char* record = run.records.At(r);
+            for (int f = 0; f < kFieldCount; ++f) {
+                own[f] = std::max(own[f], LengthIn(record, f));
+                if (own[f] < longest_[f]) {
+                    const std::size_t from = kFieldOffset[f] + 1 + own[f];
+                    std::memcpy(record + from, last_.data() + from, longest_[f] - own[f]);
+                }
+            }
+        }
+        if (run.records.Count() > 0) {
+            std::memcpy(last_.data(), run.records.At(run.records.Count() - 1), kRecordSize);
+        }
+        for (int f = 0; f < kFieldCount; ++f) {
+            longest_[f] = std::max(longest_[f], run.longest[f]);
+        }
     }
 
 private:
-    const TFd& types_;
-    TBlockHandOff& entryBuilder_;
-    std::unique_ptr<char[]> block_;
-    std::size_t used_ = 0;
+    // Beyond the longest value a field has had, the buffer still holds its zero bytes.
+    bool Missing(const TLengths& own) const {
+        for (int f = 0; f < kFieldCount; ++f) {
+            if (own[f] < longest_[f]) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    TAutoRecord last_{};
+    TLengths longest_{};
 };
+
+// The threads of one import. Each takes the next run of lines from the reader and converts
+// it; the runs are then written and joined in the order of the file by whichever thread
+// finds the next one ready, while the others go on converting.
+class TImportCrew {
+public:
+    TImportCrew(TLineChunkReader& reader, const TFd& types, Torvel* registry, TProgress* progress,
+                std::uint64_t total, std::size_t threads)
+        : reader_(reader),
+          types_(types),
+          registry_(registry),
+          progress_(progress),
+          total_(total),
+          threads_(threads),
+          runs_(threads + 2),
+          ready_(runs_.size(), nullptr) {
+        for (TRun& run : runs_) {
+            free_.push_back(&run);
+        }
+    }
+
+    void Run() {
+        RunOnThreads(threads_, [this](std::size_t) { Work(); });
+        if (failure_) {
+            std::rethrow_exception(failure_);
+        }
+        reader_.ReadRest();
+    }
+
+private:
+    void Work() {
+        while (TRun* run = NextRun()) {
+            if (!run->failure) {
+                try {
+                    Convert(*run, registry_ != nullptr);
+                } catch (...) {
+                    run->failure = std::current_exception();
+                }
+            }
+            HandIn(run);
+        }
+    }
+
+    // A free run filled with the next lines; none once the file has no more lines wanted.
+    TRun* NextRun() {
+        std::unique_lock lock(mutex_);
+        freed_.wait(lock, [this] { return stopped_ || !free_.empty(); });
+        if (stopped_) {
+            return nullptr;
+        }
+        TRun* run = free_.back();
+        free_.pop_back();
+        run->failure = nullptr;
+        run->lines.index = read_;
+        try {
+            if (!reader_.Next(run->lines)) {
+                free_.push_back(run);
+                Stop();
+                return nullptr;
+            }
+        } catch (...) {
+            run->failure = std::current_exception();
+            Stop();
+        }
+        ++read_;
+        return run;
+    }
+
+    // Takes a converted run back; the thread that finds none of them being written writes
+    // all that are ready in order.
+    void HandIn(TRun* run) {
+        std::unique_lock lock(mutex_);
+        ready_[run->lines.index % ready_.size()] = run;
+        if (writing_) {
+            return;
+        }
+        writing_ = true;
+        for (TRun* next; (next = ready_[written_ % ready_.size()]) != nullptr;) {
+            ready_[written_ % ready_.size()] = nullptr;
+            const bool wanted = !finished_;
+            lock.unlock();
+            if (wanted) {
+                WriteInOrder(*next);
+            }
+            lock.lock();
+            ++written_;
+            free_.push_back(next);
+            if (finished_) {
+                Stop();
+            }
+            freed_.notify_all();
+        }
+        writing_ = false;
+    }
+
+    void WriteInOrder(TRun& run) {
+        try {
+            if (run.failure) {
+                std::rethrow_exception(run.failure);
+            }
+            filler_.Into(run);
+            WriteAll(types_, run.records.Bytes());
+            if (registry_ != nullptr) {
+                registry_->Append(run.entries);
+            }
+            Report(run);
+            finished_ = run.endsData;
+        } catch (...) {
+            failure_ = std::current_exception();
+            finished_ = true;
+        }
+    }
+
+    void Report(const TRun& run) {
+        const std::uint64_t before = lines_;
+        lines_ += run.records.Count();
+        if (progress_ != nullptr && lines_ / kReportEvery != before / kReportEvery) {
+            progress_->Report(run.lines.end, std::max(run.lines.end, total_));
+        }
+    }
+
+    void Stop() {
+        stopped_ = true;
+        freed_.notify_all();
+    }
+
+    TLineChunkReader& reader_;
+    const TFd& types_;
+    Torvel* const registry_;
+    TProgress* const progress_;
+    const std::uint64_t total_;
+    const std::size_t threads_;
+
+    std::mutex mutex_;
+    std::condition_variable freed_;
+    std::vector<TRun> runs_;
+    std::vector<TRun*> free_;
+    std::vector<TRun*> ready_;  // converted, by their index, waiting to be written
+    std::uint64_t read_ = 0;
+    std::uint64_t written_ = 0;
+    bool writing_ = false;
+    bool stopped_ = false;  // no more runs to take
+
+    // The writing thread's alone, handed from one to the next under the mutex.
+    TFillerCarry filler_;
+    std::uint64_t lines_ = 0;
+    bool finished_ = false;
+    std::exception_ptr failure_;
+};
+
+std::size_t ThreadsFor(const TImportShape& shape) {
+    return shape.threads > 0 ? shape.threads : std::min(UsableCores(), kMostThreads);
+}
 
 }  // namespace
 
 void ImportRecords(const TFd& base, std::size_t textBytes, const TFd& types, Torvel* registry,
-                   TProgress* progress, TContentHash& textHash) {
-    const std::uint64_t total = textBytes;
-    // The second thread turns the records into entries, which costs it about what taking the
-    // lines apart costs this one; so this one writes the records too.
-    std::optional<TEntryMaker> entries;
-    if (registry != nullptr) {
-        entries.emplace(*registry);
-    }
-    TBlockHandOff entryBuilder([&entries](const TBlockHandOff::TBlock& block) {
-        if (entries) {
-            entries->AddEntries(block.bytes);
-        }
-    });
-    entryBuilder.Run([&] {
-        TRecordBlocks records(types, entryBuilder);
-        TBlockReader blocks(base, textHash);
-        TBaseTextReader lineReader({});
-        TLineConverter converter;
-        std::string_view block;
-        std::string_view line;
-        std::uint64_t lines = 0;
-        while (!lineReader.Stopped() && blocks.Next(block)) {
-            lineReader.Feed(block);
-            while (lineReader.Next(line)) {
-                records.Append(converter.Record(line));
-                if (++lines % kReportEvery == 0 && progress != nullptr) {
-                    const std::uint64_t done = blocks.Consumed() + lineReader.Offset();
-                    progress->Report(done, std::max<std::uint64_t>(done, total));
-                }
-            }
-        }
-        // Byte 26 ended the data: what follows is not converted, yet it is part of the file
-        // that the hash stands for.
-        while (blocks.Skip()) {
-            if (progress != nullptr) {
-                progress->Report(blocks.Consumed(),
-                                 std::max<std::uint64_t>(blocks.Consumed(), total));
-            }
-        }
-        records.Flush();
-        entryBuilder.Finish();
-    });
+                   TProgress* progress, TContentHash& textHash, const TImportShape& shape) {
+    TLineChunkReader reader(base, textHash, shape.chunkBytes);
+    TImportCrew(reader, types, registry, progress, textBytes, ThreadsFor(shape)).Run();
     if (progress != nullptr) {
-        progress->Report(total, total);
+        progress->Report(textBytes, textBytes);
     }
 }

@@ -7,11 +7,21 @@ class TFd;
 class TProgress;
 class Torvel;
 
+// How the import shares its work out: the text is cut into runs of whole lines of about
+// `chunkBytes` bytes, and each run is taken by one of `threads` threads (0: one for every
+// processor the program may use, up to four).
+struct TImportShape {
+    std::size_t chunkBytes = std::size_t{1} << 16;
+    std::size_t threads = 0;
+};
+
 // Converts every line of the open "baza.txt", of about `textBytes` bytes, into one record of
-// the open "typefile". When a
-// registry is given, every record also becomes its entry, byte for byte as a load of the
-// record would build it, without reading the record back. The text is read in blocks and the
-// records are written on a second thread while the next lines are converted. Every byte of
-// the text goes through `textHash`, those after a byte 26 that ends the data included.
+// the open "typefile". When a registry is given, every record also becomes its entry, byte for
+// byte as a load of the record would build it, without reading the record back.
+//
+// The runs of lines are converted on several threads at once and then written and joined in
+// the order of the file, so that "typefile", the registry, the progress reported and the error
+// that ends the import are exactly those of one line after another. Every byte of the text
+// goes through `textHash` in order, those after a byte 26 that ends the data included.
 void ImportRecords(const TFd& base, std::size_t textBytes, const TFd& types, Torvel* registry,
-                   TProgress* progress, TContentHash& textHash);
+                   TProgress* progress, TContentHash& textHash, const TImportShape& shape = {});

@@ -88,6 +88,31 @@ void Torvel::AddNormal(const TValueViews& values, std::uint8_t normalize) {
     Append(values, normalize);
 }
 
+void Torvel::Append(const Torvel& entries) {
+    const std::size_t base = text_.Size() / kTextUnit;
+    if (base + entries.text_.Size() / kTextUnit > UINT32_MAX) {
+        throw std::bad_alloc();
+    }
+    if (entries.text_.Size() > 0) {
+        std::memcpy(text_.Extend(entries.text_.Size()), entries.text_.Data(), entries.text_.Size());
+    }
+    const std::size_t bytes = entries.slots_.Size();
+    char* const to = slots_.Extend(bytes);
+    const char* const from = entries.slots_.Data();
+    for (std::size_t at = 0; at < bytes; at += kSlotBytes) {
+        std::uint32_t ref = 0;
+        std::memcpy(&ref, from + at, kRefBytes);
+        ref += static_cast<std::uint32_t>(base);
+        std::memcpy(to + at, &ref, kRefBytes);
+        std::memcpy(to + at + kRefBytes, from + at + kRefBytes, kSlotBytes - kRefBytes);
+    }
+}
+
+void Torvel::Clear() {
+    text_.Truncate(0);
+    slots_.Truncate(0);
+}
+
 void Torvel::Append(const TValueViews& values, std::uint8_t normalize) {
     const auto slot = NewBlock(values, normalize);
     std::memcpy(slots_.Extend(kSlotBytes), slot.data(), kSlotBytes);

@@ -36,6 +36,12 @@ public:
     void Add(std::string_view model, std::string_view color, std::string_view number,
              std::string_view region, std::string_view tex, std::string_view surname,
              std::string_view name, std::string_view adress);
+    // Appends the entries of another register, in its order, as they are stored there: the
+    // way entries made on several threads at once, each thread into a register of its own,
+    // are joined in order. Its text is copied whole, so it should hold no unused blocks.
+    void Append(const Torvel& entries);
+    // Removes every entry, keeping the memory for the entries added next.
+    void Clear();
 
     // Puts one entry at the index (0..Count), moving the entries from there on one place
     // up. The values are stored exactly as given, as they were read from a register.

@@ -15,3 +15,12 @@ void RunOnTwoThreads(const std::function<void()>& other, const std::function<voi
 // on the calling thread.
 void RunOverHalves(std::size_t count,
                    const std::function<void(std::size_t begin, std::size_t end)>& work);
+
+// The processors this process may run on (at least one).
+std::size_t UsableCores();
+
+// Runs `work(0)` on the calling thread and `work(1)` to `work(count - 1)` on threads of their
+// own, and returns once all have ended: the first exception in the order of the numbers
+// reaches the caller only then. Where a thread cannot be started, `work(0)` does not run, the
+// threads started before it still do, and that error is the one the caller gets.
+void RunOnThreads(std::size_t count, const std::function<void(std::size_t)>& work);

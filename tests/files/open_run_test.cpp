@@ -11,8 +11,10 @@
 
 #include "FilesTestSupport.h"
 #include "files/BaseText.h"
-#include "files/BlockHandOff.h"
+#include "files/ContentHash.h"
+#include "files/FileIo.h"
 #include "files/Files.h"
+#include "files/Import.h"
 #include "files/InOutError.h"
 #include "files/Progress.h"
 #include "files/SysCalls.h"
@@ -199,8 +201,13 @@ TEST_F(TOpenRun, RecordsWrittenBeforeAFailedWriteStayInTheTypefileAndNothingElse
         const TSysCallsOverride failing(calls);
         EXPECT_EQ(CodeOf([&] { Open(registry); }), 101);
     }
-    const std::size_t blockBytes = TBlockHandOff::kBlockSize / kRecordSize * kRecordSize;
-    EXPECT_EQ(ReadBytes(kTypeFileName), RecordsOf(text).substr(0, 2 * blockBytes));
+    // Two runs of lines were written whole; the third write failed.
+    const std::string left = ReadBytes(kTypeFileName);
+    const std::string records = RecordsOf(text);
+    EXPECT_GT(left.size(), 0U);
+    EXPECT_LT(left.size(), records.size());
+    EXPECT_EQ(left.size() % kRecordSize, 0U);
+    EXPECT_TRUE(left == records.substr(0, left.size()));
 }
 
 TEST_F(TOpenRun, AStoppedOpenKeepsThePreviousRegistryAndLeavesOnlyNewRecords) {
@@ -248,6 +255,124 @@ TEST_F(TOpenRun, AStoppedSaveLeavesBothFilesAsTheyWere) {
         EXPECT_EQ(ReadBytes(kBaseFileName), "old\r\n");
         EXPECT_EQ(ReadBytes(kTypeFileName), std::string(kRecordSize, 'o'));
         EXPECT_EQ(FolderEntries(Folder()), (std::set<std::string>{"baza.txt", "typefile"}));
+    }
+}
+
+// The import in runs of lines on several threads, against the records one line after another
+// would make and the registry a load of those records would build.
+struct TImported {
+    std::string records;
+    std::unique_ptr<Torvel> registry = std::make_unique<Torvel>();
+    std::uint64_t hash = 0;
+};
+
+TImported ImportInRuns(const TImportShape& shape) {
+    TImported imported;
+    TFd base(kBaseFileName, O_RDONLY);
+    TFd types(kTypeFileName, O_RDWR | O_CREAT | O_TRUNC);
+    TContentHash hash;
+    ImportRecords(base, RegularFileSize(base), types, imported.registry.get(), nullptr, hash,
+                  shape);
+    types.Close();
+    imported.records = ReadBytes(kTypeFileName);
+    imported.hash = hash.Final();
+    return imported;
+}
+
+void ExpectLoadedFrom(const Torvel& registry, const std::string& records) {
+    Torvel loaded;
+    for (std::size_t at = 0; at + kRecordSize <= records.size(); at += kRecordSize) {
+        loaded.Add(RecordValues(records.data() + at));
+    }
+    ASSERT_EQ(registry.Count(), loaded.Count());
+    for (std::int32_t i = 0; i < loaded.Count(); ++i) {
+        std::string a;
+        std::string b;
+        registry.RowText(i, a);
+        loaded.RowText(i, b);
+        ASSERT_EQ(a, b) << "entry " << i;
+    }
+}
+
+std::string LongValues(std::size_t length) {
+    std::string line;
+    for (int f = 0; f < kFieldCount; ++f) {
+        line += (f > 0 ? " " : "") + std::string(length, static_cast<char>('a' + f));
+    }
+    return line;
+}
+
+struct TRunsCase {
+    const char* name;
+    std::string text;
+};
+
+std::vector<TRunsCase> RunsCases() {
+    std::string shortAfterLong = LongValues(120) + "\r\n";
+    for (int i = 0; i < 300; ++i) {
+        shortAfterLong +=
+            "m c n r t s f " + std::to_string(i) + (i == 150 ? LongValues(7) : "") + "\r\n";
+    }
+    std::string ctrlZ = ManyLines(3000);
+    ctrlZ += "cut\x1Ahere \x1Bstill one line\r\nnext\r\n\x1Anever " + ManyLines(2000);
+    std::string ctrlZTwice = ManyLines(2000) + "a\x1A b \x1A c\r\n" + ManyLines(2000);
+    std::string emptyLines = ManyLines(500) + std::string(5000, '\n') + ManyLines(500);
+    return {
+        {"the filler of a long value carried through the later runs", shortAfterLong},
+        {"a line longer than many runs", ManyLines(700) + LongValues(900) + "\n" + ManyLines(700)},
+        {"byte 26 ending the data in a later run", ctrlZ},
+        {"byte 26 inside a line and again before its line feed", ctrlZTwice},
+        {"thousands of empty lines", emptyLines},
+        {"carriage returns alone, the last line without a line break",
+         "a\rb c\r\rd\n" + ManyLines(2000) + "\r\rend"},
+        {"an empty file", ""},
+    };
+}
+
+TEST_F(TOpenRun, RunsOnSeveralThreadsGiveWhatOneLineAfterAnotherGives) {
+    const TImportShape shapes[] = {{64, 3}, {1000, 2}, {1 << 16, 1}, {}};
+    for (const TRunsCase& test : RunsCases()) {
+        SCOPED_TRACE(test.name);
+        WriteBytes(kBaseFileName, test.text);
+        const std::string records = RecordsOf(test.text);
+        for (const TImportShape& shape : shapes) {
+            SCOPED_TRACE(testing::Message()
+                         << shape.chunkBytes << " bytes, " << shape.threads << " threads");
+            const TImported imported = ImportInRuns(shape);
+            ASSERT_TRUE(imported.records == records);
+            ExpectLoadedFrom(*imported.registry, records);
+            EXPECT_EQ(imported.hash, TContentHash::Of(test.text));
+        }
+    }
+}
+
+// Each run of lines is read, then written once the runs before it are: a failure of either
+// ends the import as it would one line after another, with the records of the runs before it
+// in "typefile". Lines of under 64 bytes make run r the (r + 1)th read and the (r + 1)th write.
+TEST_F(TOpenRun, TheFirstFailureInTheOrderOfTheFileEndsTheImportInRuns) {
+    std::string text;
+    for (int i = 0; i < 400; ++i) {
+        text += "m" + std::to_string(i) + " c n r t s f a\r\n";
+    }
+    WriteBytes(kBaseFileName, text);
+    const std::string records = RecordsOf(text);
+    struct TFault {
+        int goodReads;
+        int goodWrites;
+        int code;
+    };
+    for (const TFault fault : {TFault{5, 2, 101}, TFault{2, 5, 5}, TFault{3, 3, 5}, TFault{0, 9, 5},
+                               TFault{9, 0, 101}}) {
+        SCOPED_TRACE(testing::Message()
+                     << fault.goodReads << " reads, " << fault.goodWrites << " writes");
+        TFailingCalls calls(fault.goodReads, fault.goodWrites);
+        {
+            const TSysCallsOverride failing(calls);
+            EXPECT_EQ(CodeOf([&] { ImportInRuns({64, 3}); }), fault.code);
+        }
+        const std::string left = ReadBytes(kTypeFileName);
+        EXPECT_EQ(left.size() % kRecordSize, 0U);
+        EXPECT_TRUE(left == records.substr(0, left.size()));
     }
 }
 
