@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "registry/CaseMap.h"
+#include "registry/ShortCopy.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -57,6 +58,7 @@ bool TBaseTextReader::Next(std::string_view& line) {
         line = raw;
         return true;
     }
+    scratch_.reserve(raw.size() + kReadSlack);
     scratch_.assign(raw);
     scratch_.erase(std::remove(scratch_.begin(), scratch_.end(), '\r'), scratch_.end());
     line = scratch_;
@@ -89,20 +91,53 @@ TValueViews SplitLine(std::string_view line) {
     return values;
 }
 
-void StoreImportedValues(TAutoRecord& record, const TValueViews& values) {
+namespace {
+
+struct TPlainMapping {
+    static void Upper(std::string_view text, char* out) { UpperCaseInto(text, out); }
+    static void Capitalize(std::string_view text, char* out) { CapitalizeInto(text, out); }
+};
+
+struct TRoomyMapping {
+    static void Upper(std::string_view text, char* out) { UpperCaseRoomy(text, out); }
+    static void Capitalize(std::string_view text, char* out) { CapitalizeRoomy(text, out); }
+};
+
+// The colour is upper-cased like the model; the other fields follow their own rules, which
+// change the case of a byte without regard to the bytes after it.
+template <typename Mapping>
+void StoreWith(TAutoRecord& record, const TValueViews& values) {
     for (int i = 0; i < kFieldCount; ++i) {
         const auto field = static_cast<TField>(i);
-        // The colour is upper-cased like the model; the other fields follow their own rules,
-        // which change the case of a byte without regard to the bytes after it.
-        const bool upper = field == TField::Color;
-        const std::string_view kept = upper ? values[i] : KeptPart(field, values[i]);
+        const std::string_view kept = field == TField::Color ? values[i] : KeptPart(field, values[i]);
         const std::size_t length = std::min(kept.size(), kFieldCapacity[i]);
         char* at = record.data() + kFieldOffset[i];
         at[0] = static_cast<char>(length);
-        if (upper) {
-            UpperCaseInto(kept.substr(0, length), at + 1);
-        } else {
-            NormalizeInto(field, kept.substr(0, length), at + 1);
+        switch (field) {
+            case TField::Model:
+            case TField::Color:
+            case TField::Number:
+                Mapping::Upper(kept.substr(0, length), at + 1);
+                break;
+            case TField::Region:
+            case TField::Tex:
+                CopyShort(at + 1, kept.data(), length);
+                break;
+            default:
+                Mapping::Capitalize(kept.substr(0, length), at + 1);
         }
     }
+}
+
+}  // namespace
+
+void StoreImportedValues(TAutoRecord& record, const TValueViews& values) {
+    StoreWith<TPlainMapping>(record, values);
+}
+
+// A record has room for sixteen bytes from the start of each of its fields' text.
+static_assert(kFieldOffset[kFieldCount - 1] + 1 + 16 <= kRecordSize);
+
+void StoreImportedRoomyValues(TAutoRecord& record, const TValueViews& values) {
+    StoreWith<TRoomyMapping>(record, values);
 }

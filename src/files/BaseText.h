@@ -12,6 +12,11 @@
 // without a carriage return before it; a carriage return anywhere else is dropped. The last
 // line needs no line break. Byte 26 at the start of a line ends the data; inside a line it
 // ends that line's text, and one more byte 26 before the line feed ends the data too.
+//
+// Where the bytes given are followed by kReadSlack bytes that may be read, every line it
+// gives is too.
+inline constexpr std::size_t kReadSlack = 16;
+
 class TBaseTextReader {
 public:
     explicit TBaseTextReader(std::string_view bytes) : bytes_(bytes) {}
@@ -45,3 +50,7 @@ TValueViews SplitLine(std::string_view line);
 // region and year as read, surname, first name and address through CapitalizeWords, each
 // then cut to its field's capacity. Only the bytes that the record keeps are changed.
 void StoreImportedValues(TAutoRecord& record, const TValueViews& values);
+
+// The same for values of which sixteen bytes may be read from each one's start, whatever its
+// size: the lines of a reader over bytes followed by sixteen more (kReadSlack) have them.
+void StoreImportedRoomyValues(TAutoRecord& record, const TValueViews& values);

@@ -94,7 +94,7 @@ void Convert(TRun& run, bool withEntries) {
     TAutoRecord record{};
     std::string_view line;
     while (reader.Next(line)) {
-        StoreImportedValues(record, SplitLine(line));
+        StoreImportedRoomyValues(record, SplitLine(line));
         for (int f = 0; f < kFieldCount; ++f) {
             run.longest[f] = std::max(run.longest[f], LengthIn(record.data(), f));
         }

@@ -1,18 +1,26 @@
 #include "files/LineChunks.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
+#include "files/BaseText.h"
 #include "files/ContentHash.h"
 #include "files/FileIo.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
+// The text is followed by kReadSlack bytes that may be read, zero bytes at first.
 void MakeRoom(TLineChunk& chunk, std::size_t capacity, std::size_t keep) {
     if (chunk.capacity >= capacity) {
         return;
     }
-    auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+    auto larger = std::make_unique_for_overwrite<char[]>(capacity + kReadSlack);
+    std::memset(larger.get() + capacity, 0, kReadSlack);
     if (keep > 0) {
         std::memcpy(larger.get(), chunk.text.get(), keep);
     }
@@ -72,17 +80,33 @@ bool TLineChunkReader::Next(TLineChunk& chunk) {
     return true;
 }
 
-// Where the run must end to hold no more than its share of lines: after that many line
-// feeds, found a line at a time, which costs little for the usual lines of a hundred bytes.
+namespace {
+
+// The line feeds among the bytes, sixteen at a time where the processor can.
+std::size_t CountLineFeeds(const char* text, std::size_t size) {
+    std::size_t count = 0;
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    for (; at + 16 <= size; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+        count += static_cast<std::size_t>(
+            std::popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed)))));
+    }
+#endif
+    return count + static_cast<std::size_t>(std::count(text + at, text + size, '\n'));
+}
+
+}  // namespace
+
+// Where the run must end to hold no more than its share of lines.
 std::size_t TLineChunkReader::LinesWithin(const char* text, std::size_t size) const {
+    if (CountLineFeeds(text, size) <= maxLines_) {
+        return size;
+    }
     const char* at = text;
-    const char* const end = text + size;
     for (std::size_t line = 0; line < maxLines_; ++line) {
-        const void* lineFeed = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
-        if (lineFeed == nullptr) {
-            return size;
-        }
-        at = static_cast<const char*>(lineFeed) + 1;
+        at = static_cast<const char*>(std::memchr(at, '\n', size - static_cast<std::size_t>(at - text))) + 1;
     }
     return static_cast<std::size_t>(at - text);
 }

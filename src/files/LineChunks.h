@@ -11,7 +11,7 @@ class TFd;
 // A run of whole lines of "baza.txt", as the reader cut it from the file.
 struct TLineChunk {
     std::uint64_t index = 0;  // counted from the start of the file
-    std::unique_ptr<char[]> text;
+    std::unique_ptr<char[]> text;  // followed by kReadSlack bytes that may be read
     std::size_t capacity = 0;
     std::size_t size = 0;   // the bytes of its lines
     std::uint64_t end = 0;  // bytes of the file up to the end of its lines

@@ -86,3 +86,9 @@ void UpperCaseInto(std::string_view text, char* out);
 // The first byte and every byte after a blank upper-cased, every other byte lower-cased,
 // written to `out`, which has room for text.size() bytes.
 void CapitalizeInto(std::string_view text, char* out);
+
+// UpperCaseInto and CapitalizeInto for a text of which sixteen bytes may be read from its start
+// whatever its size, into an `out` of which sixteen bytes may be read and written: a short
+// text is mapped in one step too, and the bytes of `out` beyond its size stay as they were.
+void UpperCaseRoomy(std::string_view text, char* out);
+void CapitalizeRoomy(std::string_view text, char* out);

@@ -130,7 +130,8 @@ TEST(CaseMap, TestLiteralsRefuseWhatTheCodePageLacks) {
 
 // The mappings take sixteen bytes at a time where the code page lets them, and fall back to
 // the tables where it does not: both ways must give what the tables give, byte for byte, at
-// every length and wherever the blanks and the scattered letters (0x80..0xBF) fall.
+// every length and wherever the blanks and the scattered letters (0x80..0xBF) fall; the same
+// for the forms that map a short text in one step.
 TEST(CaseMap, MappingsGiveWhatTheTablesGive) {
     const auto byTable = [](std::string_view text, bool capitalize) {
         std::string out;
@@ -160,6 +161,22 @@ TEST(CaseMap, MappingsGiveWhatTheTablesGive) {
         CapitalizeInto(text, capitalized.data());
         ASSERT_EQ(upper, byTable(text, false)) << ::testing::PrintToString(text);
         ASSERT_EQ(capitalized, byTable(text, true)) << ::testing::PrintToString(text);
+
+        // The roomy forms read sixteen bytes past a short text (here bytes of every kind) and
+        // must leave what follows the text in `out` as it was.
+        std::string roomyText = text + std::string(16, '\0');
+        for (std::size_t i = text.size(); i < roomyText.size(); ++i) {
+            roomyText[i] = static_cast<char>(random() % 256);
+        }
+        const std::string_view roomy(roomyText.data(), text.size());
+        const std::string filler(text.size() + 16, '\xA8');
+        for (const bool capitalize : {false, true}) {
+            std::string out = filler;
+            (capitalize ? CapitalizeRoomy : UpperCaseRoomy)(roomy, out.data());
+            ASSERT_EQ(out.substr(0, text.size()), byTable(text, capitalize))
+                << ::testing::PrintToString(text);
+            ASSERT_EQ(out.substr(text.size()), filler.substr(text.size()));
+        }
     }
 }
 
