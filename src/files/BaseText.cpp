@@ -109,7 +109,8 @@ template <typename Mapping>
 void StoreWith(TAutoRecord& record, const TValueViews& values) {
     for (int i = 0; i < kFieldCount; ++i) {
         const auto field = static_cast<TField>(i);
-        const std::string_view kept = field == TField::Color ? values[i] : KeptPart(field, values[i]);
+        const std::string_view kept =
+            field == TField::Color ? values[i] : KeptPart(field, values[i]);
         const std::size_t length = std::min(kept.size(), kFieldCapacity[i]);
         char* at = record.data() + kFieldOffset[i];
         at[0] = static_cast<char>(length);

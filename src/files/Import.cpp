@@ -20,8 +20,10 @@
 
 namespace {
 
-// Beyond four, the threads only wait for their turn to write.
-constexpr std::size_t kMostThreads = 4;
+// Measured at a million entries: four threads took 1.7 times the processor time of two for a
+// tenth less wall time (the page faults of the new registry contend), and more than the
+// memory Open may add beside the registry.
+constexpr std::size_t kMostThreads = 2;
 
 using TLengths = std::array<std::size_t, kFieldCount>;
 

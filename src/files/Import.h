@@ -9,7 +9,7 @@ class Torvel;
 
 // How the import shares its work out: the text is cut into runs of whole lines of about
 // `chunkBytes` bytes, and each run is taken by one of `threads` threads (0: one for every
-// processor the program may use, up to four).
+// processor the program may use, up to two).
 struct TImportShape {
     std::size_t chunkBytes = std::size_t{1} << 16;
     std::size_t threads = 0;

@@ -90,8 +90,8 @@ std::size_t CountLineFeeds(const char* text, std::size_t size) {
     const __m128i lineFeed = _mm_set1_epi8('\n');
     for (; at + 16 <= size; at += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-        count += static_cast<std::size_t>(
-            std::popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed)))));
+        count += static_cast<std::size_t>(std::popcount(
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed)))));
     }
 #endif
     return count + static_cast<std::size_t>(std::count(text + at, text + size, '\n'));
@@ -106,7 +106,9 @@ std::size_t TLineChunkReader::LinesWithin(const char* text, std::size_t size) co
     }
     const char* at = text;
     for (std::size_t line = 0; line < maxLines_; ++line) {
-        at = static_cast<const char*>(std::memchr(at, '\n', size - static_cast<std::size_t>(at - text))) + 1;
+        at = static_cast<const char*>(
+                 std::memchr(at, '\n', size - static_cast<std::size_t>(at - text))) +
+             1;
     }
     return static_cast<std::size_t>(at - text);
 }

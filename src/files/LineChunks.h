@@ -10,7 +10,7 @@ class TFd;
 
 // A run of whole lines of "baza.txt", as the reader cut it from the file.
 struct TLineChunk {
-    std::uint64_t index = 0;  // counted from the start of the file
+    std::uint64_t index = 0;       // counted from the start of the file
     std::unique_ptr<char[]> text;  // followed by kReadSlack bytes that may be read
     std::size_t capacity = 0;
     std::size_t size = 0;   // the bytes of its lines

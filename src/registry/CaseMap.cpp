@@ -106,9 +106,9 @@ void MapRoomy(TMapping mapping, std::string_view text, char* out) {
     if (size == 0) {  // an empty value may have no address at all
         return;
     }
-    const __m128i lanes = _mm_cmplt_epi8(
-        _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
-        _mm_set1_epi8(static_cast<char>(size)));
+    const __m128i lanes =
+        _mm_cmplt_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                       _mm_set1_epi8(static_cast<char>(size)));
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data()));
     __m128i mapped;
     if (!MappedSixteen(mapping, bytes, ' ', lanes, mapped)) {
