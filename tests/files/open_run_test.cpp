@@ -1,5 +1,5 @@
-// Open and Save as the windows run them: the text read in blocks while the records are
-// written on a second thread. Failures and a stop by the user must end them exactly as the
+// Open and Save as the windows run them: the text converted in runs of lines on two threads,
+// the files written on threads of their own. Failures and a stop by the user must end them as the
 // same steps one after another would.
 #include <gtest/gtest.h>
 
@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "FilesTestSupport.h"
+#include "common/OutOfMemory.h"
 #include "files/BaseText.h"
 #include "files/ContentHash.h"
 #include "files/FileIo.h"
@@ -208,6 +210,16 @@ TEST_F(TOpenRun, RecordsWrittenBeforeAFailedWriteStayInTheTypefileAndNothingElse
     EXPECT_LT(left.size(), records.size());
     EXPECT_EQ(left.size() % kRecordSize, 0U);
     EXPECT_TRUE(left == records.substr(0, left.size()));
+}
+
+TEST_F(TOpenRun, MemoryRunningOutOnTheOtherThreadEndsOpenAndKeepsThePreviousRegistry) {
+    WriteBytes(kBaseFileName, ManyLines(kBlock));
+    auto registry = PreviousRegistry();
+    {
+        const TOutOfMemory noMemory(TOutOfMemory::TWhere::OtherThreads);
+        EXPECT_THROW(Open(registry), std::bad_alloc);
+    }
+    ExpectPrevious(registry);
 }
 
 TEST_F(TOpenRun, AStoppedOpenKeepsThePreviousRegistryAndLeavesOnlyNewRecords) {

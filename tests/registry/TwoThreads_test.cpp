@@ -69,4 +69,26 @@ TEST(RunOnTwoThreads, BothHalvesRunWhenNeitherFails) {
     EXPECT_EQ(ran, 3);
 }
 
+// Every number runs once, and of several failures the one of the lowest number comes, only
+// once every thread has ended.
+TEST(RunOnThreads, TheFailureOfTheLowestNumberComesOnceAllHaveEnded) {
+    std::vector<std::atomic<int>> runs(5);
+    std::atomic<int> ended = 0;
+    try {
+        RunOnThreads(runs.size(), [&](std::size_t i) {
+            ++runs[i];
+            ++ended;
+            if (i == 2 || i == 4) {
+                throw std::runtime_error(std::to_string(i));
+            }
+        });
+        ADD_FAILURE() << "nothing thrown";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "2");
+    }
+    EXPECT_EQ(ended, 5);
+    for (const std::atomic<int>& count : runs) {
+        EXPECT_EQ(count, 1);
+    }
+}
 }  // namespace
