@@ -1,6 +1,6 @@
 // Open and Save as the windows run them: the text converted in runs of lines on two threads,
-// the files written on threads of their own. Failures and a stop by the user must end them as the
-// same steps one after another would.
+// the files written on threads of their own. Failures and a stop by the user must end them as
+// the same steps one after another would.
 #include <gtest/gtest.h>
 
 #include <atomic>
