@@ -1,7 +1,6 @@
 #include "files/LineChunks.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "files/BaseText.h"
@@ -82,16 +81,22 @@ bool TLineChunkReader::Next(TLineChunk& chunk) {
 
 namespace {
 
-// The line feeds among the bytes, sixteen at a time where the processor can.
+// The line feeds among the bytes, sixteen at a time where the processor can: each lane counts
+// its own in a byte, and the lanes are summed before a byte could overflow.
 std::size_t CountLineFeeds(const char* text, std::size_t size) {
     std::size_t count = 0;
     std::size_t at = 0;
 #if defined(__SSE2__)
     const __m128i lineFeed = _mm_set1_epi8('\n');
-    for (; at + 16 <= size; at += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-        count += static_cast<std::size_t>(std::popcount(
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed)))));
+    while (at + 16 <= size) {
+        __m128i lanes = _mm_setzero_si128();
+        for (int step = 0; step < 255 && at + 16 <= size; ++step, at += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(bytes, lineFeed));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+        count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums) +
+                                          _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
     }
 #endif
     return count + static_cast<std::size_t>(std::count(text + at, text + size, '\n'));

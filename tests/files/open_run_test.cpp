@@ -18,6 +18,7 @@
 #include "files/Files.h"
 #include "files/Import.h"
 #include "files/InOutError.h"
+#include "files/LineChunks.h"
 #include "files/Progress.h"
 #include "files/SysCalls.h"
 #include "files/TypeRecord.h"
@@ -339,6 +340,30 @@ std::vector<TRunsCase> RunsCases() {
          "a\rb c\r\rd\n" + ManyLines(2000) + "\r\rend"},
         {"an empty file", ""},
     };
+}
+
+// The runs are whole lines, at most one for every sixteen bytes of a run, and together the
+// file; the hash has seen every byte.
+TEST_F(TOpenRun, TheReaderCutsTheTextIntoRunsOfWholeLines) {
+    const std::string text = ManyLines(900) + std::string(300, '\n') + LongValues(50) + "\r\n\n" +
+                             ManyLines(300) + "end";
+    WriteBytes(kBaseFileName, text);
+    TFd base(kBaseFileName, O_RDONLY);
+    TContentHash hash;
+    TLineChunkReader reader(base, hash, 64);
+    TLineChunk chunk;
+    std::string joined;
+    for (std::uint64_t index = 0; reader.Next(chunk); ++index) {
+        const std::string_view run(chunk.text.get(), chunk.size);
+        joined += run;
+        ASSERT_EQ(chunk.end, joined.size());
+        ASSERT_LE(std::count(run.begin(), run.end(), '\n'), 4) << "run " << index;
+        if (joined.size() < text.size()) {
+            ASSERT_TRUE(run.ends_with('\n')) << "run " << index;
+        }
+    }
+    EXPECT_TRUE(joined == text);
+    EXPECT_EQ(hash.Final(), TContentHash::Of(text));
 }
 
 TEST_F(TOpenRun, RunsOnSeveralThreadsGiveWhatOneLineAfterAnotherGives) {
