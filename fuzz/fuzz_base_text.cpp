@@ -48,9 +48,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> plain = PlainLines(bytes);
     TBaseTextReader reader(bytes);
     TAutoRecord record{};
+    // The same bytes with room to read past their end, for the import's roomy record fill,
+    // which must fill exactly the same records.
+    std::string roomy(bytes);
+    roomy.append(kReadSlack, '\0');
+    TBaseTextReader roomyReader(std::string_view(roomy.data(), size));
+    TAutoRecord roomyRecord{};
     std::string_view line;
+    std::string_view roomyLine;
     std::size_t lines = 0;
     while (reader.Next(line)) {
+        Check(roomyReader.Next(roomyLine) && roomyLine == line);
+        StoreImportedRoomyValues(roomyRecord, SplitLine(roomyLine));
         Check(line.find_first_of("\n\r\x1a") == std::string_view::npos);
         Check(reader.Offset() <= size);
         Check(lines < plain.size() && line == plain[lines]);
@@ -71,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 field == TField::Color ? UpperCase(values[i]) : NormalizeValue(field, values[i]);
             Check(stored[i] == std::string_view(imported).substr(0, kFieldCapacity[i]));
         }
+        Check(roomyRecord == record);
     }
     Check(lines == plain.size());
     return 0;
