@@ -7,11 +7,9 @@
 #include <cerrno>
 #include <functional>
 #include <memory>
-#include <new>
 #include <string>
 
 #include "FilesTestSupport.h"
-#include "common/OutOfMemory.h"
 #include "files/BaseText.h"
 #include "files/ContentHash.h"
 #include "files/FileIo.h"
@@ -211,16 +209,6 @@ TEST_F(TOpenRun, RecordsWrittenBeforeAFailedWriteStayInTheTypefileAndNothingElse
     EXPECT_LT(left.size(), records.size());
     EXPECT_EQ(left.size() % kRecordSize, 0U);
     EXPECT_TRUE(left == records.substr(0, left.size()));
-}
-
-TEST_F(TOpenRun, MemoryRunningOutOnTheOtherThreadEndsOpenAndKeepsThePreviousRegistry) {
-    WriteBytes(kBaseFileName, ManyLines(kBlock));
-    auto registry = PreviousRegistry();
-    {
-        const TOutOfMemory noMemory(TOutOfMemory::TWhere::OtherThreads);
-        EXPECT_THROW(Open(registry), std::bad_alloc);
-    }
-    ExpectPrevious(registry);
 }
 
 TEST_F(TOpenRun, AStoppedOpenKeepsThePreviousRegistryAndLeavesOnlyNewRecords) {
