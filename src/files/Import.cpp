@@ -172,7 +172,7 @@ public:
         if (failure_) {
             std::rethrow_exception(failure_);
         }
-        reader_.ReadRest();
+        reader_.ReadRest(progress_, total_);
     }
 
 private:

@@ -6,6 +6,7 @@
 #include "files/BaseText.h"
 #include "files/ContentHash.h"
 #include "files/FileIo.h"
+#include "files/Progress.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -54,6 +55,7 @@ bool TLineChunkReader::Next(TLineChunk& chunk) {
             const std::size_t wanted = chunk.capacity - held;
             const std::size_t got = ReadFull(file_, chunk.text.get() + held, wanted);
             hash_.Update({chunk.text.get() + held, got});
+            read_ += got;
             ended_ = got < wanted;
             held += got;
         }
@@ -118,7 +120,7 @@ std::size_t TLineChunkReader::LinesWithin(const char* text, std::size_t size) co
     return static_cast<std::size_t>(at - text);
 }
 
-void TLineChunkReader::ReadRest() {
+void TLineChunkReader::ReadRest(TProgress* progress, std::uint64_t total) {
     carry_.clear();
     if (ended_) {
         return;
@@ -127,6 +129,10 @@ void TLineChunkReader::ReadRest() {
     while (!ended_) {
         const std::size_t got = ReadFull(file_, buffer.get(), chunkBytes_);
         hash_.Update({buffer.get(), got});
+        read_ += got;
         ended_ = got < chunkBytes_;
+        if (progress != nullptr) {
+            progress->Report(read_, std::max(read_, total));
+        }
     }
 }

@@ -7,6 +7,7 @@
 
 class TContentHash;
 class TFd;
+class TProgress;
 
 // A run of whole lines of "baza.txt", as the reader cut it from the file.
 struct TLineChunk {
@@ -29,8 +30,9 @@ public:
     // Fills the chunk with the next run of lines; false once the file has no more.
     bool Next(TLineChunk& chunk);
 
-    // Reads what is left of the file for the hash alone, once its lines are not wanted.
-    void ReadRest();
+    // Reads what is left of the file for the hash alone, once its lines are not wanted,
+    // telling `progress` (when given) how far it has come after each block, of `total`.
+    void ReadRest(TProgress* progress, std::uint64_t total);
 
 private:
     std::size_t LinesWithin(const char* text, std::size_t size) const;
@@ -41,5 +43,6 @@ private:
     const std::size_t maxLines_;
     std::string carry_;  // read already, after the last run's end
     std::uint64_t handedOut_ = 0;
+    std::uint64_t read_ = 0;
     bool ended_ = false;
 };

@@ -223,6 +223,16 @@ TEST_F(TOpenRun, AStoppedOpenKeepsThePreviousRegistryAndLeavesOnlyNewRecords) {
     EXPECT_EQ(left, RecordsOf(text).substr(0, left.size()));
 }
 
+// What follows a byte 26 that ends the data is still read, for the hash: that read reports
+// too, and can be stopped.
+TEST_F(TOpenRun, TheReadAfterTheDataEndedCanBeStopped) {
+    WriteBytes(kBaseFileName, "a b c\r\n\x1A" + ManyLines(4 * kBlock));
+    auto registry = PreviousRegistry();
+    TStopAt stop(3);
+    EXPECT_THROW(Open(registry, &stop), ECancelled);
+    ExpectPrevious(registry);
+}
+
 // Save writes each line in one piece where it fits the block and piece by piece where it
 // does not: the text is the same either way, wherever the blocks end.
 TEST_F(TOpenRun, SaveWritesLinesOfEveryLengthAcrossTheBlocks) {
