@@ -31,7 +31,9 @@ std::size_t LengthIn(const char* record, int field) {
     return static_cast<unsigned char>(record[kFieldOffset[field]]);
 }
 
-// Records one after another in a buffer that keeps its memory from run to run.
+// Records one after another in a buffer that keeps its memory from run to run. It grows by
+// whole records from 256 on: a std::string grown by appending measured 0.15 % of the text
+// more at Open's peak, where the memory target leaves a few tenths of a per cent.
 class TRecordBuffer {
 public:
     void Clear() { count_ = 0; }

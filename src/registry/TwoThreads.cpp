@@ -8,14 +8,7 @@
 #include <vector>
 
 void RunOnTwoThreads(const std::function<void()>& other, const std::function<void()>& own) {
-    std::future<void> otherDone = std::async(std::launch::async, [&other] { other(); });
-    try {
-        own();
-    } catch (...) {
-        otherDone.wait();
-        throw;
-    }
-    otherDone.get();
+    RunOnThreads(2, [&other, &own](std::size_t i) { i == 0 ? own() : other(); });
 }
 
 void RunOverHalves(std::size_t count,
