@@ -16,11 +16,11 @@ constexpr std::size_t kFirstCapacity = std::size_t{1} << 16;
 // pages costs far less than a fault for each, and the bytes made ready too early are few.
 constexpr std::size_t kReadyStep = std::size_t{1} << 17;
 
-// From a quarter gibibyte on, the buffer asks for huge pages: one fault and one page-table
-// entry for every 2 MiB instead of every 4 KiB, which a register of ten million entries
-// feels, while the part of its last huge page left unused is under 1 % of the buffer.
-constexpr std::size_t kHugePagesFrom = std::size_t{1} << 28;
-
+// The usual small pages, never huge ones. Huge pages cost a tenth of the time of small ones
+// where the memory was in use a moment before, but on a virtual machine that hands its free
+// memory back to the host they cost six times as much as small ones once it has (measured:
+// 25 ms against 1.5-2 s for a gibibyte, where small pages take 260 ms either way), and an
+// Open usually takes memory that has been free for a while.
 void* Map(std::size_t bytes) {
     void* pages =
         ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -122,7 +122,4 @@ void TMappedBuffer::Reserve(std::size_t capacity) {
         data_ = static_cast<char*>(moved);
     }
     capacity_ = capacity;
-    if (capacity_ >= kHugePagesFrom) {
-        ::madvise(data_, capacity_, MADV_HUGEPAGE);  // a hint, like the one in MakeReady
-    }
 }
