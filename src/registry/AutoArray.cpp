@@ -8,6 +8,7 @@
 
 #include "registry/EntryBlock.h"
 #include "registry/RadixSort.h"
+#include "registry/ShortCopy.h"
 #include "registry/TwoThreads.h"
 
 namespace {
@@ -168,11 +169,8 @@ const char* Torvel::Block(std::int32_t index) const {
 }
 
 std::uint64_t Torvel::Fingerprints(std::int32_t index) const {
-    std::uint64_t fingerprints = 0;
-    std::memcpy(&fingerprints,
-                slots_.Data() + static_cast<std::size_t>(index) * kSlotBytes + kRefBytes,
-                kSlotBytes - kRefBytes);
-    return fingerprints;
+    static_assert(kSlotBytes - kRefBytes == 6);
+    return ReadSixBytes(slots_.Data() + static_cast<std::size_t>(index) * kSlotBytes + kRefBytes);
 }
 
 void Torvel::Insert(std::int32_t index, const TValueViews& values) {

@@ -39,9 +39,8 @@ TLengths Lengths(const char* block) {
         std::memcpy(lengths.data(), block + 1, sizeof lengths);
         return lengths;
     }
-    std::uint64_t packed = 0;
-    std::memcpy(&packed, block, kPackedHeader);
-    packed >>= 1;
+    static_assert(kPackedHeader == 6);
+    std::uint64_t packed = ReadSixBytes(block) >> 1;
     for (int i = 0; i < kFieldCount; ++i) {
         lengths[i] = static_cast<std::uint32_t>(packed & ((1U << kPackedBits[i]) - 1));
         packed >>= kPackedBits[i];

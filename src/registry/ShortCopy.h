@@ -33,3 +33,14 @@ inline void CopyShort(char* out, const char* in, std::size_t size) {
         }
     }
 }
+
+// Six bytes as the low ones of a uint64 (the bytes in memory order on a little-endian
+// machine), read as four and two and joined in a register: a copy into a uint64 in memory is
+// read back before its two narrow stores can be forwarded, a stall of its own on every call.
+inline std::uint64_t ReadSixBytes(const char* in) {
+    std::uint32_t low = 0;
+    std::uint16_t high = 0;
+    std::memcpy(&low, in, sizeof low);
+    std::memcpy(&high, in + sizeof low, sizeof high);
+    return low | (std::uint64_t{high} << 32);
+}
