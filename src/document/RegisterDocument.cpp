@@ -194,10 +194,10 @@ TRegisterDocument::TSortWork TRegisterDocument::SortWork(std::int32_t key) const
     return [registry, key](TProgress& progress) {
         TSortedOrder sorted{.key = key, .order = {}};
         if (registry) {
-            sorted.order =
+            sorted.order = registry->Gather(
                 registry->SortOrder(key, [&progress](std::uint64_t done, std::uint64_t total) {
                     progress.Report(done, total);
-                });
+                }));
         }
         return sorted;
     };

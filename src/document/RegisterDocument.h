@@ -33,7 +33,7 @@ struct TOpenedRegister {
 // The order a Sort puts the register in, computed for the key it sorts by.
 struct TSortedOrder {
     std::int32_t key = 0;
-    std::vector<std::uint32_t> order;
+    TGatheredOrder order;  // the register's slots in the new order, ready to be put in place
 };
 
 // The files as a Save wrote them.

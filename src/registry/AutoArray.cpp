@@ -1,10 +1,12 @@
 #include "registry/AutoArray.h"
 
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "registry/EntryBlock.h"
 #include "registry/RadixSort.h"
@@ -67,6 +69,28 @@ bool Overlaps(std::string_view value, const TMappedBuffer& buffer) {
 
 }  // namespace
 
+Torvel::Torvel(Torvel&& other) noexcept
+    : text_(std::move(other.text_)), slots_(std::move(other.slots_)) {
+    other.Changed();
+}
+
+Torvel& Torvel::operator=(Torvel&& other) noexcept {
+    text_ = std::move(other.text_);
+    slots_ = std::move(other.slots_);
+    Changed();
+    other.Changed();
+    return *this;
+}
+
+std::uint64_t Torvel::FreshRevision() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
+void Torvel::Changed() {
+    revision_ = FreshRevision();
+}
+
 void Torvel::Add(const TValueViews& values) {
     TValueViews kept;
     unsigned normalize = 0;
@@ -107,22 +131,26 @@ void Torvel::Append(const Torvel& entries) {
         std::memcpy(to + at, &ref, kRefBytes);
         std::memcpy(to + at + kRefBytes, from + at + kRefBytes, kSlotBytes - kRefBytes);
     }
+    Changed();
 }
 
 void Torvel::Clear() {
     text_.Truncate(0);
     slots_.Truncate(0);
+    Changed();
 }
 
 void Torvel::Append(const TValueViews& values, std::uint8_t normalize) {
     const auto slot = NewBlock(values, normalize);
     std::memcpy(slots_.Extend(kSlotBytes), slot.data(), kSlotBytes);
+    Changed();
 }
 
 void Torvel::Replace(std::int32_t index, const TValueViews& values, std::uint8_t normalize) {
     const auto slot = NewBlock(values, normalize);
     std::memcpy(slots_.Data() + static_cast<std::size_t>(index) * kSlotBytes, slot.data(),
                 kSlotBytes);
+    Changed();
 }
 
 std::array<char, Torvel::kSlotBytes> Torvel::NewBlock(const TValueViews& values,
@@ -180,6 +208,7 @@ void Torvel::Insert(std::int32_t index, const TValueViews& values) {
     const auto slot = NewBlock(values, 0);
     std::memcpy(slots_.Insert(static_cast<std::size_t>(index) * kSlotBytes, kSlotBytes),
                 slot.data(), kSlotBytes);
+    Changed();
 }
 
 void Torvel::Put(std::int32_t index, const TValueViews& values) {
@@ -191,6 +220,7 @@ void Torvel::Put(std::int32_t index, const TValueViews& values) {
 void Torvel::Delete(std::int32_t n) {
     if (n >= 1 && n <= Count()) {
         slots_.Erase(static_cast<std::size_t>(n - 1) * kSlotBytes, kSlotBytes);
+        Changed();
     }
 }
 
@@ -296,6 +326,35 @@ bool Torvel::Reorder(const std::vector<std::uint32_t>& order) {
     if (!IsOrder(order)) {
         return false;
     }
+    slots_ = SlotsInOrder(order);
+    Changed();
+    return true;
+}
+
+TGatheredOrder Torvel::Gather(std::vector<std::uint32_t> order) const {
+    TGatheredOrder gathered;
+    gathered.revision_ = revision_;
+    gathered.order_ = std::move(order);
+    gathered.whole_ = IsOrder(gathered.order_);
+    if (gathered.whole_) {
+        gathered.slots_ = SlotsInOrder(gathered.order_);
+    }
+    return gathered;
+}
+
+bool Torvel::Reorder(TGatheredOrder&& gathered) {
+    if (gathered.revision_ != revision_) {
+        gathered = Gather(std::move(gathered.order_));
+    }
+    if (!gathered.whole_) {
+        return false;
+    }
+    slots_ = std::move(gathered.slots_);
+    Changed();
+    return true;
+}
+
+TMappedBuffer Torvel::SlotsInOrder(const std::vector<std::uint32_t>& order) const {
     TMappedBuffer moved;
     moved.Reserve(slots_.Size());
     char* const to = moved.Extend(slots_.Size());
@@ -305,6 +364,5 @@ bool Torvel::Reorder(const std::vector<std::uint32_t>& order) {
             std::memcpy(to + i * kSlotBytes, from + std::size_t{order[i]} * kSlotBytes, kSlotBytes);
         }
     });
-    slots_ = std::move(moved);
-    return true;
+    return moved;
 }

@@ -25,8 +25,30 @@ struct TCriteriaPrint {
     std::uint64_t wanted = 0;
 };
 
+// The slots of a register gathered in a new order while the register is only read
+// (Torvel::Gather, on any thread), to be put in place in one step (Torvel::Reorder): a Sort
+// does the slow part off the window's thread.
+class TGatheredOrder {
+public:
+    const std::vector<std::uint32_t>& Order() const { return order_; }
+
+private:
+    friend class Torvel;
+    std::vector<std::uint32_t> order_;
+    TMappedBuffer slots_;
+    std::uint64_t revision_ = 0;  // of the register as it was gathered from
+    bool whole_ = false;          // the order was a permutation of its indices
+};
+
 class Torvel {
 public:
+    Torvel() = default;
+    Torvel(const Torvel& other) = default;
+    Torvel& operator=(const Torvel& other) = default;
+    // Both registers count as changed: neither holds what it held before.
+    Torvel(Torvel&& other) noexcept;
+    Torvel& operator=(Torvel&& other) noexcept;
+
     // Appends one entry; the values go through the property writes, in field order.
     void Add(const TValueViews& values);
     // Appends one entry whose values are each in their field's normal form already, exactly
@@ -97,6 +119,12 @@ public:
     bool Reorder(const std::vector<std::uint32_t>& order);
     // True when the order is a permutation of the register's indices, as Reorder takes.
     bool IsOrder(const std::vector<std::uint32_t>& order) const;
+    // The slots in the order, gathered on two threads; none for an order that is no
+    // permutation of the register's indices.
+    TGatheredOrder Gather(std::vector<std::uint32_t> order) const;
+    // Reorder(gathered.Order()), in one step where the register has not changed since the
+    // slots were gathered.
+    bool Reorder(TGatheredOrder&& gathered);
 
     // The stored text without a copy; valid until the registry changes.
     std::string_view View(std::int32_t index, TField field) const;
@@ -116,9 +144,17 @@ private:
                       const TCriteriaPrint& print) const;
     void Append(const TValueViews& values, std::uint8_t normalize);
     void Replace(std::int32_t index, const TValueViews& values, std::uint8_t normalize);
+    // The slots put in the order, which is a permutation of the register's indices.
+    TMappedBuffer SlotsInOrder(const std::vector<std::uint32_t>& order) const;
     // Writes a new block and returns its slot.
     std::array<char, kSlotBytes> NewBlock(const TValueViews& values, std::uint8_t normalize);
 
+    // Every change gives the register a revision no register has had, so that slots gathered
+    // from it are put back only into the register they came from, unchanged.
+    void Changed();
+    static std::uint64_t FreshRevision();
+
     TMappedBuffer text_;
     TMappedBuffer slots_;
+    std::uint64_t revision_ = FreshRevision();
 };

@@ -102,7 +102,7 @@ std::optional<TChange> ApplyChange(Torvel& base, const TChange& change) {
             return undo;
         }
         case TChangeKind::Sort:
-            return ApplySortOrder(base, base.SortOrder(change.number));
+            return ApplySortOrder(base, base.Gather(base.SortOrder(change.number)));
         case TChangeKind::Insert:
             if (change.number < 0 || change.number > base.Count()) {
                 return std::nullopt;
@@ -123,11 +123,14 @@ std::optional<TChange> ApplyChange(Torvel& base, const TChange& change) {
     return std::nullopt;
 }
 
-std::optional<TChange> ApplySortOrder(Torvel& base, std::vector<std::uint32_t> order) {
-    if (order.empty() && base.Count() > 0) {
+std::optional<TChange> ApplySortOrder(Torvel& base, TGatheredOrder sorted) {
+    if (sorted.Order().empty() && base.Count() > 0) {
         return std::nullopt;
     }
-    return Reordered(base, std::move(order));
+    if (!base.Reorder(std::move(sorted))) {
+        return std::nullopt;
+    }
+    return TChange::Reorder(Inverse(sorted.Order()));
 }
 
 std::optional<TChange> UndoOf(const Torvel& base, const TChange& change) {

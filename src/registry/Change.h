@@ -8,6 +8,7 @@
 
 #include "registry/FieldRules.h"
 
+class TGatheredOrder;
 class Torvel;
 
 // One change a command makes to the registry, in the form the journal keeps and replays.
@@ -61,9 +62,10 @@ bool HasValues(TChangeKind kind);
 std::optional<TChange> ApplyChange(Torvel& base, const TChange& change);
 
 // Makes a Sort with the order that Torvel::SortOrder computed for the register as it stands
-// now, exactly as ApplyChange makes the Sort, without computing the order again: an empty
-// order, of a key outside 1 to 4, leaves a register of entries unchanged.
-std::optional<TChange> ApplySortOrder(Torvel& base, std::vector<std::uint32_t> order);
+// now, its slots gathered (Torvel::Gather), exactly as ApplyChange makes the Sort, without
+// computing the order again: an empty order, of a key outside 1 to 4, leaves a register of
+// entries unchanged.
+std::optional<TChange> ApplySortOrder(Torvel& base, TGatheredOrder sorted);
 
 // The change that would take this one back, worked out without making it: what ApplyChange
 // would return. For a store that makes the change elsewhere (a server) and only then here.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <numeric>
 #include <random>
@@ -300,3 +301,86 @@ TEST(SortOrder, AReportThatThrowsEndsTheSort) {
 }
 
 }  // namespace
+
+namespace {
+
+Torvel FourSurnames() {
+    return WithKeys(TField::Surname, {"C", "A", "B", "A"});
+}
+
+}  // namespace
+
+TEST(GatheredOrder, IsPutInPlaceAsReorderPutsTheOrder) {
+    Torvel registry = FourSurnames();
+    Torvel plain = registry;
+    const std::vector<std::uint32_t> order = registry.SortOrder(4);
+    TGatheredOrder gathered = registry.Gather(order);
+    EXPECT_EQ(Column(registry, TField::Region), (std::vector<std::string>{"0", "1", "2", "3"}));
+
+    ASSERT_TRUE(registry.Reorder(std::move(gathered)));
+    ASSERT_TRUE(plain.Reorder(order));
+    EXPECT_EQ(AllValues(registry), AllValues(plain));
+    EXPECT_EQ(Column(registry, TField::Region), (std::vector<std::string>{"1", "3", "2", "0"}));
+}
+
+TEST(GatheredOrder, OfNoPermutationChangesNothing) {
+    for (const std::vector<std::uint32_t>& order :
+         {std::vector<std::uint32_t>{0, 0, 1, 2}, {0, 1, 2}, {0, 1, 2, 4}, {}}) {
+        Torvel registry = FourSurnames();
+        const std::vector<std::string_view> before = AllValues(registry);
+        EXPECT_FALSE(registry.Reorder(registry.Gather(order)));
+        EXPECT_EQ(AllValues(registry), before);
+    }
+    Torvel empty;
+    EXPECT_FALSE(empty.Reorder(empty.Gather({5})));
+    EXPECT_TRUE(empty.Reorder(empty.Gather({})));
+}
+
+// Slots gathered before a change would put back what the change replaced: after any change
+// the order is gathered again from the register as it stands, so the result is that of the
+// change followed by the plain Reorder.
+TEST(GatheredOrder, AfterAChangeIsGatheredAgain) {
+    struct TChangeCase {
+        const char* name;
+        std::function<void(Torvel&)> change;
+    };
+    const TValueViews other{"M", "", "N", "", "", "Z", "", ""};
+    const std::vector<TChangeCase> cases{
+        {"Put", [&](Torvel& r) { r.Put(2, other); }},
+        {"Set", [](Torvel& r) { r.SetSurname(1, "Q"); }},
+        {"Add", [&](Torvel& r) { r.Add(other); }},
+        {"AddNormal", [&](Torvel& r) { r.AddNormal(other); }},
+        {"Insert", [&](Torvel& r) { r.Insert(0, other); }},
+        {"Delete", [](Torvel& r) { r.Delete(4); }},
+        {"Append", [](Torvel& r) { r.Append(FourSurnames()); }},
+        {"Clear", [](Torvel& r) { r.Clear(); }},
+        {"Reorder",
+         [](Torvel& r) {
+             r.Reorder(std::vector<std::uint32_t>{3, 2, 1, 0});
+         }},
+        {"SortBy", [](Torvel& r) { r.SortBy(3); }},
+        {"copied over",
+         [](Torvel& r) {
+             const Torvel source = WithKeys(TField::Model, {"a", "b", "c", "d"});
+             r = source;
+         }},
+        {"moved over",
+         [](Torvel& r) {
+             Torvel replacement = WithKeys(TField::Model, {"a", "b", "c", "d"});
+             r = std::move(replacement);
+         }},
+        {"moved away", [](Torvel& r) { const Torvel taken = std::move(r); }},
+    };
+    for (const TChangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Torvel registry = FourSurnames();
+        Torvel plain = FourSurnames();
+        const std::vector<std::uint32_t> order = registry.SortOrder(4);
+        TGatheredOrder gathered = registry.Gather(order);
+        c.change(registry);
+        c.change(plain);
+        const bool reordered = plain.Reorder(order);
+        EXPECT_EQ(registry.Reorder(std::move(gathered)), reordered);
+        EXPECT_EQ(AllValues(registry), AllValues(plain));
+    }
+}
