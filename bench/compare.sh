@@ -144,7 +144,7 @@ bench_csv() {  # program, benchmark family
         --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>/dev/null
 }
 ours_csv=$(
-    for family in BM_Open BM_Save; do bench_csv files_bench "$family"; done
+    for family in BM_Open BM_Save BM_SaveSorted; do bench_csv files_bench "$family"; done
     for family in BM_SortBy BM_Find; do bench_csv registry_bench "$family"; done
     # No counters in any of them: one run, so that the register is opened once.
     bench_csv undo_bench "(BM_Sort|BM_UndoSort|BM_Delete|BM_UndoDelete|BM_RedoDelete)"
@@ -225,6 +225,7 @@ paired_row "Save, as the window runs it (click to its end)" "$(paired "$save_flo
     "dd bs=1M conv=fsync of a new file of the same bytes, just before (median of 5 rounds)" "≤ 1.5"
 row "Open, as the window runs it" "$open_ms" "sqlite3 .import of the same lines" "$sqlite_import" "< 1"
 row "Save, the files routine alone" "$(ours "BM_Save/n:$N/")" "dd bs=1M conv=fsync of the same bytes" "$floor_write_sync" "≤ 1.5"
+row "Save after a Sort by surname, the files routine alone" "$(ours "BM_SaveSorted/n:$N/")" "dd bs=1M conv=fsync of the same bytes" "$floor_write_sync" "≤ 1.5"
 row "Sort by surname, click in the Sort window to the refilled table" "$(ours "BM_SortWindow/n:$N/")" \
     "LC_ALL=C sort -s -t' ' -k6,6" "$sort_surname" "≤ 0.15"
 row "Sort by surname through the document, to the refilled table" "$(ours "BM_SortByAndShowAll/n:$N/key:4")" \

@@ -54,15 +54,27 @@ void BM_Open(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * folder.TextBytes()));
 }
 
-void BM_Save(benchmark::State& state) {
+void SaveOf(benchmark::State& state, bool sorted) {
     const TBenchFolder folder(static_cast<std::uint64_t>(state.range(0)));
     const std::unique_ptr<Torvel> registry = Open();
+    if (sorted) {
+        registry->SortBy(4);  // by surname: the entries no longer in the order of their memory
+    }
     TBaseFile base{kBaseFileName};
     TTypeFile types{kTypeFileName};
     for (auto _ : state) {
         SaveBaseFiles(base, types, *registry);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * folder.TextBytes()));
+}
+
+void BM_Save(benchmark::State& state) {
+    SaveOf(state, false);
+}
+
+// As a clerk saves after sorting.
+void BM_SaveSorted(benchmark::State& state) {
+    SaveOf(state, true);
 }
 
 void Sizes(benchmark::internal::Benchmark* bench) {
@@ -76,5 +88,6 @@ void Sizes(benchmark::internal::Benchmark* bench) {
 
 BENCHMARK(BM_Open)->Apply(Sizes);
 BENCHMARK(BM_Save)->Apply(Sizes);
+BENCHMARK(BM_SaveSorted)->Apply(Sizes);
 
 BENCHMARK_MAIN();

@@ -209,6 +209,7 @@ std::string SaveBaseFiles(TBaseFile& BaseFile, TTypeFile& TypeFile, const Torvel
                 stopOnFailure([&] {
                     TBlockStream lines(writer, texts.File(), &written);
                     for (std::int32_t i = 0; i < AutoBase.Count(); ++i) {
+                        AutoBase.Prefetch(i + Torvel::kPrefetchAhead);
                         WriteLine(lines, AutoBase.Views(i));
                         if ((i + 1) % kReportEvery == 0 && stopped.load()) {
                             return;
@@ -222,6 +223,7 @@ std::string SaveBaseFiles(TBaseFile& BaseFile, TTypeFile& TypeFile, const Torvel
                     TBlockStream records(writer, types.File());
                     TAutoRecord record{};
                     for (std::int32_t i = 0; i < AutoBase.Count(); ++i) {
+                        AutoBase.Prefetch(i + Torvel::kPrefetchAhead);
                         StoreValues(record, AutoBase.Views(i));
                         records.Append({record.data(), record.size()});
                         if ((i + 1) % kReportEvery == 0) {

@@ -302,6 +302,7 @@ std::vector<std::uint32_t> Torvel::SortOrder(std::int32_t key, const TSortReport
     std::vector<std::string_view> keys(static_cast<std::size_t>(Count()));
     RunOverHalves(keys.size(), [this, &keys, field](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
+            Prefetch(static_cast<std::int32_t>(i + kPrefetchAhead));
             keys[i] = View(static_cast<std::int32_t>(i), *field);
         }
     });

@@ -24,6 +24,11 @@ bool ScanPart(const Torvel& registry, const TEntryMatch& match,
     for (std::size_t at = from; at < to;) {
         const std::size_t stop = std::min(to, at + kCheckEvery);
         for (; at < stop; ++at) {
+            const std::size_t ahead = at + Torvel::kPrefetchAhead;
+            if (ahead < to) {
+                registry.Prefetch(candidates ? (*candidates)[ahead]
+                                             : static_cast<std::int32_t>(ahead));
+            }
             const auto index = candidates ? (*candidates)[at] : static_cast<std::int32_t>(at);
             if (match(registry.Views(index))) {
                 found.push_back(index);

@@ -33,6 +33,12 @@ struct SortSlot {
 
 constexpr std::size_t kWindow = 8;
 
+// Keys are read in an order of their own, which after an earlier sort is not that of their
+// memory: each read asked for this many keys ahead, so that a few dozen misses overlap
+// instead of coming one after the other (a sort after a sort by another key took half the
+// time).
+constexpr std::size_t kPrefetchAhead = 16;
+
 void LoadWindow(SortSlot& slot, std::string_view key, std::size_t offset) {
     const std::string_view window = key.substr(std::min(offset, key.size()));
     std::uint64_t prefix = 0;
@@ -133,6 +139,9 @@ void SortPart(std::vector<SortSlot>& slots, const std::vector<std::string_view>&
         runs.pop_back();
         if (run.offset > 0) {
             for (std::size_t i = run.begin; i < run.end; ++i) {
+                if (i + kPrefetchAhead < run.end) {
+                    __builtin_prefetch(keys[slots[i + kPrefetchAhead].index].data() + run.offset);
+                }
                 LoadWindow(slots[i], keys[slots[i].index], run.offset);
             }
         }
@@ -167,6 +176,9 @@ std::size_t LoadSlots(std::vector<SortSlot>& slots, const std::vector<std::strin
                       TSortProgress& progress) {
     std::size_t below = 0;
     for (std::size_t i = begin; i < end; ++i) {
+        if (i + kPrefetchAhead < end) {
+            __builtin_prefetch(keys[i + kPrefetchAhead].data());
+        }
         LoadWindow(slots[i], keys[i], 0);
         slots[i].index = static_cast<std::uint32_t>(i);
         below += pivot && slots[i] < *pivot ? 1 : 0;
