@@ -69,26 +69,33 @@ bool Overlaps(std::string_view value, const TMappedBuffer& buffer) {
 
 }  // namespace
 
+Torvel::Torvel(const Torvel& other) : text_(other.text_), slots_(other.slots_) {}
+
+Torvel& Torvel::operator=(const Torvel& other) {
+    if (this != &other) {
+        text_ = other.text_;
+        slots_ = other.slots_;
+        register_ = NewRegister();
+    }
+    return *this;
+}
+
 Torvel::Torvel(Torvel&& other) noexcept
     : text_(std::move(other.text_)), slots_(std::move(other.slots_)) {
-    other.Changed();
+    other.register_ = NewRegister();
 }
 
 Torvel& Torvel::operator=(Torvel&& other) noexcept {
     text_ = std::move(other.text_);
     slots_ = std::move(other.slots_);
-    Changed();
-    other.Changed();
+    register_ = NewRegister();
+    other.register_ = NewRegister();
     return *this;
 }
 
-std::uint64_t Torvel::FreshRevision() {
+std::uint64_t Torvel::NewRegister() {
     static std::atomic<std::uint64_t> last{0};
     return ++last;
-}
-
-void Torvel::Changed() {
-    revision_ = FreshRevision();
 }
 
 void Torvel::Add(const TValueViews& values) {
@@ -334,6 +341,7 @@ bool Torvel::Reorder(const std::vector<std::uint32_t>& order) {
 
 TGatheredOrder Torvel::Gather(std::vector<std::uint32_t> order) const {
     TGatheredOrder gathered;
+    gathered.register_ = register_;
     gathered.revision_ = revision_;
     gathered.order_ = std::move(order);
     gathered.whole_ = IsOrder(gathered.order_);
@@ -344,7 +352,7 @@ TGatheredOrder Torvel::Gather(std::vector<std::uint32_t> order) const {
 }
 
 bool Torvel::Reorder(TGatheredOrder&& gathered) {
-    if (gathered.revision_ != revision_) {
+    if (gathered.register_ != register_ || gathered.revision_ != revision_) {
         gathered = Gather(std::move(gathered.order_));
     }
     if (!gathered.whole_) {

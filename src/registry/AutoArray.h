@@ -36,16 +36,19 @@ private:
     friend class Torvel;
     std::vector<std::uint32_t> order_;
     TMappedBuffer slots_;
-    std::uint64_t revision_ = 0;  // of the register as it was gathered from
-    bool whole_ = false;          // the order was a permutation of its indices
+    // Of the register as it was gathered from.
+    std::uint64_t register_ = 0;
+    std::uint64_t revision_ = 0;
+    bool whole_ = false;  // the order was a permutation of its indices
 };
 
 class Torvel {
 public:
     Torvel() = default;
-    Torvel(const Torvel& other) = default;
-    Torvel& operator=(const Torvel& other) = default;
-    // Both registers count as changed: neither holds what it held before.
+    // A copy, and a register copied or moved over, count as registers of their own, as does
+    // one moved from: slots gathered from one of them never go into another.
+    Torvel(const Torvel& other);
+    Torvel& operator=(const Torvel& other);
     Torvel(Torvel&& other) noexcept;
     Torvel& operator=(Torvel&& other) noexcept;
 
@@ -160,12 +163,15 @@ private:
     // Writes a new block and returns its slot.
     std::array<char, kSlotBytes> NewBlock(const TValueViews& values, std::uint8_t normalize);
 
-    // Every change gives the register a revision no register has had, so that slots gathered
-    // from it are put back only into the register they came from, unchanged.
-    void Changed();
-    static std::uint64_t FreshRevision();
+    // Every change counts, so that slots gathered from the register go back only into the
+    // register they came from, unchanged. A plain count: the import adds entries on two
+    // threads at once, each into a register of its own, where one counter that all registers
+    // shared cost a fifth of the Open.
+    void Changed() { ++revision_; }
+    static std::uint64_t NewRegister();
 
     TMappedBuffer text_;
     TMappedBuffer slots_;
-    std::uint64_t revision_ = FreshRevision();
+    std::uint64_t register_ = NewRegister();
+    std::uint64_t revision_ = 0;
 };

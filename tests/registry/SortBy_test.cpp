@@ -384,3 +384,16 @@ TEST(GatheredOrder, AfterAChangeIsGatheredAgain) {
         EXPECT_EQ(AllValues(registry), AllValues(plain));
     }
 }
+
+// A copy made the same number of changes since holds other entries all the same.
+TEST(GatheredOrder, FromAnotherRegisterIsGatheredAgain) {
+    Torvel registry = FourSurnames();
+    Torvel copy = registry;
+    registry.SetSurname(0, "D");
+    copy.SetSurname(1, "E");
+    Torvel plain = copy;
+    const std::vector<std::uint32_t> order = registry.SortOrder(4);
+    ASSERT_TRUE(copy.Reorder(registry.Gather(order)));
+    ASSERT_TRUE(plain.Reorder(order));
+    EXPECT_EQ(AllValues(copy), AllValues(plain));
+}
