@@ -139,8 +139,9 @@ public:
     static constexpr std::int32_t kPrefetchAhead = 16;
     void Prefetch(std::int32_t index) const {
         if (IsIndex(index)) {
-            __builtin_prefetch(Block(index));
-            __builtin_prefetch(Block(index) + 64);
+            const char* const block = Block(index);
+            __builtin_prefetch(block);
+            __builtin_prefetch(block + 64);
         }
     }
 

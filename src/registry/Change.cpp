@@ -66,11 +66,11 @@ std::vector<std::uint32_t> Inverse(const std::vector<std::uint32_t>& order) {
     return inverse;
 }
 
-std::optional<TChange> Reordered(Torvel& base, std::vector<std::uint32_t> order) {
-    if (!base.Reorder(order)) {
+std::optional<TChange> Reordered(Torvel& base, TGatheredOrder gathered) {
+    if (!base.Reorder(std::move(gathered))) {
         return std::nullopt;
     }
-    return TChange::Reorder(Inverse(order));
+    return TChange::Reorder(Inverse(gathered.Order()));
 }
 
 }  // namespace
@@ -118,7 +118,7 @@ std::optional<TChange> ApplyChange(Torvel& base, const TChange& change) {
             return undo;
         }
         case TChangeKind::Reorder:
-            return Reordered(base, change.order);
+            return Reordered(base, base.Gather(change.order));
     }
     return std::nullopt;
 }
@@ -127,10 +127,7 @@ std::optional<TChange> ApplySortOrder(Torvel& base, TGatheredOrder sorted) {
     if (sorted.Order().empty() && base.Count() > 0) {
         return std::nullopt;
     }
-    if (!base.Reorder(std::move(sorted))) {
-        return std::nullopt;
-    }
-    return TChange::Reorder(Inverse(sorted.Order()));
+    return Reordered(base, std::move(sorted));
 }
 
 std::optional<TChange> UndoOf(const Torvel& base, const TChange& change) {
