@@ -13,6 +13,7 @@ struct TRestoreOffer {
     std::int64_t changedAt = 0;  // the journal's last change, seconds since the epoch
     std::size_t unreadable = 0;  // records after the damage; none for an intact journal
     std::string keptAs;          // where a damaged journal was set aside whole
+    std::string restoredFrom;    // the kept copy the changes start from; empty for "baza.txt"
 };
 
 // A journal found at Open that cannot be applied, and where it was set aside.

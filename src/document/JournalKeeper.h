@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,18 +18,36 @@ class Torvel;
 // the unsaved changes are not protected against a crash.
 class TJournalKeeper {
 public:
+    // Reads the kept copy a journal's changes start from, as a restore reads it. Throws
+    // EInOutError where it is gone or no longer holds the bytes the journal names.
+    using TCopyReader = std::function<std::unique_ptr<Torvel>(const TRestoredCopy&)>;
+
+    // What Opened made of the register loaded.
+    struct TRecovery {
+        bool restored = false;  // changes were put back: the data are unsaved
+        // Where the changes started from a kept copy: the copy with the changes, which
+        // replaces the register loaded.
+        std::unique_ptr<Torvel> replacement;
+    };
+
     TJournalKeeper(TDocumentQuestions& questions, const std::string& baseName);
 
     // After a completed Open. This copy's own journal goes, since the register was loaded
-    // again. One left by a copy that has ended is offered back when it holds changes for this
-    // very "baza.txt" (after it has been set aside whole, when damaged), set aside when it
-    // belongs to another file or cannot be read, and removed when it holds nothing. The
-    // journal of a copy still running is left alone. Then the journal starts for the register
-    // as loaded. True when changes were restored into the register: the data are unsaved.
-    bool Opened(const TBaseIdentity& base, Torvel& registry);
+    // again, and so do new journals a crash left unnamed. One left by a copy that has ended
+    // is offered back when it holds changes for this very "baza.txt" (when damaged, after it
+    // has been set aside whole and its readable beginning has become the journal), set aside
+    // when it belongs to another file or cannot be read, and removed when it holds nothing or
+    // the user gives it up. The journal of a copy still running is left alone. Then the
+    // journal goes on for the register as loaded. Whatever fails on the way leaves the
+    // journal on disk as it was and the changes unprotected, which the user is told.
+    TRecovery Opened(const TBaseIdentity& base, Torvel& registry, const TCopyReader& readCopy);
 
     // After a successful Save: the journal starts afresh for the file as saved.
     void Saved(std::optional<TBaseIdentity> base);
+
+    // The data in memory were replaced by the kept copy: the journal starts with the restore,
+    // for the "baza.txt" last read or written.
+    void Restored(const TBaseIdentity& base, TRestoredCopy copy);
 
     // Leaving the program: what was not saved is given up, and the journal with it.
     void Leaving();
@@ -40,9 +60,16 @@ public:
     bool Protected() const { return journal_.Gap() == TJournal::TGap::None; }
 
 private:
-    bool Settle(TFoundJournal found, const TBaseIdentity& base, Torvel& registry);
-    bool OfferDamaged(TFoundJournal found, const TBaseIdentity& base, Torvel& registry);
-    bool Offer(const TRestoreOffer& offer, const TFoundJournal& found, Torvel& registry);
+    TRecovery Settle(TFoundJournal found, const TBaseIdentity& base, Torvel& registry,
+                     const TCopyReader& readCopy);
+    TRecovery OfferIntact(TFoundJournal found, const TBaseIdentity& base, Torvel& registry,
+                          const TCopyReader& readCopy);
+    TRecovery OfferDamaged(TFoundJournal found, const TBaseIdentity& base, Torvel& registry,
+                           const TCopyReader& readCopy);
+    std::optional<TRecovery> Start(const TFoundJournal& found, const TBaseIdentity& base,
+                                   const TCopyReader& readCopy);
+    static void Replay(const TJournalContents& contents, Torvel& registry, TRecovery& recovery);
+    void NoticeSetAside(const TFoundJournal& found, bool otherBase, const std::string& keptAs);
     std::string SetAside(const TFoundJournal& found);
     void TellGap();
 

@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 #include "document/DocumentObserver.h"
 #include "document/DocumentQuestions.h"
 #include "files/FileDiscard.h"
+#include "files/InOutError.h"
 #include "files/Paths.h"
 #include "files/Progress.h"
 #include "files/Replacement.h"
@@ -64,6 +66,21 @@ std::optional<std::int32_t> ChangedNumber(const TChange& change) {
     return std::nullopt;
 }
 
+// A copy on the shelf read as an Open reads "baza.txt". The records go beside the copy, only
+// on the way in: the register's own "typefile" stays as it is. Whatever a link or an earlier
+// restore left under that name goes first.
+TOpenedRegister ReadCopy(const std::string& path, TProgress* progress) {
+    struct TScratch {
+        std::string name;
+        ~TScratch() { DiscardFile(name); }
+    } scratch{SiblingOf(path, kTypeFileName)};
+    DiscardFile(scratch.name);
+    TOpenedRegister restored{
+        .registry = nullptr, .baseFile = {path}, .typeFile = {}, .sharedRows = {}};
+    OpenBaseFiles(restored.baseFile, restored.typeFile, restored.registry, progress);
+    return restored;
+}
+
 // An Open of the "baza.txt" of that name, as a function of values for a thread of its own.
 TRegisterDocument::TOpenWork ReadBaseFile(std::string name) {
     return [name = std::move(name)](TProgress& progress) {
@@ -88,16 +105,31 @@ std::int32_t TRegisterDocument::Count() const {
     return registry_ ? registry_->Count() : 0;
 }
 
+// A Save that a crash stopped after the old file had become its copy left the new one whole
+// under a name of its own, which BeginOpen puts in place.
 bool TRegisterDocument::BaseFileExists() const {
     if (shared_) {
         return true;
     }
     struct stat info {};
-    return ::stat(baseFile_.name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return (::stat(baseFile_.name.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ||
+           (errno == ENOENT &&
+            ::lstat(TReplacement::CompletedName(baseFile_.name).c_str(), &info) == 0 &&
+            S_ISREG(info.st_mode));
 }
 
 bool TRegisterDocument::BeginOpen() {
-    return shared_ || lock_.Take(baseFile_.name) || questions_.LoadBesideAnotherCopy();
+    if (shared_) {
+        return true;
+    }
+    if (!lock_.Take(baseFile_.name) && !questions_.LoadBesideAnotherCopy()) {
+        return false;
+    }
+    // Another copy that has the register loaded may be saving it right now.
+    if (lock_.Held()) {
+        TReplacement::PutCompletedInPlace(baseFile_.name);
+    }
+    return true;
 }
 
 // The work reads through the server's connection, which nothing else uses until it ends.
@@ -139,6 +171,7 @@ void TRegisterDocument::Install(TOpenedRegister opened) {
     if (lock_.Held()) {
         TReplacement::RemoveLeftover(baseFile_.name);
         TReplacement::RemoveLeftover(typeFile_.name);
+        DiscardFile(InFolder(Shelf().Folder(), kTypeFileName));  // of a restore killed midway
     }
 }
 
@@ -147,9 +180,14 @@ void TRegisterDocument::Recover() {
         return;  // the server kept every change
     }
     const bool before = Protected();
-    const bool restored = journal_->Opened(baseFile_.Identity().value(), *registry_);
+    TJournalKeeper::TRecovery recovery =
+        journal_->Opened(baseFile_.Identity().value(), *registry_,
+                         [this](const TRestoredCopy& copy) { return ReadKeptCopy(copy); });
+    if (recovery.replacement) {
+        released_.Release(std::exchange(registry_, std::move(recovery.replacement)));
+    }
     TellProtection(before);
-    if (restored) {
+    if (recovery.restored) {
         saved_ = false;
         if (observer_) {
             observer_->EntriesChanged(
@@ -183,6 +221,7 @@ TRegisterDocument::TSaveWork TRegisterDocument::SaveWork() const {
 void TRegisterDocument::SaveCompleted(TSavedFiles saved) {
     baseFile_ = std::move(saved.baseFile);
     typeFile_ = std::move(saved.typeFile);
+    lock_.Renew(baseFile_.name);
     SetSaved(true);
     const bool before = Protected();
     journal_->Saved(baseFile_.Identity());
@@ -396,7 +435,24 @@ TRegisterDocument::TCopyWork TRegisterDocument::CopyToFolderWork(const std::stri
 }
 
 TBackupShelf TRegisterDocument::Shelf() const {
-    return TBackupShelf(baseFile_.name, backupClock_);
+    return TBackupShelf(baseFile_.name);
+}
+
+// Only a copy the shelf lists by that name: a journal's bytes never lead anywhere else.
+std::unique_ptr<Torvel> TRegisterDocument::ReadKeptCopy(const TRestoredCopy& copy) const {
+    for (const TBackup& backup : Backups()) {
+        if (BaseNameOf(backup.path) != copy.name) {
+            continue;
+        }
+        TOpenedRegister read = ReadCopy(backup.path, nullptr);
+        if (read.baseFile.seen &&
+            static_cast<std::uint64_t>(read.baseFile.seen->size) == copy.size &&
+            read.baseFile.seenHash == copy.hash) {
+            return std::move(read.registry);
+        }
+        break;
+    }
+    throw EInOutError(EInOutError::kFileNotFound);
 }
 
 std::vector<TBackup> TRegisterDocument::Backups() const {
@@ -404,19 +460,7 @@ std::vector<TBackup> TRegisterDocument::Backups() const {
 }
 
 TRegisterDocument::TOpenWork TRegisterDocument::RestoreWork(const TBackup& backup) const {
-    return [path = backup.path](TProgress& progress) {
-        // The records go beside the copy, only on the way in: the register's own "typefile"
-        // stays as it is. Whatever a link or an earlier restore left under the name goes first.
-        struct TScratch {
-            std::string name;
-            ~TScratch() { DiscardFile(name); }
-        } scratch{SiblingOf(path, kTypeFileName)};
-        DiscardFile(scratch.name);
-        TOpenedRegister restored{
-            .registry = nullptr, .baseFile = {path}, .typeFile = {}, .sharedRows = {}};
-        OpenBaseFiles(restored.baseFile, restored.typeFile, restored.registry, &progress);
-        return restored;
-    };
+    return [path = backup.path](TProgress& progress) { return ReadCopy(path, &progress); };
 }
 
 void TRegisterDocument::InstallRestored(TOpenedRegister restored) {
@@ -427,10 +471,13 @@ void TRegisterDocument::InstallRestored(TOpenedRegister restored) {
         observer_->EntriesChanged({.change = nullptr, .current = std::nullopt, .remote = false});
     }
     SetSaved(false);
-    // The journal follows the copy now in memory, not "baza.txt": after a crash the next
-    // Open sets it aside instead of applying its changes to another register.
+    // The journal stays the one of "baza.txt" as last read or written, and starts with the
+    // restore: the next Open after a crash reads the copy again and makes the changes on it.
     const bool before = Protected();
-    journal_->Saved(restored.baseFile.Identity());
+    journal_->Restored(baseFile_.Identity().value(),
+                       {.name = BaseNameOf(restored.baseFile.name),
+                        .size = static_cast<std::uint64_t>(restored.baseFile.seen->size),
+                        .hash = restored.baseFile.seenHash});
     TellProtection(before);
 }
 

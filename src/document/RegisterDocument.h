@@ -132,14 +132,13 @@ public:
     void SaveCompleted(TSavedFiles saved);
 
     // ---- The copies Saves keep of the "baza.txt" they replace.
-    // Dates the copies; for tests. The system's clock unless set.
-    void SetBackupClock(TBackupClock clock) { backupClock_ = std::move(clock); }
     // Newest first.
     std::vector<TBackup> Backups() const;
     // Reads a copy as an Open reads "baza.txt"; the register's own files stay as they are.
     TOpenWork RestoreWork(const TBackup& backup) const;
     // The copy read becomes the current data, unsaved, for the next Save to write over the
-    // register's files. Only after an Open.
+    // register's files; the journal starts with the restore, so that a crash loses neither it
+    // nor the changes after it. Only after an Open.
     void InstallRestored(TOpenedRegister restored);
 
     // ---- Changes
@@ -187,6 +186,7 @@ private:
     void SetSaved(bool saved);
     void TellProtection(bool before);
     TBackupShelf Shelf() const;
+    std::unique_ptr<Torvel> ReadKeptCopy(const TRestoredCopy& copy) const;
     void LeaveRegister();
     std::optional<TChange> Commit(const TChange& change);
 
@@ -200,7 +200,6 @@ private:
     TTypeFile typeFile_;
     TRegisterLock lock_;
     std::optional<TJournalKeeper> journal_;  // of the folder's register
-    TBackupClock backupClock_;
     TUndoHistory history_;
     TBackgroundRelease<Torvel> released_;  // the registers Opens have replaced
     // On a server: the shared register, whose copy here is registry_.

@@ -45,8 +45,20 @@ bool ParseName(const std::string& name, TBackup& backup) {
     return BackupName(backup) == name;
 }
 
+// "YYYY-MM-DD" and "HH:MM:SS" of a moment, local time.
+void SetDate(TBackup& backup, std::time_t moment) {
+    std::tm local{};
+    localtime_r(&moment, &local);
+    char date[16];
+    char time[16];
+    std::strftime(date, sizeof date, "%Y-%m-%d", &local);
+    std::strftime(time, sizeof time, "%H:%M:%S", &local);
+    backup.date = date;
+    backup.time = time;
+}
+
 auto Moment(const TBackup& backup) {
-    return std::tie(backup.date, backup.time, backup.sequence);
+    return std::tie(backup.savedNanoseconds, backup.sequence);
 }
 
 bool IsFreeName(const std::string& path) {
@@ -83,14 +95,10 @@ std::vector<bool> KeptCopies(const std::vector<TBackup>& newestFirst) {
     return kept;
 }
 
-TBackupShelf::TBackupShelf(const std::string& baseFile, TBackupClock clock)
-    : folder_(SiblingOf(baseFile, kFolderName)), clock_(std::move(clock)) {
-    if (!clock_) {
-        clock_ = [] { return std::time(nullptr); };
-    }
-}
+TBackupShelf::TBackupShelf(const std::string& baseFile)
+    : folder_(SiblingOf(baseFile, kFolderName)) {}
 
-std::string TBackupShelf::NameForCopy(std::int64_t entries) const {
+std::string TBackupShelf::NameForCopy(std::int64_t entries, std::time_t saved) const {
     struct stat info {};
     if (Sys().Lstat(folder_.c_str(), &info) != 0) {
         if (errno != ENOENT) {
@@ -103,14 +111,8 @@ std::string TBackupShelf::NameForCopy(std::int64_t entries) const {
     } else if (!S_ISDIR(info.st_mode)) {
         throw EInOutError(EInOutError::kAccessDenied);
     }
-    const std::time_t now = clock_();
-    std::tm local{};
-    localtime_r(&now, &local);
-    char date[16];
-    char time[16];
-    std::strftime(date, sizeof date, "%Y-%m-%d", &local);
-    std::strftime(time, sizeof time, "%H:%M:%S", &local);
-    TBackup copy{.path = {}, .date = date, .time = time, .entries = entries, .sequence = 0};
+    TBackup copy{.path = {}, .date = {}, .time = {}, .entries = entries, .sequence = 0};
+    SetDate(copy, saved);
     for (;;) {
         const std::string path = InFolder(folder_, BackupName(copy));
         if (IsFreeName(path)) {
@@ -135,6 +137,9 @@ std::vector<TBackup> TBackupShelf::List() const {
         copy.path = InFolder(folder_, entry->d_name);
         if (ParseName(entry->d_name, copy) && Sys().Lstat(copy.path.c_str(), &info) == 0 &&
             S_ISREG(info.st_mode)) {
+            SetDate(copy, info.st_mtim.tv_sec);
+            copy.savedNanoseconds =
+                std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec;
             copies.push_back(std::move(copy));
         }
     }

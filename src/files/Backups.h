@@ -2,22 +2,21 @@
 
 #include <cstdint>
 #include <ctime>
-#include <functional>
 #include <string>
 #include <vector>
 
 // A dated copy of "baza.txt" that a Save kept: the file a Save replaced, under a name that
-// tells when it was replaced and how many entries it holds.
+// tells when its contents were saved and how many entries it holds. Copies kept by earlier
+// versions of the program are named by the time of the Save that replaced them; a copy's own
+// modification time, which a second name or a move keeps, is when its contents were saved.
 struct TBackup {
     std::string path;
-    std::string date;  // "YYYY-MM-DD", local time
+    std::string date;  // "YYYY-MM-DD", local time; when the contents were saved
     std::string time;  // "HH:MM:SS", local time
     std::int64_t entries = 0;
-    int sequence = 0;  // 0, or 2, 3... for further copies within the same second
+    int sequence = 0;                   // 0, or 2, 3... for further copies within the same second
+    std::int64_t savedNanoseconds = 0;  // the whole moment, for the order of the list
 };
-
-// The clock that dates the copies: seconds since the epoch.
-using TBackupClock = std::function<std::time_t()>;
 
 // The hidden folder ".orvel-backups" beside "baza.txt" where Saves keep the files they
 // replace. It keeps the last kKeepLatest copies, and the newest copy of each of the last
@@ -29,16 +28,18 @@ public:
     static constexpr std::size_t kKeepLatest = 20;
     static constexpr std::size_t kKeepDays = 7;
 
-    // The shelf of the register `baseFile`, dated by `clock` (the system's when none).
-    explicit TBackupShelf(const std::string& baseFile, TBackupClock clock = {});
+    // The shelf of the register `baseFile`.
+    explicit TBackupShelf(const std::string& baseFile);
 
     const std::string& Folder() const { return folder_; }
 
-    // Makes the shelf where it is missing, and gives a free name for a copy, made now, of a
-    // file of `entries` entries. Throws EInOutError.
-    std::string NameForCopy(std::int64_t entries) const;
+    // Makes the shelf where it is missing, and gives a free name for a copy of a file of
+    // `entries` entries whose contents were saved at `saved` (seconds since the epoch).
+    // Throws EInOutError.
+    std::string NameForCopy(std::int64_t entries, std::time_t saved) const;
 
-    // The copies on the shelf, newest first; none where there is no shelf.
+    // The copies on the shelf, each dated by when its contents were saved (its modification
+    // time), newest first; none where there is no shelf.
     std::vector<TBackup> List() const;
 
     // Removes the copies the shelf no longer keeps. Never throws: a copy that cannot go is
@@ -47,7 +48,6 @@ public:
 
 private:
     std::string folder_;
-    TBackupClock clock_;
 };
 
 // Which of the copies, listed newest first, the shelf keeps.

@@ -116,11 +116,17 @@ std::int64_t CountLines(const std::string& path) {
     return lines + (last != '\n' ? 1 : 0);
 }
 
-// The name the "baza.txt" about to be replaced is kept under: its entries are known where
-// it is the file last read or written, and counted where another program has changed it.
+// The name the "baza.txt" about to be replaced is kept under, dated by when its contents were
+// saved: its entries are known where it is the file last read or written, and counted where
+// another program has changed it. Empty where there is no "baza.txt" to keep.
 std::string CopyName(const TBaseFile& BaseFile, const TBackupShelf& backups) {
-    const bool known = BaseFile.seen && !ChangedSince(BaseFile.name, BaseFile.seen);
-    return backups.NameForCopy(known ? BaseFile.seenEntries : CountLines(BaseFile.name));
+    const std::optional<TFileIdentity> current = IdentityOf(BaseFile.name);
+    if (!current) {
+        return {};
+    }
+    const bool known = BaseFile.seen && current->SameState(*BaseFile.seen);
+    return backups.NameForCopy(known ? BaseFile.seenEntries : CountLines(BaseFile.name),
+                               current->modified.tv_sec);
 }
 
 }  // namespace
@@ -243,10 +249,13 @@ std::string SaveBaseFiles(TBaseFile& BaseFile, TTypeFile& TypeFile, const Torvel
     // The last moment to stop: until the files change places, nothing has changed.
     Report(progress, total, total);
 
+    // Whatever stops the copy, even a failing look at the old file, costs only the copy.
     std::string backupProblem;
-    if (backups && IdentityOf(BaseFile.name)) {
+    if (backups) {
         try {
-            texts.KeepReplacedAs(CopyName(BaseFile, *backups));
+            if (std::string name = CopyName(BaseFile, *backups); !name.empty()) {
+                texts.KeepReplacedAs(std::move(name));
+            }
         } catch (const EInOutError& error) {
             backupProblem = error.what();
         }

@@ -26,11 +26,6 @@ std::string FreshName(const std::string& path) {
     return path + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(++made);
 }
 
-// Some file systems (FAT, some network and FUSE ones) have no second names for a file.
-bool LinksUnsupported(int err) {
-    return err == EPERM || err == ENOTSUP || err == ENOSYS || err == EXDEV;
-}
-
 // Gives the file under `fresh` the name `path`, but only where that name is free: another
 // copy's journal under it must stay as it is. False when it is taken.
 bool NameIfFree(const std::string& fresh, const std::string& path) {
@@ -54,14 +49,6 @@ bool NameIfFree(const std::string& fresh, const std::string& path) {
     return true;
 }
 
-std::string JournalBytes(const TBaseIdentity& base, const std::vector<TChange>& changes) {
-    std::string bytes = EncodeJournalHeader(base);
-    for (std::size_t i = 0; i < changes.size(); ++i) {
-        bytes += EncodeJournalRecord(changes[i], i);
-    }
-    return bytes;
-}
-
 bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -75,28 +62,54 @@ TJournal::~TJournal() {
 }
 
 void TJournal::Begin(std::optional<TBaseIdentity> base) {
-    std::exception_ptr failure;
     if (file_ && OwnFileUnderName()) {
-        try {
-            RemoveJournal(path_);
-        } catch (const EInOutError&) {
-            failure = std::current_exception();
-        }
+        GiveUpFile(file_);
     }
     Close();
     base_ = base;
+    restored_.reset();
     changes_.clear();
     gap_ = TGap::None;
     gapReason_.clear();
     setAsideName_.clear();
-    if (failure) {
-        std::rethrow_exception(failure);
+}
+
+void TJournal::Discard(TFoundJournal found) {
+    try {
+        RemoveJournal(path_);
+        return;
+    } catch (const EInOutError&) {
+        // emptied below instead, as this copy's own file would be
+    }
+    auto writable = std::make_shared<TFd>(path_, O_WRONLY | O_NOFOLLOW | O_NONBLOCK);
+    struct stat opened {};
+    struct stat locked {};
+    if (Sys().Fstat(writable->Get(), &opened) != 0 ||
+        Sys().Fstat(found.file->Get(), &locked) != 0) {
+        ThrowOsError(path_);
+    }
+    if (!SameFile(opened, locked)) {
+        throw EInOutError(EInOutError::kAccessDenied);  // replaced under this copy's lock
+    }
+    GiveUpFile(writable);
+}
+
+// The file under the journal's name, this copy's, whose changes are saved or given up: it
+// goes, or where it cannot, it is emptied, which leaves nothing in it to offer, and the next
+// file this journal makes takes its place.
+void TJournal::GiveUpFile(const std::shared_ptr<TFd>& file) noexcept {
+    try {
+        RemoveJournal(path_);
+        return;
+    } catch (const EInOutError&) {
+        stale_ = file;
+    }
+    if (Sys().Ftruncate(file->Get(), 0) == 0) {
+        Sys().Fdatasync(file->Get());
     }
 }
 
 void TJournal::Continue(const TBaseIdentity& base, TFoundJournal found) {
-    Begin(base);
-    changes_ = std::move(found.contents.changes);
     auto file = std::make_shared<TFd>(path_, O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK);
     struct stat written {};
     struct stat locked {};
@@ -106,17 +119,46 @@ void TJournal::Continue(const TBaseIdentity& base, TFoundJournal found) {
     if (!SameFile(written, locked)) {
         throw EInOutError(EInOutError::kAccessDenied);  // replaced under this copy's lock
     }
+    Begin(base);
+    restored_ = std::move(found.contents.restored);
+    changes_ = std::move(found.contents.changes);
     file_ = std::move(file);
     lockHolder_ = std::move(found.file);
     size_ = found.contents.validBytes;
 }
 
-void TJournal::Restart(const TBaseIdentity& base, std::vector<TChange> changes) {
-    Begin(base);
-    changes_ = std::move(changes);
-    if (!changes_.empty()) {
-        WriteAnew();
+void TJournal::TakeOver(const TBaseIdentity& base, const TJournalContents& contents) {
+    const std::string bytes = EncodeJournal(base, contents.restored, contents.changes);
+    std::string fresh;
+    auto file = WriteFresh(bytes, fresh);
+    // The found file is this copy's, by its lock: the new one replaces it in one step, so that
+    // the name holds either of them at every moment.
+    if (Sys().Rename(fresh.c_str(), path_.c_str()) != 0) {
+        const int err = errno;
+        Sys().Unlink(fresh.c_str());
+        throw OsError(err, path_);
     }
+    SyncFolderOf(path_);
+    Begin(base);
+    restored_ = contents.restored;
+    changes_ = contents.changes;
+    Adopt(std::move(file), bytes.size());
+}
+
+void TJournal::Restored(const TBaseIdentity& base, TRestoredCopy copy) {
+    Begin(base);
+    restored_ = std::move(copy);
+    WriteAnew();
+}
+
+void TJournal::BeginWithout(const TBaseIdentity& base, std::string reason) {
+    Close();
+    base_ = base;
+    restored_.reset();
+    changes_.clear();
+    setAsideName_.clear();
+    gap_ = TGap::CannotCreate;
+    gapReason_ = std::move(reason);
 }
 
 void TJournal::Append(const TChange& change) {
@@ -133,29 +175,50 @@ void TJournal::Append(const TChange& change) {
 }
 
 // Every change since Begin in a new file. Where it cannot be made, the changes go on in
-// memory alone and the gap says why; the next change tries again.
+// memory alone and the gap says why; the next change tries again. Only a journal that
+// another running copy holds is that copy's; any other file under the name that this copy
+// may not replace is a journal that cannot be made.
 void TJournal::WriteAnew() {
     try {
-        gap_ = CreateFile(JournalBytes(*base_, changes_)) ? TGap::None : TGap::NameTaken;
+        if (CreateFile(EncodeJournal(*base_, restored_, changes_))) {
+            gap_ = TGap::None;
+        } else if (HeldByAnotherCopy(path_)) {
+            gap_ = TGap::NameTaken;
+        } else {
+            gap_ = TGap::CannotCreate;
+            gapReason_ = EInOutError(EInOutError::kAccessDenied).what();
+        }
     } catch (const EInOutError& error) {
         gap_ = TGap::CannotCreate;
         gapReason_ = error.what();
     }
 }
 
-// The new file is written whole under a name of its own and then linked to the journal's:
-// a crash leaves either no journal or the new one with all of its records.
-bool TJournal::CreateFile(const std::string& bytes) {
-    const std::string fresh = FreshName(path_);
+// The bytes in a new file under a name of its own, durable, locked by this copy.
+std::shared_ptr<TFd> TJournal::WriteFresh(const std::string& bytes, std::string& fresh) {
+    fresh = FreshName(path_);
     auto file = std::make_shared<TFd>(fresh, O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW,
                                       kJournalMode);
-    bool named = false;
     try {
         // A file nobody else can know of yet: the lock is always had, where there are locks.
         Sys().Flock(file->Get(), LOCK_EX | LOCK_NB);
         WriteAll(*file, bytes);
         file->Fdatasync();
-        named = NameIfFree(fresh, path_);
+    } catch (const EInOutError&) {
+        Sys().Unlink(fresh.c_str());
+        throw;
+    }
+    return file;
+}
+
+// The new file is written whole under a name of its own and then linked to the journal's:
+// a crash leaves either no journal or the new one with all of its records.
+bool TJournal::CreateFile(const std::string& bytes) {
+    std::string fresh;
+    auto file = WriteFresh(bytes, fresh);
+    bool named = false;
+    try {
+        named = NameIfFree(fresh, path_) || ReplaceStale(fresh);
     } catch (const EInOutError&) {
         Sys().Unlink(fresh.c_str());
         throw;
@@ -165,13 +228,36 @@ bool TJournal::CreateFile(const std::string& bytes) {
         return false;
     }
     SyncFolderOf(path_);
-    file_ = std::move(file);
-    size_ = bytes.size();
+    Adopt(std::move(file), bytes.size());
     return true;
 }
 
+// This copy's own file that could not be removed is replaced, not taken for another's.
+bool TJournal::ReplaceStale(const std::string& fresh) {
+    struct stat own {};
+    struct stat named {};
+    if (!stale_ || Sys().Fstat(stale_->Get(), &own) != 0 ||
+        Sys().Lstat(path_.c_str(), &named) != 0 || !SameFile(own, named)) {
+        return false;
+    }
+    if (Sys().Rename(fresh.c_str(), path_.c_str()) != 0) {
+        ThrowOsError(path_);
+    }
+    stale_.reset();
+    return true;
+}
+
+void TJournal::Adopt(std::shared_ptr<TFd> file, std::size_t size) {
+    file_ = std::move(file);
+    size_ = size;
+}
+
+std::uint64_t TJournal::NextOrdinal() const {
+    return changes_.size() + (restored_ ? 1 : 0);
+}
+
 void TJournal::AppendRecord(const TChange& change) {
-    const std::string record = EncodeJournalRecord(change, changes_.size());
+    const std::string record = EncodeJournalRecord(change, NextOrdinal());
     try {
         WriteAll(*file_, record);
         file_->Fdatasync();

@@ -11,6 +11,8 @@ constexpr std::size_t kShortestRecord = kRecordHead + 5;
 // A change with the longest values a record of "typefile" holds; only a Reorder, with its
 // four bytes an entry, is longer.
 constexpr std::size_t kLongestPayload = 5 + kFieldCount * (4 + 255);
+// The kind byte of the restore, beyond every change's.
+constexpr std::uint8_t kRestoreKind = 128;
 
 constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
     std::array<std::uint32_t, 256> table{};
@@ -83,6 +85,15 @@ std::uint32_t RecordCrc(std::string_view payload, std::uint64_t ordinal) {
     return Crc32c(payload, Crc32c(position));
 }
 
+std::string Record(const std::string& payload, std::uint64_t ordinal) {
+    std::string out;
+    out.reserve(kRecordHead + payload.size());
+    Put(out, static_cast<std::uint32_t>(payload.size()));
+    Put(out, RecordCrc(payload, ordinal));
+    out += payload;
+    return out;
+}
+
 std::optional<TChange> DecodePayload(std::string_view payload) {
     TByteReader in(payload);
     const auto kind = static_cast<TChangeKind>(in.Take<std::uint8_t>());
@@ -109,6 +120,34 @@ std::optional<TChange> DecodePayload(std::string_view payload) {
         return std::nullopt;
     }
     return change;
+}
+
+std::optional<TRestoredCopy> DecodeRestore(std::string_view payload) {
+    TByteReader in(payload);
+    if (in.Take<std::uint8_t>() != kRestoreKind || in.Take<std::int32_t>() != 0) {
+        return std::nullopt;
+    }
+    TRestoredCopy copy;
+    copy.name = in.TakeBytes(in.Take<std::uint32_t>());
+    copy.size = in.Take<std::uint64_t>();
+    copy.hash = in.Take<std::uint64_t>();
+    if (!in.AtEnd() || copy.name.empty()) {
+        return std::nullopt;
+    }
+    return copy;
+}
+
+// The payload of the record at the front of the bytes, where its length and checksum hold
+// for that ordinal.
+std::optional<std::string_view> PayloadAt(std::string_view bytes, std::uint64_t ordinal) {
+    TByteReader record(bytes);
+    const auto length = record.Take<std::uint32_t>();
+    const auto recordCrc = record.Take<std::uint32_t>();
+    const std::string_view payload = record.TakeBytes(length);
+    if (!record.Ok() || recordCrc != RecordCrc(payload, ordinal)) {
+        return std::nullopt;
+    }
+    return payload;
 }
 
 // Whether a payload of this length could be a record's: only a Reorder's grows with the
@@ -196,6 +235,31 @@ std::string EncodeJournalHeader(const TBaseIdentity& base) {
     return out;
 }
 
+std::string EncodeJournalRestore(const TRestoredCopy& copy) {
+    std::string payload;
+    Put(payload, kRestoreKind);
+    Put(payload, std::int32_t{0});
+    Put(payload, static_cast<std::uint32_t>(copy.name.size()));
+    payload += copy.name;
+    Put(payload, copy.size);
+    Put(payload, copy.hash);
+    return Record(payload, 0);
+}
+
+std::string EncodeJournal(const TBaseIdentity& base, const std::optional<TRestoredCopy>& restored,
+                          const std::vector<TChange>& changes) {
+    std::string bytes = EncodeJournalHeader(base);
+    std::uint64_t ordinal = 0;
+    if (restored) {
+        bytes += EncodeJournalRestore(*restored);
+        ++ordinal;
+    }
+    for (const TChange& change : changes) {
+        bytes += EncodeJournalRecord(change, ordinal++);
+    }
+    return bytes;
+}
+
 std::string EncodeJournalRecord(const TChange& change, std::uint64_t ordinal) {
     std::string payload;
     Put(payload, static_cast<std::uint8_t>(change.kind));
@@ -209,12 +273,7 @@ std::string EncodeJournalRecord(const TChange& change, std::uint64_t ordinal) {
     for (const std::uint32_t index : change.order) {
         Put(payload, index);
     }
-    std::string out;
-    out.reserve(kRecordHead + payload.size());
-    Put(out, static_cast<std::uint32_t>(payload.size()));
-    Put(out, RecordCrc(payload, ordinal));
-    out += payload;
-    return out;
+    return Record(payload, ordinal);
 }
 
 std::optional<TJournalContents> ParseJournal(std::string_view bytes) {
@@ -233,26 +292,27 @@ std::optional<TJournalContents> ParseJournal(std::string_view bytes) {
     }
 
     std::size_t at = kJournalHeaderSize;
-    for (std::uint64_t ordinal = 0;; ++ordinal) {
-        TByteReader record(bytes.substr(at));
-        const auto length = record.Take<std::uint32_t>();
-        const auto recordCrc = record.Take<std::uint32_t>();
-        const std::string_view payload = record.TakeBytes(length);
-        if (!record.Ok() || recordCrc != RecordCrc(payload, ordinal)) {
-            break;
+    std::uint64_t ordinal = 0;
+    if (const auto payload = PayloadAt(bytes.substr(at), 0)) {
+        if ((contents.restored = DecodeRestore(*payload))) {
+            at += kRecordHead + payload->size();
+            ++ordinal;
         }
-        std::optional<TChange> change = DecodePayload(payload);
-        if (!change) {
+    }
+    for (;; ++ordinal) {
+        const std::optional<std::string_view> payload = PayloadAt(bytes.substr(at), ordinal);
+        std::optional<TChange> change;
+        if (!payload || !(change = DecodePayload(*payload))) {
             break;
         }
         contents.changes.push_back(std::move(*change));
-        at += kRecordHead + length;
+        at += kRecordHead + payload->size();
     }
     contents.validBytes = at;
     contents.fileBytes = bytes.size();
     if (contents.Damaged()) {
         contents.unreadableRecords =
-            RecordsAfterDamage(bytes.substr(at), contents.changes.size()) - contents.changes.size();
+            RecordsAfterDamage(bytes.substr(at), contents.Records()) - contents.Records();
     }
     return contents;
 }

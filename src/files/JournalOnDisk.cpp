@@ -1,5 +1,6 @@
 #include "files/JournalOnDisk.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <ctime>
 #include <exception>
+#include <memory>
 
 #include "files/FileIo.h"
 #include "files/OsError.h"
@@ -50,7 +52,7 @@ std::string ReadAll(const TFd& file) {
 TFoundJournal ReadRegular(const std::string& path, std::int64_t changedAt) {
     using TState = TFoundJournal::TState;
     TFoundJournal found{
-        .state = TState::Unusable, .contents = {}, .changedAt = changedAt, .file = {}};
+        .state = TState::Unusable, .contents = {}, .bytes = {}, .changedAt = changedAt, .file = {}};
     std::shared_ptr<TFd> file;
     std::string bytes;
     try {
@@ -72,8 +74,23 @@ TFoundJournal ReadRegular(const std::string& path, std::int64_t changedAt) {
     } else if (auto contents = ParseJournal(bytes)) {
         found.state = TState::Readable;
         found.contents = std::move(*contents);
+        if (found.contents.Damaged()) {
+            found.bytes = std::move(bytes);
+        }
     }
     return found;
+}
+
+// The first free name dated by the journal's last change.
+std::string FreeAsideName(const std::string& path, std::int64_t changedAt) {
+    const std::string dated = path + "." + DateSuffix(changedAt);
+    for (int n = 1; n <= kMostAsideNames; ++n) {
+        const std::string aside = n == 1 ? dated : dated + "-" + std::to_string(n);
+        if (!Exists(aside)) {
+            return aside;
+        }
+    }
+    throw EInOutError(EInOutError::kAccessDenied);
 }
 
 }  // namespace
@@ -90,6 +107,7 @@ TFoundJournal FindJournal(const std::string& path) {
         return {.state = errno == ENOENT ? TFoundJournal::TState::Missing
                                          : TFoundJournal::TState::Unusable,
                 .contents = {},
+                .bytes = {},
                 .changedAt = static_cast<std::int64_t>(std::time(nullptr)),
                 .file = {}};
     }
@@ -97,6 +115,7 @@ TFoundJournal FindJournal(const std::string& path) {
     if (!S_ISREG(info.st_mode)) {
         return {.state = TFoundJournal::TState::Unusable,
                 .contents = {},
+                .bytes = {},
                 .changedAt = changedAt,
                 .file = {}};
     }
@@ -104,19 +123,28 @@ TFoundJournal FindJournal(const std::string& path) {
 }
 
 std::string SetJournalAside(const std::string& path, std::int64_t changedAt) {
-    const std::string dated = path + "." + DateSuffix(changedAt);
-    for (int n = 1; n <= kMostAsideNames; ++n) {
-        const std::string aside = n == 1 ? dated : dated + "-" + std::to_string(n);
-        if (Exists(aside)) {
-            continue;
-        }
-        if (Sys().Rename(path.c_str(), aside.c_str()) != 0) {
-            ThrowOsError(path);
-        }
-        SyncFolderOf(path);
-        return aside;
+    const std::string aside = FreeAsideName(path, changedAt);
+    if (Sys().Rename(path.c_str(), aside.c_str()) != 0) {
+        ThrowOsError(path);
     }
-    throw EInOutError(EInOutError::kAccessDenied);
+    SyncFolderOf(path);
+    return aside;
+}
+
+std::string CopyJournalAside(const std::string& path, std::int64_t changedAt,
+                             const std::string& bytes) {
+    const std::string aside = FreeAsideName(path, changedAt);
+    TFd copy(aside, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    try {
+        WriteAll(copy, bytes);
+        copy.Fdatasync();
+        copy.Close();
+    } catch (const EInOutError&) {
+        Sys().Unlink(aside.c_str());
+        throw;
+    }
+    SyncFolderOf(aside);
+    return aside;
 }
 
 void RemoveJournal(const std::string& path) {
@@ -127,4 +155,32 @@ void RemoveJournal(const std::string& path) {
         ThrowOsError(path);
     }
     SyncFolderOf(path);
+}
+
+bool HeldByAnotherCopy(const std::string& path) noexcept {
+    const int fd = Sys().Open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
+    const bool held = Sys().Flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    Sys().Close(fd);
+    return held;
+}
+
+void RemoveUnfinishedJournals(const std::string& path) noexcept {
+    const std::string folder = FolderOf(path);
+    const std::string prefix = BaseNameOf(path) + ".new-";
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
+    if (!listing) {
+        return;  // nothing to be seen is nothing to tidy; the next Open looks again
+    }
+    while (const dirent* entry = ::readdir(listing.get())) {
+        const std::string name = entry->d_name;
+        struct stat info {};
+        const std::string unfinished = InFolder(folder, name);
+        if (name.starts_with(prefix) && Sys().Lstat(unfinished.c_str(), &info) == 0 &&
+            S_ISREG(info.st_mode) && !HeldByAnotherCopy(unfinished)) {
+            Sys().Unlink(unfinished.c_str());
+        }
+    }
 }

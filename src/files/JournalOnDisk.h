@@ -28,12 +28,13 @@ struct TFoundJournal {
     };
     TState state = TState::Missing;
     TJournalContents contents;   // when Readable
+    std::string bytes;           // the whole file, when Readable and damaged
     std::int64_t changedAt = 0;  // the last change, seconds since the epoch; when not Missing
     std::shared_ptr<TFd> file;   // open and locked by this copy; for a regular file not Held
 
     // A journal whose changes may be offered: readable, holding changes, and this copy's to
     // take. Bytes after the header that tell no change make a damaged journal, not an empty one.
-    bool HoldsChanges() const { return state == TState::Readable && !contents.changes.empty(); }
+    bool HoldsChanges() const { return state == TState::Readable && contents.Records() > 0; }
     bool Damaged() const { return state == TState::Readable && contents.Damaged(); }
 };
 
@@ -47,5 +48,17 @@ TFoundJournal FindJournal(const std::string& path);
 // returns that name. A link is moved, not what it points to. Throws EInOutError.
 std::string SetJournalAside(const std::string& path, std::int64_t changedAt);
 
+// Writes `bytes`, a journal's as found, under a name of its own dated as SetJournalAside
+// dates it, and returns that name; the journal itself stays as it is. Throws EInOutError.
+std::string CopyJournalAside(const std::string& path, std::int64_t changedAt,
+                             const std::string& bytes);
+
 // Removes the journal; nothing there is no error. Throws EInOutError.
 void RemoveJournal(const std::string& path);
+
+// Whether another running copy holds the lock of the file under the journal's name.
+bool HeldByAnotherCopy(const std::string& path) noexcept;
+
+// Removes the new journals ("<name>.new-…") that a copy ended before it could give them the
+// journal's name; one still locked is being made by a running copy and stays. Never throws.
+void RemoveUnfinishedJournals(const std::string& path) noexcept;

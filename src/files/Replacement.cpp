@@ -21,6 +21,12 @@ bool ExchangeUnsupported(int err) {
     return err == EINVAL || err == ENOSYS || err == ENOTSUP;
 }
 
+// The file a link leads to, where it can be found; else the name as it is.
+std::string Resolved(const std::string& name) {
+    char resolved[PATH_MAX];
+    return ::realpath(name.c_str(), resolved) != nullptr ? std::string(resolved) : name;
+}
+
 // The system will not give the file that owner or group: not allowed for this user, an
 // owner unknown inside a container (EINVAL), or no owners on the file system at all.
 bool OwnerRefused(int err) {
@@ -33,16 +39,31 @@ std::string TReplacement::TemporaryName(const std::string& target) {
     return HiddenSibling(target, "saving");
 }
 
+std::string TReplacement::CompletedName(const std::string& target) {
+    return HiddenSibling(target, "saved");
+}
+
 void TReplacement::RemoveLeftover(const std::string& name) noexcept {
-    std::string target = name;
-    char resolved[PATH_MAX];
-    if (::realpath(name.c_str(), resolved) != nullptr) {
-        target = resolved;
+    const std::string target = Resolved(name);
+    for (const std::string& leftover : {TemporaryName(target), CompletedName(target)}) {
+        struct stat info {};
+        if (Sys().Lstat(leftover.c_str(), &info) == 0) {
+            DiscardFile(leftover);
+        }
     }
-    const std::string leftover = TemporaryName(target);
+}
+
+void TReplacement::PutCompletedInPlace(const std::string& name) noexcept {
+    const std::string target = Resolved(name);
+    const std::string completed = CompletedName(target);
     struct stat info {};
-    if (Sys().Lstat(leftover.c_str(), &info) == 0) {
-        DiscardFile(leftover);
+    if (Sys().Lstat(target.c_str(), &info) != 0 && errno == ENOENT &&
+        Sys().Lstat(completed.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        Sys().Rename(completed.c_str(), target.c_str()) == 0) {
+        try {
+            SyncFolderOf(target);
+        } catch (const EInOutError&) {  // in place; only its durability is left to the system
+        }
     }
 }
 
@@ -146,12 +167,13 @@ void TReplacement::Commit() {
         }
         temporary_.exists = false;
         created_ = true;
+    } else if (!keepAs_.empty() && !LinkCopy()) {
+        CommitByRenames();
     } else if (Sys().Exchange(temporary_.path.c_str(), target_.c_str()) == 0) {
         exchanged_ = true;
     } else if (!ExchangeUnsupported(errno)) {
         ThrowOsError(target_);
     } else {
-        KeepBeforeRename();
         if (Sys().Rename(temporary_.path.c_str(), target_.c_str()) != 0) {
             ThrowOsError(target_);
         }
@@ -160,41 +182,51 @@ void TReplacement::Commit() {
     SyncFolderOf(target_);
 }
 
-// The rename that follows frees the old file: its second name must be there first.
-void TReplacement::KeepBeforeRename() noexcept {
-    if (keepAs_.empty()) {
-        return;
-    }
+// The copy is named before the old file leaves the target's name, so that at no moment is
+// it only under the temporary name, which the next Open or Save clears away. False where the
+// file system has no second names; any other failure costs only the copy, as KeepReplaced
+// then tells.
+bool TReplacement::LinkCopy() noexcept {
     if (Sys().Link(target_.c_str(), keepAs_.c_str()) == 0) {
-        kept_ = true;
-    } else {
-        keepProblem_ = OsError(errno, keepAs_).what();
+        linkedCopy_ = true;
+        return true;
     }
+    if (LinksUnsupported(errno)) {
+        return false;
+    }
+    keepProblem_ = OsError(errno, keepAs_).what();
+    return true;
+}
+
+// Without second names the old file itself becomes the copy, and the new one then takes the
+// target's name. The new file is first moved to the name that says it is whole: a crash
+// between the two moves leaves no target, the copy on the shelf and the whole new file,
+// which the next Open puts in place (PutCompletedInPlace); what lies under the temporary
+// name may be cut short and is never used.
+void TReplacement::CommitByRenames() {
+    const std::string completed = CompletedName(target_);
+    if (Sys().Rename(temporary_.path.c_str(), completed.c_str()) != 0) {
+        ThrowOsError(completed);
+    }
+    temporary_.path = completed;
+    SyncFolderOf(target_);
+    if (Sys().Rename(target_.c_str(), keepAs_.c_str()) != 0) {
+        keepProblem_ = OsError(errno, keepAs_).what();
+    } else {
+        movedToCopy_ = true;
+        SyncFolderOf(keepAs_);
+    }
+    if (Sys().Rename(temporary_.path.c_str(), target_.c_str()) != 0) {
+        ThrowOsError(target_);
+    }
+    temporary_.exists = false;
 }
 
 std::string TReplacement::KeepReplaced() noexcept {
     if (keepAs_.empty() || !targetExists_ || !keepProblem_.empty()) {
         return keepProblem_;
     }
-    if (!kept_ && exchanged_) {
-        // After the swap the old file lies under the temporary name.
-        if (Sys().Link(temporary_.path.c_str(), keepAs_.c_str()) == 0) {
-            kept_ = true;
-        } else if (errno == EPERM || errno == ENOTSUP) {
-            // No second names on this file system: the old file moves instead.
-            struct stat info {};
-            if (Sys().Lstat(keepAs_.c_str(), &info) != 0 && errno == ENOENT &&
-                Sys().Rename(temporary_.path.c_str(), keepAs_.c_str()) == 0) {
-                temporary_.exists = false;
-                kept_ = true;
-            }
-        }
-        if (!kept_) {
-            keepProblem_ = OsError(errno, keepAs_).what();
-            return keepProblem_;
-        }
-        exchanged_ = false;  // the old file is kept; nothing to swap back any more
-    }
+    exchanged_ = false;  // the old file is kept; nothing to swap back any more
     try {
         SyncFolderOf(keepAs_);
         SyncFolderOf(target_);
@@ -209,8 +241,15 @@ void TReplacement::Rollback() noexcept {
         exchanged_ = Sys().Exchange(temporary_.path.c_str(), target_.c_str()) != 0;
     } else if (created_) {
         created_ = Sys().Unlink(target_.c_str()) != 0;
-    } else {
+    } else if (movedToCopy_ && temporary_.exists) {
+        // The old file went to the copy's name, and the new one never took the target's.
+        movedToCopy_ = Sys().Rename(keepAs_.c_str(), target_.c_str()) != 0;
+    } else if (!linkedCopy_) {
         return;
+    }
+    // The copy of a file that stays the current one is only a second name for it.
+    if (linkedCopy_ && !exchanged_ && Sys().Unlink(keepAs_.c_str()) == 0) {
+        linkedCopy_ = false;
     }
     try {
         SyncFolderOf(target_);

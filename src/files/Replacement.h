@@ -48,7 +48,9 @@ public:
     void Rollback() noexcept;
 
     // Keeps the file that Commit replaces under `name`, instead of discarding it: the old
-    // file gets a second name, so nothing is copied. To be set before Commit.
+    // file gets a second name before it is replaced, so nothing is copied; where the file
+    // system has no second names, the old file moves to `name` and the new one then takes its
+    // place. To be set before Commit.
     void KeepReplacedAs(std::string name) { keepAs_ = std::move(name); }
 
     // After a Commit that nothing will undo any more: the replaced file under the name
@@ -57,18 +59,28 @@ public:
     std::string KeepReplaced() noexcept;
 
     static std::string TemporaryName(const std::string& target);
+    // Where the new file waits, whole, while the old one becomes the copy on a file system
+    // without second names.
+    static std::string CompletedName(const std::string& target);
 
     // Removes what a save that a crash or a power cut interrupted left under the temporary
-    // name of `name` (of the file a link points to, for a link). Only to be called while no
-    // other copy of the program can be saving this file. Never throws.
+    // and the completed names of `name` (of the file a link points to, for a link). Only to
+    // be called while no other copy of the program can be saving this file. Never throws.
     static void RemoveLeftover(const std::string& name) noexcept;
+
+    // Finishes a save that a crash interrupted after the old file had become the copy: where
+    // nothing is under `name`, the completed new file takes it. Only to be called while no
+    // other copy of the program can be saving this file. Never throws: where the move fails,
+    // the file stays for the next try.
+    static void PutCompletedInPlace(const std::string& name) noexcept;
 
 private:
     void ResolveTarget(const std::string& name);
     void CreateTemporary();
     void KeepOwner(const struct stat& temporary);
     void RequireOwnTemporary() const;
-    void KeepBeforeRename() noexcept;
+    bool LinkCopy() noexcept;
+    void CommitByRenames();
 
     // Removes the temporary file, whatever it holds by then, when the replacement is done
     // with it or its construction fails half way. Should that fail, the next save removes it.
@@ -90,6 +102,7 @@ private:
     bool exchanged_ = false;
     bool created_ = false;
     std::string keepAs_;
-    std::string keepProblem_;  // what stopped the kept name, once tried
-    bool kept_ = false;
+    std::string keepProblem_;   // what stopped the kept name, once tried
+    bool linkedCopy_ = false;   // the copy is a second name of the old file
+    bool movedToCopy_ = false;  // the old file itself went to the copy's name
 };

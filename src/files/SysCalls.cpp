@@ -5,6 +5,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace {
 
 TSysCalls realCalls;
@@ -71,6 +73,10 @@ int TSysCalls::Flock(int fd, int operation) {
 }
 int TSysCalls::Exchange(const char* first, const char* second) {
     return ::renameat2(AT_FDCWD, first, AT_FDCWD, second, RENAME_EXCHANGE);
+}
+
+bool LinksUnsupported(int err) {
+    return err == EPERM || err == ENOTSUP || err == ENOSYS || err == EXDEV;
 }
 
 TSysCalls& Sys() {

@@ -36,6 +36,10 @@ public:
     virtual int Exchange(const char* first, const char* second);
 };
 
+// A Link failed because the file system has no second names for a file (FAT, some network
+// and FUSE ones), or will not give this user one.
+bool LinksUnsupported(int err);
+
 // The calls in use: the real ones unless a test has put others in their place.
 TSysCalls& Sys();
 

@@ -19,22 +19,30 @@ QString Name(const std::string& name) {
     return QString::fromStdString(name);
 }
 
+// The restore of a kept copy that the changes start from is said before them.
+QString RestoredFrom(const TRestoreOffer& offer) {
+    return offer.restoredFrom.empty()
+               ? QString()
+               : QStringLiteral("Они начинаются с восстановления данных из копии \"%1\".\n\n")
+                     .arg(Name(offer.restoredFrom));
+}
+
 QString AskRestore(const TRestoreOffer& offer) {
     if (offer.keptAs.empty()) {
-        return QStringLiteral(
-                   "Найдены несохранённые изменения (записей в журнале: %1) от %2.\n\n"
-                   "Восстановить их?")
-            .arg(offer.changes)
-            .arg(JournalDate(offer.changedAt));
+        return QStringLiteral("Найдены несохранённые изменения (записей в журнале: %1) от %2.\n\n")
+                   .arg(offer.changes)
+                   .arg(JournalDate(offer.changedAt)) +
+               RestoredFrom(offer) + QStringLiteral("Восстановить их?");
     }
     return QStringLiteral(
                "Найдены несохранённые изменения (записей в журнале: %1) от %2, но журнал "
                "повреждён: не удалось прочитать записей, следующих за ними: %3.\n\n"
-               "Весь журнал сохранён в файле \"%4\".\n\nВосстановить прочитанные изменения?")
-        .arg(offer.changes)
-        .arg(JournalDate(offer.changedAt))
-        .arg(offer.unreadable)
-        .arg(Name(offer.keptAs));
+               "Весь журнал сохранён в файле \"%4\".\n\n")
+               .arg(offer.changes)
+               .arg(JournalDate(offer.changedAt))
+               .arg(offer.unreadable)
+               .arg(Name(offer.keptAs)) +
+           RestoredFrom(offer) + QStringLiteral("Восстановить прочитанные изменения?");
 }
 
 QString UnprotectedNotice(const TUnprotected& why) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "DocumentTestSupport.h"
 #include "document/DocumentObserver.h"
 #include "document/DocumentQuestions.h"
 #include "document/RegisterDocument.h"
@@ -73,20 +74,6 @@ public:
     }
     std::vector<std::string> events;
 };
-
-class TNoProgress : public TProgress {
-public:
-    void Report(std::uint64_t, std::uint64_t) override {}
-};
-
-// Open as the main window runs it, the work on this thread.
-void Open(TRegisterDocument& document) {
-    ASSERT_TRUE(document.BaseFileExists());
-    ASSERT_TRUE(document.BeginOpen());
-    TNoProgress progress;
-    document.Install(document.OpenWork()(progress));
-    document.Recover();
-}
 
 class RegisterDocumentTest : public TWorkFolder {
 protected:

@@ -2,6 +2,7 @@
 // which of them are kept, and a Save that cannot keep one.
 #include "files/Backups.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -13,6 +14,7 @@
 
 #include "FilesTestSupport.h"
 #include "common/FullShelf.h"
+#include "files/FileIdentity.h"
 #include "files/Paths.h"
 #include "files/SysCalls.h"
 
@@ -32,7 +34,17 @@ std::unique_ptr<Torvel> RegisterOf(int count, int save) {
     return registry;
 }
 
-// Saves the register of an office folder, not the working one, with a clock the test sets.
+// The file's modification time, to the second.
+void SetModified(const std::string& path, std::time_t when) {
+    const timespec times[2] = {{.tv_sec = when, .tv_nsec = 0}, {.tv_sec = when, .tv_nsec = 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// 2026-03-01 08:00:00 UTC: when the register of the office folder was first written.
+constexpr std::time_t kFirstWritten = kFirstMorning - 60 * 60;
+
+// Saves the register of an office folder, not the working one, each Save at a moment the test
+// sets: the file it writes is dated then.
 class TBackupFolder : public TWorkFolder {
 protected:
     void SetUp() override {
@@ -43,14 +55,18 @@ protected:
         std::filesystem::create_directory(office_);
         base_.name = InFolder(office_, kBaseFileName);
         WriteBytes(base_.name, "");
+        SetModified(base_.name, kFirstWritten);
         OpenBaseFiles(base_, types_, registry_);
     }
 
     // Saves a register of `count` entries at `now`; the copy's problem, empty when kept.
     std::string SaveAt(std::time_t now, int count, int save) {
-        const TBackupShelf shelf(base_.name, [now] { return now; });
+        const TBackupShelf shelf(base_.name);
         const auto registry = RegisterOf(count, save);
-        return SaveBaseFiles(base_, types_, *registry, nullptr, &shelf);
+        std::string problem = SaveBaseFiles(base_, types_, *registry, nullptr, &shelf);
+        SetModified(base_.name, now);
+        base_.seen = IdentityOf(base_.name);
+        return problem;
     }
 
     std::vector<std::string> ShelfNames() const {
@@ -67,14 +83,21 @@ protected:
     std::unique_ptr<Torvel> registry_;
 };
 
+// Each copy is named, and listed, by when its contents were saved: the time of the Save that
+// wrote them, not of the one that replaced them.
 TEST_F(TBackupFolder, EachSaveKeepsTheFileItReplacesByteForByteUnderItsDateAndCount) {
     ASSERT_EQ(SaveAt(kFirstMorning, 3, 1), "");
     const std::string first = ReadBytes(base_.name);
     ASSERT_EQ(SaveAt(kFirstMorning + 75, 5, 2), "");
-    EXPECT_EQ(ShelfNames(), (std::vector<std::string>{"baza-2026-03-01-09-01-15-3.txt",
-                                                      "baza-2026-03-01-09-00-00-0.txt"}));
-    EXPECT_EQ(ReadBytes(office_ + "/.orvel-backups/baza-2026-03-01-09-01-15-3.txt"), first);
-    EXPECT_EQ(ReadBytes(office_ + "/.orvel-backups/baza-2026-03-01-09-00-00-0.txt"), "");
+    EXPECT_EQ(ShelfNames(), (std::vector<std::string>{"baza-2026-03-01-09-00-00-3.txt",
+                                                      "baza-2026-03-01-08-00-00-0.txt"}));
+    EXPECT_EQ(ReadBytes(office_ + "/.orvel-backups/baza-2026-03-01-09-00-00-3.txt"), first);
+    EXPECT_EQ(ReadBytes(office_ + "/.orvel-backups/baza-2026-03-01-08-00-00-0.txt"), "");
+    const std::vector<TBackup> listed = TBackupShelf(base_.name).List();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].date + " " + listed[0].time, "2026-03-01 09:00:00");
+    EXPECT_EQ(listed[0].entries, 3);
+    EXPECT_EQ(listed[1].date + " " + listed[1].time, "2026-03-01 08:00:00");
     // The files of the register are the new ones, and nothing else is left beside them.
     EXPECT_EQ(FolderEntries(office_),
               (std::set<std::string>{"baza.txt", "typefile", ".orvel-backups"}));
@@ -87,11 +110,11 @@ TEST_F(TBackupFolder, CopiesWithinOneSecondGetFurtherNames) {
     }
     EXPECT_EQ(ShelfNames(), (std::vector<std::string>{"baza-2026-03-01-09-00-00-1-2.txt",
                                                       "baza-2026-03-01-09-00-00-1.txt",
-                                                      "baza-2026-03-01-09-00-00-0.txt"}));
+                                                      "baza-2026-03-01-08-00-00-0.txt"}));
 }
 
 // One Save on each of nine days, then 25 on the tenth: the last 20 copies stay, and the newest
-// of each of the last seven days with a Save; the three oldest days and the five oldest copies
+// of each of the last seven days with a Save; the three oldest days and the four oldest copies
 // of the tenth day go.
 TEST_F(TBackupFolder, KeepsTheLastTwentyAndOnePerDayOfTheLastSevenDays) {
     int save = 0;
@@ -104,15 +127,14 @@ TEST_F(TBackupFolder, KeepsTheLastTwentyAndOnePerDayOfTheLastSevenDays) {
         ++save;
     }
     std::vector<std::string> expected;
-    for (int minute = 24; minute >= 5; --minute) {  // the file each of the last 20 Saves replaced
+    for (int minute = 23; minute >= 4; --minute) {  // the files of the Saves before the last
         char name[64];
-        std::snprintf(name, sizeof name, "baza-2026-03-10-09-%02d-00-%d.txt", minute,
-                      9 + minute - 1);
+        std::snprintf(name, sizeof name, "baza-2026-03-10-09-%02d-00-%d.txt", minute, 9 + minute);
         expected.push_back(name);
     }
-    for (int day = 9; day >= 4; --day) {  // the first Save of each day replaced the day before's
+    for (int day = 9; day >= 4; --day) {  // the file each day's Save wrote
         char name[64];
-        std::snprintf(name, sizeof name, "baza-2026-03-%02d-09-00-00-%d.txt", day, day - 2);
+        std::snprintf(name, sizeof name, "baza-2026-03-%02d-09-00-00-%d.txt", day, day - 1);
         expected.push_back(name);
     }
     EXPECT_EQ(ShelfNames(), expected);
@@ -182,7 +204,7 @@ TEST_P(TBackupOnFullDisk, TheSaveSucceedsAndSaysWhyNoCopyWasKept) {
     EXPECT_EQ(FolderEntries(office_), expectedFolder);
     // The next Save, with room again, keeps its copy.
     EXPECT_EQ(SaveAt(kFirstMorning + 60, 4, 8), "");
-    EXPECT_EQ(ShelfNames(), std::vector<std::string>{"baza-2026-03-01-09-01-00-4.txt"});
+    EXPECT_EQ(ShelfNames(), std::vector<std::string>{"baza-2026-03-01-09-00-00-4.txt"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Shelf, TBackupOnFullDisk, testing::Bool(),
@@ -206,7 +228,7 @@ TEST_F(TBackupFolder, KeepsTheCopyWhereNamesCannotBeSwapped) {
     TNoExchange calls;
     TSysCallsOverride override(calls);
     ASSERT_EQ(SaveAt(kFirstMorning + 1, 3, 2), "");
-    EXPECT_EQ(ReadBytes(office_ + "/.orvel-backups/baza-2026-03-01-09-00-01-2.txt"), before);
+    EXPECT_EQ(ReadBytes(office_ + "/.orvel-backups/baza-2026-03-01-09-00-00-2.txt"), before);
     EXPECT_EQ(FolderEntries(office_),
               (std::set<std::string>{"baza.txt", "typefile", ".orvel-backups"}));
 }
@@ -223,7 +245,8 @@ TEST_F(TBackupFolder, AShelfThatIsALinkIsRefused) {
 // Another program changed "baza.txt" since it was read: its copy counts the lines it holds.
 TEST_F(TBackupFolder, CountsTheEntriesOfAFileChangedMeanwhile) {
     WriteBytes(base_.name, "a b c d e f g h\r\n\r\nlast line without a break");
-    ASSERT_EQ(SaveAt(kFirstMorning, 1, 1), "");
+    SetModified(base_.name, kFirstMorning);
+    ASSERT_EQ(SaveAt(kFirstMorning + 60, 1, 1), "");
     EXPECT_EQ(ShelfNames(), std::vector<std::string>{"baza-2026-03-01-09-00-00-3.txt"});
 }
 

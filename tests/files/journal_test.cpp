@@ -2,6 +2,7 @@
 // what Open finds under its name.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -93,6 +94,51 @@ TEST(JournalFormat, TheChangesThatTakeOthersBackByteForByte) {
     ASSERT_TRUE(contents);
     EXPECT_EQ(contents->changes, FixtureUndoChanges());
     EXPECT_FALSE(contents->Damaged());
+}
+
+// After a restore from a kept copy the journal's first record names the copy: its file name
+// on the shelf and what tells its bytes; the changes follow it from ordinal 1 on.
+TEST(JournalFormat, TheRestoreOfAKeptCopyByteForByte) {
+    const TRestoredCopy copy{.name = "baza-2026-03-01-09-00-00-4.txt",
+                             .size = 0x0102030405060708ULL,
+                             .hash = 0x1122334455667788ULL};
+    const std::string payload = std::string("\x80\0\0\0\0\x1e\0\0\0", 9) + copy.name +
+                                "\x08\x07\x06\x05\x04\x03\x02\x01" +
+                                "\x88\x77\x66\x55\x44\x33\x22\x11";
+    const std::uint32_t crc = Crc32c(payload, Crc32c(std::string(8, '\0')));
+    std::string record = std::string("\x37\0\0\0", 4);  // 55 bytes of payload
+    for (int i = 0; i < 4; ++i) {
+        record += static_cast<char>((crc >> (8 * i)) & 0xFF);
+    }
+    record += payload;
+    EXPECT_EQ(EncodeJournalRestore(copy), record);
+
+    const std::vector<TChange> changes{TChange::Delete(2), TChange::Sort(1)};
+    const std::string bytes = EncodeJournal(kFixtureBase, copy, changes);
+    EXPECT_EQ(bytes, EncodeJournalHeader(kFixtureBase) + record +
+                         EncodeJournalRecord(changes[0], 1) + EncodeJournalRecord(changes[1], 2));
+    const auto contents = ParseJournal(bytes);
+    ASSERT_TRUE(contents);
+    EXPECT_EQ(contents->restored, copy);
+    EXPECT_EQ(contents->changes, changes);
+    EXPECT_FALSE(contents->Damaged());
+
+    // Damage after the restore keeps the restore and the changes before it.
+    std::string spoilt = bytes;
+    spoilt[bytes.size() - 2] ^= 0x01;
+    const auto damaged = ParseJournal(spoilt);
+    ASSERT_TRUE(damaged);
+    EXPECT_EQ(damaged->restored, copy);
+    EXPECT_EQ(damaged->changes, std::vector<TChange>{TChange::Delete(2)});
+    EXPECT_EQ(damaged->unreadableRecords, 1u);
+    // A restore anywhere but first is no change: the journal ends before it.
+    const auto misplaced =
+        ParseJournal(EncodeJournalHeader(kFixtureBase) + EncodeJournalRecord(changes[0], 0) +
+                     EncodeJournalRestore(copy));
+    ASSERT_TRUE(misplaced);
+    EXPECT_FALSE(misplaced->restored);
+    EXPECT_EQ(misplaced->changes, std::vector<TChange>{TChange::Delete(2)});
+    EXPECT_TRUE(misplaced->Damaged());
 }
 
 // A Reorder is as long as the register: a damaged record before one of a million entries
@@ -471,6 +517,24 @@ TEST_F(JournalWriterTest, BeginRemovesItsOwnFileAndStartsANewJournalWithTheNextC
     EXPECT_EQ(ParseJournal(ReadBytes(path_))->base, saved);
 }
 
+// The restore is a change like any other: in the file at once, before any change after it.
+TEST_F(JournalWriterTest, ARestoreIsWrittenAtOnceAndTheChangesFollowIt) {
+    const TRestoredCopy copy{.name = "baza-2026-03-01-09-00-00-4.txt", .size = 10, .hash = 20};
+    TJournal journal(path_);
+    journal.Begin(kFixtureBase);
+    journal.Append(TChange::Delete(1));
+    journal.Restored(kFixtureBase, copy);
+    EXPECT_EQ(ReadBytes(path_), EncodeJournal(kFixtureBase, copy, {}));
+    journal.Append(TChange::Sort(2));
+    EXPECT_EQ(ReadBytes(path_), EncodeJournal(kFixtureBase, copy, {TChange::Sort(2)}));
+    EXPECT_EQ(journal.Gap(), TJournal::TGap::None);
+    // Begin gives the restore up with the changes.
+    journal.Begin(kFixtureBase);
+    EXPECT_FALSE(fs::exists(path_));
+    journal.Append(TChange::Sort(3));
+    EXPECT_EQ(ReadBytes(path_), EncodeJournal(kFixtureBase, std::nullopt, {TChange::Sort(3)}));
+}
+
 TEST_F(JournalWriterTest, ContinuesAFoundJournalAfterItsRecords) {
     const std::string bytes = Fixture("journal.bin");
     WriteBytes(path_, bytes.substr(0, RecordEnds(FixtureChanges())[2]));
@@ -486,13 +550,24 @@ TEST_F(JournalWriterTest, ContinuesAFoundJournalAfterItsRecords) {
 
 // Another copy's journal under the name (here one written by hand) is never written to,
 // replaced or removed; the changes go on unprotected and the journal says why.
+// Another running copy's journal is told as such; a file under the name that no running copy
+// holds, and this one may not replace, is a journal that cannot be made, never another copy's.
 TEST_F(JournalWriterTest, AnotherCopysJournalUnderTheNameIsLeftAlone) {
     const std::string theirs = Journal(kFixtureBase, {TChange::Delete(1)});
     WriteBytes(path_, theirs);
     TJournal journal(path_);
     journal.Begin(kFixtureBase);
     journal.Append(TChange::Sort(1));
-    EXPECT_EQ(journal.Gap(), TJournal::TGap::NameTaken);
+    EXPECT_EQ(journal.Gap(), TJournal::TGap::CannotCreate);
+    EXPECT_EQ(journal.GapReason(), "File access denied");
+    {
+        const int theirLock = ::open(path_.c_str(), O_RDONLY);
+        ASSERT_EQ(::flock(theirLock, LOCK_EX | LOCK_NB), 0);
+        journal.Begin(kFixtureBase);
+        journal.Append(TChange::Sort(1));
+        EXPECT_EQ(journal.Gap(), TJournal::TGap::NameTaken);
+        ::close(theirLock);
+    }
     journal.Begin(std::nullopt);
     EXPECT_EQ(ReadBytes(path_), theirs);
     EXPECT_EQ(FolderEntries(Folder()), std::set<std::string>{path_});

@@ -1,8 +1,10 @@
 // Registers of other folders: the caption, the switch to another folder with unsaved data,
 // the recent folders, and the copies Saves keep, restored and saved again.
 #include <QAction>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -33,15 +35,6 @@ const QByteArray kStartLines =
     "GAZ Black B2 50 2010 Petrov Petr Mira 1\r\n";
 const QByteArray kOtherLines = "ZIL Blue C3 71 2006 Sidorov Oleg Tverskaya 8\r\n";
 
-// 2026-03-01 09:00:00 UTC, a minute further at each reading.
-class TTicking {
-public:
-    std::time_t operator()() { return now_ += 60; }
-
-private:
-    std::time_t now_ = 1772355600;
-};
-
 void WriteFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -51,6 +44,11 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
 QByteArray ReadFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// When the file's contents were saved, as a copy's name and the restore box tell it.
+QDateTime Modified(const QString& path) {
+    return QFileInfo(path).fileTime(QFileDevice::FileModificationTime);
 }
 
 }  // namespace
@@ -83,7 +81,6 @@ private:
     std::unique_ptr<TDialogQuestions> questions_;
     std::unique_ptr<TRegisterDocument> document_;
     std::unique_ptr<TMainWindow> form_;
-    TTicking clock_;
 };
 
 void TestFolders::initTestCase() {
@@ -103,7 +100,6 @@ void TestFolders::init() {
     WriteFile(otherFolder() + QStringLiteral("/baza.txt"), kOtherLines);
     QVERIFY(QDir::setCurrent(startFolder()));
     dialogs_.Clear();
-    clock_ = {};
 }
 
 void TestFolders::cleanup() {
@@ -120,7 +116,6 @@ void TestFolders::Build(const QString& folder) {
     questions_ = std::make_unique<TDialogQuestions>(dialogs_);
     document_ =
         std::make_unique<TRegisterDocument>(*questions_, QFile::encodeName(folder).toStdString());
-    document_->SetBackupClock([this] { return clock_(); });
     form_ = std::make_unique<TMainWindow>(*document_, dialogs_);
 }
 
@@ -220,11 +215,13 @@ void TestFolders::theNewFolderIsWhatOpenAndSaveWorkOn() {
 
     document_->Apply(TChange::Delete(1));
     QVERIFY(QFile::exists(otherFolder() + u"/.baza.txt.journal"_qs));
+    const QDateTime written = Modified(otherFolder() + u"/baza.txt"_qs);
     Save();
     QCOMPARE(ReadFile(otherFolder() + u"/baza.txt"_qs), QByteArray());
     QCOMPARE(ReadFile(otherFolder() + u"/typefile"_qs), QByteArray());
     const QStringList copies = QDir(otherFolder() + u"/.orvel-backups"_qs).entryList(QDir::Files);
-    QCOMPARE(copies, QStringList{u"baza-2026-03-01-09-01-00-1.txt"_qs});
+    QCOMPARE(copies,
+             QStringList{u"baza-%1-1.txt"_qs.arg(written.toString(u"yyyy-MM-dd-HH-mm-ss"))});
     // Nothing of the other register reached the start folder (the lock file is the test's).
     QCOMPARE(QDir(startFolder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
              (QStringList{u".baza.txt.lock"_qs, u"baza.txt"_qs}));
@@ -274,9 +271,11 @@ void TestFolders::recentFoldersKeepFiveAndDropOneThatHasGone() {
 void TestFolders::restoredCopyIsUnsavedUntilSavedByteForByte() {
     Build();
     Open();
+    const QDateTime loaded = Modified(QStringLiteral("baza.txt"));
     document_->Apply(TChange::Delete(1));
     Save();
     const QByteArray firstSave = ReadFile(QStringLiteral("baza.txt"));
+    const QDateTime firstSaved = Modified(QStringLiteral("baza.txt"));
     document_->Apply(TChange::Delete(1));
     Save();
     QCOMPARE(ReadFile(QStringLiteral("baza.txt")), QByteArray());
@@ -285,9 +284,12 @@ void TestFolders::restoredCopyIsUnsavedUntilSavedByteForByte() {
     dialogs_.QueueChoice(0);
     Action(*form_, u"ActionRestoreBackup"_qs)->trigger();
     QCOMPARE(dialogs_.Boxes().front().type, FakeDialogs::Type::Choice);
+    // Each copy by when its contents were saved, newest first.
+    const auto item = [](const QDateTime& saved, int entries) {
+        return saved.toString(u"dd.MM.yyyy HH:mm:ss") + u" — записей: %1"_qs.arg(entries);
+    };
     QCOMPARE(dialogs_.Boxes().front().text,
-             QStringLiteral("Восстановить из копии\n01.03.2026 09:02:00 — записей: 1\n"
-                            "01.03.2026 09:01:00 — записей: 2"));
+             u"Восстановить из копии\n"_qs + item(firstSaved, 1) + u'\n' + item(loaded, 2));
     QCOMPARE(dialogs_.Boxes().back().type, FakeDialogs::Type::Notify);
     // Shown and unsaved; the register's files as they were.
     QVERIFY(!document_->Saved());
