@@ -131,7 +131,7 @@ $$;
 -- keep_changes changes whatever their age. orvel_prune_log() removes the rest.
 CREATE TABLE IF NOT EXISTS orvel_log_policy (
     only_row boolean PRIMARY KEY DEFAULT true CHECK (only_row),
-    keep_days integer NOT NULL DEFAULT 400 CHECK (keep_days >= 1),
+    keep_days integer NOT NULL DEFAULT 400 CHECK (keep_days >= 0),
     keep_changes bigint NOT NULL DEFAULT 100000 CHECK (keep_changes >= 1)
 );
 INSERT INTO orvel_log_policy DEFAULT VALUES ON CONFLICT (only_row) DO NOTHING;
