@@ -7,6 +7,7 @@
 #include "document/RegisterDocument.h"
 #include "files/InOutError.h"
 #include "files/Paths.h"
+#include "server/LogVerifier.h"
 #include "server/SharedRegister.h"
 #include "ui/AddWindow.h"
 #include "ui/CommandBoundary.h"
@@ -36,6 +37,21 @@ int main(int argc, char* argv[]) {
             try {
                 InitServer(line.connection);
                 std::cout << program << ": the database holds the shared register's tables\n";
+                return 0;
+            } catch (const EInOutError& error) {
+                std::cerr << program << ": " << error.what() << '\n';
+                return 1;
+            }
+        case TCommandLine::TKind::VerifyLog:
+            try {
+                const TLogVerdict verdict = VerifyLog(line.connection);
+                if (!verdict.intact) {
+                    std::cerr << program << ": the log is broken: " << verdict.finding << '\n';
+                    return 1;
+                }
+                std::cout << program << ": the log is intact: " << verdict.rows << " changes, rows "
+                          << verdict.firstSeq << " to " << verdict.lastSeq
+                          << "; the hash of the last: " << verdict.headHash << '\n';
                 return 0;
             } catch (const EInOutError& error) {
                 std::cerr << program << ": " << error.what() << '\n';

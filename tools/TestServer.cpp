@@ -160,6 +160,10 @@ std::string TTestServer::NewDatabase() {
     const std::string name = "register_" + std::to_string(++databases_);
     TPgConnection(ConnInfo("postgres"))
         .Exec("CREATE DATABASE " + name + " TEMPLATE orvel_template");
+    // A copy takes the template's tables but not its settings and rights as a database; the
+    // checkpoint keeps them through a crash of a server that commits without waiting.
+    InitServer(ConnInfo(name));
+    TPgConnection(ConnInfo(name)).Exec("CHECKPOINT");
     return name;
 }
 

@@ -78,6 +78,8 @@ TCommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
             return OnServer(TCommandLine::TKind::Run, argument, arguments, at);
         } else if (options && argument == "--init-server") {
             return OnServer(TCommandLine::TKind::InitServer, argument, arguments, at);
+        } else if (options && argument == "--verify-log") {
+            return OnServer(TCommandLine::TKind::VerifyLog, argument, arguments, at);
         } else if (options && argument.size() > 1 && argument.front() == '-') {
             return Refuse(argument, "unknown option (try --help)");
         } else {
@@ -101,7 +103,7 @@ std::string UsageText(const std::string& program) {
            " [FOLDER | FILE]\n"
            "   or: " +
            program +
-           " --server CONNINFO | --init-server CONNINFO\n"
+           " --server CONNINFO | --init-server CONNINFO | --verify-log CONNINFO\n"
            "Keeps the register of motor vehicles and their owners in the files baza.txt and\n"
            "typefile of a folder, or in a register that an office shares on a PostgreSQL server.\n"
            "\n"
@@ -109,6 +111,7 @@ std::string UsageText(const std::string& program) {
            "  FILE                   the register's baza.txt, standing for its folder\n"
            "  --server CONNINFO      work on the shared register of that database\n"
            "  --init-server CONNINFO give that database the shared register's tables and roles\n"
+           "  --verify-log CONNINFO  check the hash chain of that register's log and its entries\n"
            "  --help                 print this text and exit\n"
            "  --version              print the version and exit\n"
            "\n"
@@ -116,5 +119,6 @@ std::string UsageText(const std::string& program) {
            "(postgresql://...) or service (\"service=office\"); passwords come from ~/.pgpass or\n"
            "are asked for. Without FOLDER, FILE or --server the register is the one of the\n"
            "current folder.\n"
-           "Exit status: 0; 1 when --init-server fails; 2 when the arguments cannot be used.\n";
+           "Exit status: 0; 1 when --init-server fails or --verify-log finds the log broken or\n"
+           "cannot read it; 2 when the arguments cannot be used.\n";
 }

@@ -22,8 +22,10 @@ struct TServerChange {
     TChange::TValues values;
 };
 
-// Makes the change in the transaction open on the connection, which holds the register's
-// row, and logs it under the number `seq` and the client's id. False, having changed
-// nothing, when the rows it expects are no longer as it expects them.
-bool MakeOnServer(TPgConnection& connection, const TServerChange& change, std::int64_t seq,
+// Makes the change on the server by one call of the schema's function for it, which checks
+// the rows it expects, makes the change and logs it under the client's id, in one statement.
+// False, having changed nothing, when the rows are no longer as it expects them; true also
+// when the log holds the change under that id already (a retry after a lost
+// acknowledgement), which is then not made again.
+bool MakeOnServer(TPgConnection& connection, const TServerChange& change,
                   const std::string& changeId);

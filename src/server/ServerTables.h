@@ -14,10 +14,6 @@ inline constexpr const char* kValueColumns =
 // The log's kind of a register filled anew by an upload; the others are TChangeKind's.
 inline constexpr int kUploadKind = 100;
 
-// Entries lie this far apart in the register's order, so that an entry put back between two
-// others mostly finds room there; where none is left, the order is numbered anew.
-inline constexpr std::int64_t kGap = 65536;
-
 // The column each sort key orders by, as Torvel::SortBy; none for another key.
 const char* SortColumn(std::int32_t key);
 

@@ -18,7 +18,30 @@ extern const char* const kServerSchemaSql;
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
+
+// PostgreSQL's text form of a bytea[] of the entries' values from `first` to before `end`,
+// eight for each entry in field order.
+std::string ByteaArray(const Torvel& source, std::int32_t first, std::int32_t end) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text = "{";
+    for (std::int32_t i = first; i < end; ++i) {
+        for (const std::string_view value : source.Views(i)) {
+            if (text.size() > 1) {
+                text += ',';
+            }
+            text += "\"\\\\x";
+            for (const char c : value) {
+                const auto byte = static_cast<unsigned char>(c);
+                text += kHex[byte >> 4];
+                text += kHex[byte & 0xF];
+            }
+            text += '"';
+        }
+    }
+    return text + "}";
+}
+
 // The indices of the positions in ascending order of position.
 std::vector<std::uint32_t> OrderOf(const std::vector<std::int64_t>& positions) {
     std::vector<std::uint32_t> order(positions.size());
@@ -179,6 +202,23 @@ TSharedRows TSharedRegister::ReadAll(TProgress* progress) {
 }
 
 // The server's estimate, for the progress shown; none before the table was first analysed.
+void TSharedRegister::CheckSchemaVersion() {
+    const TPgResult found = connection_.Exec(
+        "SELECT CASE WHEN to_regclass('orvel_schema') IS NOT NULL THEN (SELECT version FROM "
+        "orvel_schema) END");
+    const std::string_view version = PQgetvalue(found.get(), 0, 0);
+    if (version == std::to_string(kSchemaVersion)) {
+        return;
+    }
+    if (!version.empty() && std::stoi(std::string(version)) < kSchemaVersion) {
+        throw EInOutError::Server(
+            "The server's register was made by an older ORVEL: the database's owner upgrades it "
+            "with orvel --init-server");
+    }
+    throw EInOutError::Server(
+        "The database holds no register of this version of ORVEL (orvel --init-server)");
+}
+
 std::uint64_t TSharedRegister::ExpectedEntries() {
     const TPgResult estimate = connection_.Exec(
         "SELECT greatest(reltuples, 0)::bigint FROM pg_class WHERE oid = 'orvel_entry'::regclass");
@@ -190,18 +230,7 @@ TSharedRegister::TSnapshot TSharedRegister::BeginSnapshot(std::unique_ptr<TPgCon
     constexpr std::int64_t kPagesForTwo = 1024;
     for (int attempt = 0;; ++attempt) {
         connection_.Exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
-        const TPgResult found = connection_.Exec("SELECT to_regclass('orvel_schema') IS NOT NULL");
-        const bool current =
-            std::string_view(PQgetvalue(found.get(), 0, 0)) == "t" &&
-            std::string_view(PQgetvalue(
-                connection_
-                    .Exec("SELECT version = $1 FROM orvel_schema", TPgParams().Int(kSchemaVersion))
-                    .get(),
-                0, 0)) == "t";
-        if (!current) {
-            throw EInOutError::Server(
-                "The database holds no register of this version of ORVEL (orvel --init-server)");
-        }
+        CheckSchemaVersion();
         const TPgResult state = connection_.Exec(
             "SELECT last_seq, pg_relation_size('orvel_entry') / "
             "current_setting('block_size')::bigint FROM orvel_register");
@@ -304,35 +333,9 @@ TCommitResult TSharedRegister::Commit(const TChange& change, const std::string& 
     if (!plan) {
         return TCommitResult::NothingToChange;
     }
-    const bool applied = Transact(*plan, changeId);
+    const bool applied = MakeOnServer(connection_, *plan, changeId);
     Fetch();
     return applied ? TCommitResult::Applied : TCommitResult::Conflict;
-}
-
-bool TSharedRegister::Transact(const TServerChange& plan, const std::string& changeId) {
-    connection_.Exec("BEGIN");
-    try {
-        // Taking the register's row makes the changes one after another, numbered.
-        const TPgResult counter = connection_.Exec(
-            "UPDATE orvel_register SET last_seq = last_seq + 1 RETURNING last_seq");
-        const std::int64_t seq = std::stoll(PQgetvalue(counter.get(), 0, 0));
-        // A statement of its own, so that its snapshot, taken once the row is ours, sees the
-        // change that a client holding the row before may have made under the same id.
-        const TPgResult done = connection_.Exec("SELECT 1 FROM orvel_change WHERE change_id = $1",
-                                                TPgParams().Text(changeId));
-        const bool madeBefore = PQntuples(done.get()) > 0;
-        if (madeBefore || !MakeOnServer(connection_, plan, seq, changeId)) {
-            connection_.Exec("ROLLBACK");
-            return madeBefore;
-        }
-        connection_.Exec("COMMIT");
-        return true;
-    } catch (...) {
-        if (!connection_.IsLost()) {
-            connection_.Exec("ROLLBACK");
-        }
-        throw;
-    }
 }
 
 bool TSharedRegister::Fetch() {
@@ -385,38 +388,30 @@ bool TSharedRegister::ApplyLogRow(const PGresult* log, int row) {
 bool TSharedRegister::CanChange() {
     EnsureConnected();
     const TPgResult rights = connection_.Exec(
-        "SELECT has_table_privilege('orvel_register', 'UPDATE') AND "
-        "has_table_privilege('orvel_entry', 'UPDATE') AND "
-        "has_table_privilege('orvel_change', 'INSERT')");
+        "SELECT has_function_privilege('orvel_add(uuid, bytea, bytea, bytea, bytea, bytea, "
+        "bytea, bytea, bytea)', 'EXECUTE')");
     return std::string_view(PQgetvalue(rights.get(), 0, 0)) == "t";
 }
 
 void TSharedRegister::Upload(const Torvel& source) {
+    // The entries go in parts of this many, each one call.
+    constexpr std::int32_t kEntriesACall = 4096;
     EnsureConnected();
+    const std::string changeId = NewChangeId();
     connection_.Exec("BEGIN");
     try {
-        const TPgResult counter = connection_.Exec(
-            "UPDATE orvel_register SET last_seq = last_seq + 1 RETURNING last_seq");
         const TPgResult filled = connection_.Exec("SELECT EXISTS (SELECT FROM orvel_entry)");
         if (std::string_view(PQgetvalue(filled.get(), 0, 0)) == "t") {
             throw EInOutError::Server(
                 "The server's register is not empty: a folder can be uploaded only into an "
                 "empty register");
         }
-        TCopyBinaryWriter data;
-        for (std::int32_t i = 0; i < source.Count(); ++i) {
-            data.BeginRow(1 + kFieldCount);
-            data.Int64((static_cast<std::int64_t>(i) + 1) * kGap);
-            for (const std::string_view value : source.Views(i)) {
-                data.Bytes(value);
-            }
+        connection_.Exec("SELECT orvel_upload_begin($1)", TPgParams().Text(changeId));
+        for (std::int32_t first = 0; first < source.Count(); first += kEntriesACall) {
+            const std::int32_t end = std::min(source.Count(), first + kEntriesACall);
+            connection_.Exec("SELECT orvel_upload_rows($1, $2)",
+                             TPgParams().Text(changeId).Text(ByteaArray(source, first, end)));
         }
-        connection_.CopyIn(std::string("COPY orvel_entry (position, ") + kValueColumns +
-                               ") FROM STDIN (FORMAT binary)",
-                           data.Finish());
-        connection_.Exec(
-            "INSERT INTO orvel_change (seq, change_id, kind) VALUES ($1, $2, $3)",
-            TPgParams().Text(PQgetvalue(counter.get(), 0, 0)).Text(NewChangeId()).Int(kUploadKind));
         connection_.Exec("COMMIT");
     } catch (...) {
         if (!connection_.IsLost()) {

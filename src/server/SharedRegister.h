@@ -104,10 +104,11 @@ private:
     // Begins a read-only transaction on the connection, and on `helper` (made here) as well
     // when the register is large, both seeing the same register.
     TSnapshot BeginSnapshot(std::unique_ptr<TPgConnection>& helper);
+    // Throws unless the database holds the register at this program's schema version.
+    void CheckSchemaVersion();
     std::uint64_t ExpectedEntries();
     void Listen();
     std::optional<TServerChange> Plan(const TChange& change) const;
-    bool Transact(const TServerChange& plan, const std::string& changeId);
     bool ApplyLogRow(const PGresult* log, int row);
 
     TPgConnection connection_;

@@ -78,6 +78,7 @@ TEST_F(TCommandLineFolder, NamesTheServersConnection) {
          TKind::Run,
          "postgresql://clerk@db.office/orvel"},
         {{"--init-server", "service=office"}, TKind::InitServer, "service=office"},
+        {{"--verify-log", "dbname=orvel"}, TKind::VerifyLog, "dbname=orvel"},
     };
     for (const auto& c : cases) {
         const TCommandLine line = ReadCommandLine(c.arguments);

@@ -146,7 +146,7 @@ TEST_P(LostAcknowledgement, TheRetryWithTheSameIdIsNotMadeAgain) {
     const auto setup = Client();
     Torvel local;
     for (int i = 0; i < 4; ++i) {
-        const TChange add = TChange::Add(Values("Model " + std::to_string(4 - i), "S"));
+        const TChange add = TChange::Add(Values("Model-" + std::to_string(4 - i), "S"));
         ASSERT_EQ(setup->Commit(add, NewChangeId()), TCommitResult::Applied);
         ApplyChange(local, add);
     }

@@ -27,14 +27,14 @@ TEST_F(RolesAndSchema, ApplyingTheSchemaAgainKeepsTheRegister) {
 }
 
 TEST_F(RolesAndSchema, ALaterSchemaVersionIsRefused) {
-    Admin("UPDATE orvel_schema SET version = 2");
+    Admin("UPDATE orvel_schema SET version = 3");
     try {
         InitServer(ConnInfo(TServerFixture::kSuperuser));
         FAIL() << "a newer schema was taken back";
     } catch (const EInOutError& error) {
         EXPECT_STREQ(error.what(),
-                     "Server error: the database holds ORVEL schema version 2, newer than this "
-                     "program's 1");
+                     "Server error: the database holds ORVEL schema version 3, newer than this "
+                     "program's 2");
     }
     try {
         Client();
@@ -69,9 +69,10 @@ TEST_F(RolesAndSchema, AReaderLoadsButTheServerRefusesItEveryChange) {
             reader->Commit(change, NewChangeId());
             ADD_FAILURE() << "the reader made a change of kind " << static_cast<int>(change.kind);
         } catch (const EInOutError& error) {
-            EXPECT_EQ(std::string_view(error.what()),
-                      "The server refuses this user the change: permission denied for table "
-                      "orvel_register");
+            EXPECT_TRUE(std::string_view(error.what())
+                            .starts_with("The server refuses this user the change: permission "
+                                         "denied for function orvel_"))
+                << error.what();
         }
     }
     EXPECT_THROW(reader->Upload(clerk->Register()), EInOutError);

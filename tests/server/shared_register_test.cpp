@@ -21,7 +21,7 @@ namespace {
 void Fill(TSharedRegister& client, Torvel& local, int first, int count) {
     for (int i = first; i < first + count; ++i) {
         const TChange add = TChange::Add(
-            Values("model " + std::to_string(i % 3), "surname " + std::to_string(100 - i)));
+            Values("model-" + std::to_string(i % 3), "surname-" + std::to_string(100 - i)));
         ASSERT_EQ(client.Commit(add, NewChangeId()), TCommitResult::Applied);
         ApplyChange(local, add);
     }
@@ -66,30 +66,33 @@ TEST_P(ChangeKinds, ServerStoresWhatTheLocalRegisterWould) {
     }
 }
 
-// Every byte the register can hold in a value (all but the blank-like ends that the rules
-// strip, which Insert and Put keep as they are).
-std::string EveryByte(int from, int to) {
+// The bytes from `from` to `to`, and `extra` after them.
+std::string EveryByte(int from, int to, const std::string& extra = {}) {
     std::string bytes;
     for (int b = from; b <= to; ++b) {
         bytes.push_back(static_cast<char>(b));
     }
-    return bytes;
+    return bytes + extra;
 }
 
-const TChange::TValues kHostile{
-    "O'Brien \"X\"", "\\\\ \\x41 \\N",   "'; DROP TABLE orvel_entry; --",
-    "$1 $$ %s",      "\xC0\xFF\xE0\xB8", "\xA8\xB8 ёЁ \x98",
-    "Robert'); --",  "\t\r\n mid "};
-const TChange::TValues kEveryByte{EveryByte(1, 32),    EveryByte(33, 64),   EveryByte(65, 96),
-                                  EveryByte(97, 128),  EveryByte(129, 160), EveryByte(161, 192),
-                                  EveryByte(193, 224), EveryByte(225, 255)};
+// Values that mean something to SQL or to a quoting routine, each in its field's room.
+const TChange::TValues kHostile{"O'Brien\"X\"",     "\\\\\\x41\\N",
+                                "';DROP--",         "$1$$%s",
+                                "\xC0\xFF\xE0\xB8", "\xA8\xB8ёЁ\x98",
+                                "Robert');--",      "'; DROP TABLE orvel_entry; -- \\x41 $$ %s"};
+// Every byte a value may hold, each field filled to its room in "typefile": no byte below
+// the blank, and the blank in the address only (the text data file separates the others by
+// blanks).
+const TChange::TValues kEveryByte{
+    EveryByte(33, 52),  EveryByte(53, 72),   EveryByte(73, 82),   EveryByte(83, 92),
+    EveryByte(93, 102), EveryByte(103, 142), EveryByte(143, 182), EveryByte(183, 255, " mid ")};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChangeKinds,
     ::testing::Values(
         TKindCase{"AddNormalisesAsLocally",
-                  {TChange::Add({"  вАЗ 2107 ", "белый", "a123bc", "77", "2020", "иВАНОВ", "пЁТР",
-                                 "  ул. лЕНИНА  1 "})}},
+                  {TChange::Add({"вАЗ-2107", "  белый ", "a123bc", "77", "2020", " иВАНОВ",
+                                 "пЁТР  ", "  ул. лЕНИНА  1 "})}},
         TKindCase{"AddHostileValues", {TChange::Add(kHostile)}},
         TKindCase{"InsertAndPutKeepEveryByte",
                   {TChange::Insert(2, kEveryByte), TChange::Put(0, kHostile),
@@ -218,8 +221,8 @@ TEST_F(SharedRegister, UploadFillsAnEmptyRegisterOnly) {
                       kEveryByte[5], kEveryByte[6], kEveryByte[7]});
     // Large enough to be read on two connections at once.
     for (int i = 0; i < 80'000; ++i) {
-        ApplyChange(folder, TChange::Add(Values("Model " + std::to_string(i % 977),
-                                                "Petrov " + std::to_string(i % 101))));
+        ApplyChange(folder, TChange::Add(Values("Model-" + std::to_string(i % 977),
+                                                "Petrov-" + std::to_string(i % 101))));
     }
     const auto watcher = Client();
     const auto uploader = Client();
@@ -258,7 +261,7 @@ TEST_F(SharedRegister, CopyToAFolderIsWhatAFolderSaveWrites) {
     Torvel local;
     Fill(*client, local, 0, 20);
     for (const TChange& change :
-         {TChange::Add(Values("Ваз 2107", "Иванов")), TChange::Edit(3, Values("", "Сидоров")),
+         {TChange::Add(Values("Ваз-2107", "Иванов")), TChange::Edit(3, Values("", "Сидоров")),
           TChange::Delete(5), TChange::Sort(2)}) {
         ASSERT_EQ(client->Commit(change, NewChangeId()), TCommitResult::Applied);
         ApplyChange(local, change);
