@@ -10,7 +10,9 @@ struct TEntriesChanged {
     // The command's change, after which the table shows the whole register; none for the
     // changes restored from the journal at Open, after which the table stays as it is.
     const TChange* change = nullptr;
-    // Undo and Redo: the entry to make current once the whole register shows.
+    // The entry to make current and scroll into view once the table shows the change: the one
+    // added, changed or put back, after a Delete the one that took its place, after a sort
+    // the first.
     std::optional<std::int32_t> current;
     // On a server, without a change of this window's: the entries are what the server holds
     // now, after other users' changes, and the table shows them all.

@@ -255,9 +255,10 @@ void TRegisterDocument::ApplySort(TSortedOrder sorted) {
 
 void TRegisterDocument::Apply(const TChange& change) {
     if (shared_) {
+        const std::optional<std::int32_t> current = AffectedEntry(change, Count());
         if (std::optional<TChange> undo = Commit(change)) {
             history_.Record(change, std::move(*undo), HistoryBudget());
-            Tell(change, std::nullopt);
+            Tell(change, current);
         }
         return;
     }
@@ -265,11 +266,12 @@ void TRegisterDocument::Apply(const TChange& change) {
 }
 
 void TRegisterDocument::ApplyMade(const TChange& change, const TMaker& make) {
+    const std::optional<std::int32_t> current = AffectedEntry(change, Count());
     std::optional<TChange> undo = Make(change, make);
     if (undo) {
         history_.Record(change, std::move(*undo), HistoryBudget());
     }
-    Tell(change, std::nullopt);
+    Tell(change, current);
 }
 
 void TRegisterDocument::Undo() {

@@ -5,9 +5,11 @@
 
 namespace {
 
-bool NeedsQuotes(std::string_view cell, char separator) {
+// Either separator, whichever was chosen: a reader that splits at both (Calc's import as it
+// comes) then still finds nine columns.
+bool NeedsQuotes(std::string_view cell) {
     for (char c : cell) {
-        if (c == separator || c == '"' || c == '\r' || c == '\n') {
+        if (c == ';' || c == ',' || c == '"' || c == '\r' || c == '\n') {
             return true;
         }
     }
@@ -15,7 +17,7 @@ bool NeedsQuotes(std::string_view cell, char separator) {
 }
 
 void AppendCell(std::string& out, std::string_view cell, const TCsvOptions& options) {
-    if (!NeedsQuotes(cell, options.separator)) {
+    if (!NeedsQuotes(cell)) {
         AppendEncoded(out, cell, options.encoding);
         return;
     }

@@ -13,7 +13,8 @@ struct TCsvOptions {
 };
 
 // Appends one line of the file: the cells joined by the separator and a CRLF. A cell that
-// holds the separator, a quote or a line break is put in quotes, its quotes doubled.
+// holds a ";" or a "," (whichever is the separator), a quote or a line break is put in
+// quotes, its quotes doubled.
 void AppendCsvLine(std::string& out, const TRowCells& cells, const TCsvOptions& options);
 
 // Writes the table to `path` as CSV: the title row, then one line per entry.

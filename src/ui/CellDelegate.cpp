@@ -1,10 +1,13 @@
 #include "ui/CellDelegate.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QToolTip>
 
 namespace {
 
@@ -55,14 +58,40 @@ void TCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     }
     painter->setPen(
         option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-    painter->setFont(index.row() == 0 ? TitleFont(option.font, text, option.rect.width())
-                                      : option.font);
+    painter->setFont(FontOf(option, index, text));
     painter->drawText(option.rect.adjusted(kTextIndent, 0, 0, 0),
                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
     if (option.state.testFlag(QStyle::State_HasFocus)) {
         DrawFocus(painter, option, group);
     }
     painter->restore();
+}
+
+QFont TCellDelegate::FontOf(const QStyleOptionViewItem& option, const QModelIndex& index,
+                            const QString& text) {
+    return index.row() == 0 ? TitleFont(option.font, text, option.rect.width()) : option.font;
+}
+
+bool TCellDelegate::IsCut(const QStyleOptionViewItem& option, const QModelIndex& index) {
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const int room = option.rect.width() - kTextIndent;
+    return QFontMetrics(FontOf(option, index, text)).horizontalAdvance(text) > room;
+}
+
+// The whole value of a cut cell; nothing over a cell that shows its text whole.
+bool TCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                              const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event->type() != QEvent::ToolTip) {
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+    if (!index.isValid() || !IsCut(option, index)) {
+        QToolTip::hideText();
+        event->ignore();
+        return false;
+    }
+    QToolTip::showText(event->globalPos(), index.data(Qt::DisplayRole).toString(), view->viewport(),
+                       option.rect);
+    return true;
 }
 
 // The current cell of a table that has the focus, which need not be selected: the frame

@@ -6,7 +6,7 @@
 // edge, cut at the cell's border, never shortened with an ellipsis. The titles in row 0 keep
 // as much room on the right; a title too wide for its column at the table's font, such as
 // "Регион", is drawn a size smaller. The current cell carries the style's focus frame while
-// the table has the focus.
+// the table has the focus. A cell whose text does not fit shows the whole of it in a tooltip.
 class TCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
@@ -22,7 +22,15 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
 
+    // Whether the cell's text is drawn cut at the cell's border.
+    static bool IsCut(const QStyleOptionViewItem& option, const QModelIndex& index);
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
 private:
+    static QFont FontOf(const QStyleOptionViewItem& option, const QModelIndex& index,
+                        const QString& text);
     static void DrawFocus(QPainter* painter, const QStyleOptionViewItem& option,
                           QPalette::ColorGroup group);
 };

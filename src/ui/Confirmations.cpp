@@ -51,6 +51,18 @@ QString Found(std::int32_t count) {
     return QStringLiteral("Найдено: ") + Entries(count);
 }
 
+QString ColumnWidth(const QString& title, int width) {
+    return QStringLiteral("Ширина столбца %1: %2").arg(title).arg(width);
+}
+
+QString NoCurrentColumn() {
+    return QStringLiteral("Нет текущей ячейки таблицы");
+}
+
+QString OriginalView() {
+    return QStringLiteral("Исходный вид окна и столбцов");
+}
+
 QString Changed(const TChange& change, std::int32_t count) {
     switch (change.kind) {
         case TChangeKind::Add:

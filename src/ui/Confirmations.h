@@ -14,6 +14,11 @@ QString Saved(std::int32_t count);
 QString ShownAll(std::int32_t count);
 QString Shown(std::int32_t number);
 QString Found(std::int32_t count);
+// The menu "Вид": a column's new width in pixels, a table without a current cell, the window
+// as laid out.
+QString ColumnWidth(const QString& title, int width);
+QString NoCurrentColumn();
+QString OriginalView();
 // A change the register took: `count` is the number of entries after it.
 QString Changed(const TChange& change, std::int32_t count);
 

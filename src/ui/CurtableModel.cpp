@@ -1,5 +1,6 @@
 #include "ui/CurtableModel.h"
 
+#include <algorithm>
 #include <numeric>
 #include <stdexcept>
 #include <utility>
@@ -96,6 +97,18 @@ std::int32_t TCurtableModel::EntryOfRow(int row) const {
         return -1;
     }
     return allEntries_ ? row - 1 : entries_[static_cast<std::size_t>(row - 1)];
+}
+
+int TCurtableModel::RowOfEntry(std::int32_t entry) const {
+    if (allEntries_) {
+        return entry >= 0 && entry < allCount_ ? entry + 1 : -1;
+    }
+    const auto found = std::find(entries_.begin(), entries_.end(), entry);
+    return found == entries_.end() ? -1 : static_cast<int>(found - entries_.begin()) + 1;
+}
+
+std::int32_t TCurtableModel::LargestNumber() const {
+    return registry_ ? registry_->Count() : 0;
 }
 
 // The entry's values follow the record number in field order.

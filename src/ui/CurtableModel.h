@@ -51,6 +51,11 @@ public:
 
     // The registry index shown in a data row; -1 for the title row or a row not shown.
     std::int32_t EntryOfRow(int row) const;
+    // The data row that shows the entry; -1 when none does.
+    int RowOfEntry(std::int32_t entry) const;
+
+    // The largest record number the table can show: the register's count.
+    std::int32_t LargestNumber() const;
 
     static QString Title(int column);
 

@@ -74,6 +74,17 @@ void TEditWindow::RunPendingExit() {
     }
 }
 
+void TEditWindow::OpenOn(std::int32_t index) {
+    OpenTool();
+    numberEdit_->setText(QString::number(index + 1));
+    NumberExit();
+    if (lookedUp_) {
+        FirstField()->setFocus(Qt::OtherFocusReason);
+        FirstField()->selectAll();
+        exitPending_ = false;  // the number has just been looked up
+    }
+}
+
 void TEditWindow::NumberExit() {
     RunHandler([this] { LookUp(); });
 }

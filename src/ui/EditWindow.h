@@ -13,6 +13,10 @@ class TEditWindow : public TRecordWindow {
 public:
     TEditWindow(TRegisterDocument& document, TMainLink& main, TDialogs& dialogs);
 
+    // Opens the window with the entry (0-based index) looked up, the focus in its first
+    // value, as if its number had been typed.
+    void OpenOn(std::int32_t index);
+
     // Looks up the typed record number; runs when the focus leaves the number field for
     // another control of the window.
     void NumberExit();

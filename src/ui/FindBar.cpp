@@ -55,6 +55,8 @@ TFindBar::TFindBar(QTableView& table, TCurtableModel& model,
     : QFrame(table.parentWidget()), table_(table), model_(model), registry_(registry) {
     setObjectName(QStringLiteral("FindBar"));
     setFrameStyle(QFrame::NoFrame);
+    // The window's area takes this height from the table's bottom while the bar is shown.
+    setFixedHeight(kBarHeight);
     runner_ =
         new TFindRunner([this](std::vector<std::int32_t> found) { ShowFound(std::move(found)); },
                         std::move(fail), this);
@@ -120,10 +122,6 @@ TFindBar::TFindBar(QTableView& table, TCurtableModel& model,
 void TFindBar::Open() {
     if (!open_) {
         open_ = true;
-        tableRoom_ = table_.geometry();
-        table_.setGeometry(tableRoom_.adjusted(0, 0, 0, -kBarHeight));
-        setGeometry(tableRoom_.left(), tableRoom_.bottom() + 1 - kBarHeight, tableRoom_.width(),
-                    kBarHeight);
         show();
         Filter();
     }
@@ -139,11 +137,19 @@ void TFindBar::Close() {
     runner_->Stop();
     const bool hadFocus = isAncestorOf(focusWidget()) || hasFocus();
     hide();
-    table_.setGeometry(tableRoom_);
     model_.ShowAllEntries();
     if (hadFocus) {
         table_.setFocus(Qt::OtherFocusReason);
     }
+}
+
+void TFindBar::Hold() {
+    runner_->Stop();
+}
+
+void TFindBar::ShowKept(std::vector<std::int32_t> entries) {
+    runner_->Stop();
+    ShowFound(std::move(entries));
 }
 
 void TFindBar::Filter() {

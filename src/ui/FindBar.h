@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QFrame>
-#include <QRect>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -20,7 +19,7 @@ class Torvel;
 // The find bar (layout name FindBar) under the main table: a text field, where to look (all
 // fields or one), how (contains, starts with, equals) and the number of entries found. It
 // filters the table while the user types; the finds run on a thread of their own. Closed, it
-// takes no room: the table has its full height back.
+// takes no room: the table has its full height back (TDocumentArea places both).
 class TFindBar : public QFrame {
     Q_OBJECT
 
@@ -30,12 +29,19 @@ public:
     TFindBar(QTableView& table, TCurtableModel& model, const std::unique_ptr<Torvel>& registry,
              TFindRunner::TFailure fail);
 
-    // Takes room from the bottom of the table, puts the focus into the field and filters by
-    // what it holds.
+    // Shows the bar under the table, puts the focus into the field and filters by what it
+    // holds.
     void Open();
     // Gives the table its room back and shows every entry again; nothing when closed.
     void Close();
     bool IsOpen() const { return open_; }
+
+    // Stops a find still running: the table keeps the result it shows, and the register may
+    // change. The next key finds afresh.
+    void Hold();
+    // After a change of one of the entries shown: the table shows these entries as the bar's
+    // result, and the count follows.
+    void ShowKept(std::vector<std::int32_t> entries);
 
     // What the table shows, in one line, for whoever prints or exports it.
     QString Description() const;
@@ -48,7 +54,6 @@ private:
     QTableView& table_;
     TCurtableModel& model_;
     const std::unique_ptr<Torvel>& registry_;
-    QRect tableRoom_;
     bool open_ = false;
     QLineEdit* text_ = nullptr;           // FindText
     QComboBox* where_ = nullptr;          // FindField

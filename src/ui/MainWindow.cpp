@@ -30,17 +30,23 @@
 #include "ui/Clock.h"
 #include "ui/CommandBoundary.h"
 #include "ui/Confirmations.h"
+#include "ui/Cp1251.h"
 #include "ui/CurtableModel.h"
 #include "ui/Dialogs.h"
+#include "ui/DocumentArea.h"
+#include "ui/EditWindow.h"
 #include "ui/EnterPressesButton.h"
+#include "ui/EntryKeys.h"
 #include "ui/ExportCommands.h"
 #include "ui/ExportTexts.h"
 #include "ui/FindBar.h"
 #include "ui/ProgressBox.h"
 #include "ui/RecentFolders.h"
 #include "ui/RecordNumber.h"
+#include "ui/TableColumns.h"
 #include "ui/ToolWindow.h"
 #include "ui/UndoText.h"
+#include "ui/ViewCommands.h"
 
 namespace {
 
@@ -56,6 +62,7 @@ const QString kAskLeave =
 const QString kLoading = QStringLiteral("Загрузка данных…");
 const QString kSaving = QStringLiteral("Сохранение данных…");
 const QString kAskDelete = QStringLiteral("Вы уверены что хотите удалить запись номер ");
+const QString kAskDeleteEntry = QStringLiteral("Удалить запись %1: %2 %3, %4 %5?");
 const QString kShowCaption = QStringLiteral("Вывод записи");
 const QString kDeleteCaption = QStringLiteral("Удалить запись");
 const QString kNumberPrompt = QStringLiteral("Введите номер записи");
@@ -104,7 +111,7 @@ QString BackupDate(const TBackup& backup) {
 
 TMainWindow::TMainWindow(TRegisterDocument& document, TDialogs& dialogs, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                              Qt::WindowCloseButtonHint),
+                              Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       document_(document),
       dialogs_(dialogs),
       layout_(*this, document.RegisterPointer()),
@@ -116,7 +123,10 @@ TMainWindow::TMainWindow(TRegisterDocument& document, TDialogs& dialogs, QWidget
                             [this](const std::exception_ptr& error) {
                                 RunCommand(dialogs_, [&error] { std::rethrow_exception(error); });
                             });
+    layout_.documentArea->SetBottomBar(findBar_);
+    view_ = std::make_unique<TViewCommands>(*this, layout_, *announcer_);
     ConnectCommands();
+    ConnectEntryKeys();
     TEnterPressesButton::InstallOn(this);
     FormCreate();
 }
@@ -134,9 +144,7 @@ void TMainWindow::SetToolWindows(TToolWindow* add, TToolWindow* edit, TToolWindo
 }
 
 void TMainWindow::ShowCentred() {
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    show();
-    move(screen.center() - frameGeometry().center() + frameGeometry().topLeft());
+    view_->Show();
     layout_.toolButtons.front()->setFocus();
     // Showing clears it; a keyboard user sees where the focus is before the first Tab.
     setAttribute(Qt::WA_KeyboardFocusChange);
@@ -167,12 +175,16 @@ void TMainWindow::ConnectCommands() {
         {layout_.restoreAction, &TMainWindow::ActionRestoreBackupExecute},
         {layout_.connectAction, &TMainWindow::ActionConnectServerExecute},
         {layout_.copyToFolderAction, &TMainWindow::ActionCopyToFolderExecute},
-        {layout_.uploadAction, &TMainWindow::ActionUploadFolderExecute}};
+        {layout_.uploadAction, &TMainWindow::ActionUploadFolderExecute},
+        {layout_.widerAction, &TMainWindow::ActionWiderColumnExecute},
+        {layout_.narrowerAction, &TMainWindow::ActionNarrowerColumnExecute},
+        {layout_.originalViewAction, &TMainWindow::ActionOriginalViewExecute}};
     // Print and export work on what the table shows, the bar's result included.
-    const QAction* const keepFind[] = {layout_.saveAction,        layout_.findAction,
-                                       layout_.printAction,       layout_.exportPdfAction,
-                                       layout_.exportAction,      layout_.exitItem,
-                                       layout_.copyToFolderAction};
+    const QAction* const keepFind[] = {layout_.saveAction,         layout_.findAction,
+                                       layout_.printAction,        layout_.exportPdfAction,
+                                       layout_.exportAction,       layout_.exitItem,
+                                       layout_.copyToFolderAction, layout_.widerAction,
+                                       layout_.narrowerAction,     layout_.originalViewAction};
     for (const auto& [action, handler] : commands) {
         const bool closesFind =
             std::find(std::begin(keepFind), std::end(keepFind), action) == std::end(keepFind);
@@ -693,6 +705,7 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     RunCommand(dialogs_, [this] { document_.Leave(); });
+    view_->Store();
     for (TToolWindow* window : {addWindow_, editWindow_, searchWindow_, sortWindow_}) {
         if (window) {
             window->hide();
@@ -727,19 +740,36 @@ void TMainWindow::SetShownRows(TShownRows shown) {
 
 void TMainWindow::ShowCount() {
     layout_.panels[1]->setText(kEntriesPrefix + QString::number(EntryCount()));
+    layout_.columns->FitNumbers();
 }
 
 void TMainWindow::EntriesChanged(const TEntriesChanged& what) {
+    // The table shows the change afresh, and forgets its current cell.
+    const QModelIndex before = layout_.table->currentIndex();
+    const int column = std::max(before.column(), 0);
     ShowCount();
     if (what.remote) {
         ShowServerEntries();
     }
     if (what.change) {
-        ShowAllEntries();
+        if (keepRows_) {
+            ShowKeptRows(*what.change);
+        } else {
+            ShowAllEntries();
+        }
         announcer_->Announce(Confirmations::Changed(*what.change, EntryCount()));
     }
     if (what.current) {
-        ShowCurrentEntry(*what.current);
+        ShowCurrentEntry(*what.current, column);
+    }
+    if (keepRows_ && what.change && what.change->kind == TChangeKind::Delete) {
+        // The next row of those kept takes the deleted entry's place.
+        const QModelIndex next =
+            layout_.model->index(std::min(before.row(), layout_.model->rowCount() - 1), column);
+        if (next.row() > 0) {
+            layout_.table->setCurrentIndex(next);
+            layout_.table->scrollTo(next);
+        }
     }
     ShowUndoState();
 }
@@ -755,12 +785,107 @@ void TMainWindow::ShowServerEntries() {
     }
 }
 
-// Row 0 holds the titles: the entry's row follows it. The table keeps its current column.
-void TMainWindow::ShowCurrentEntry(std::int32_t entry) {
-    const int column = std::max(layout_.table->currentIndex().column(), 0);
-    const QModelIndex cell = layout_.model->index(entry + 1, column);
+// The entry's row, where the table shows it, in the given column.
+void TMainWindow::ShowCurrentEntry(std::int32_t entry, int column) {
+    const int row = layout_.model->RowOfEntry(entry);
+    if (row < 0) {
+        return;
+    }
+    const QModelIndex cell = layout_.model->index(row, column);
     layout_.table->setCurrentIndex(cell);
     layout_.table->scrollTo(cell);
+}
+
+// ---- the entry in front of the user
+
+void TMainWindow::ConnectEntryKeys() {
+    TEntryKeys* keys = TEntryKeys::InstallOn(layout_.table);
+    connect(keys, &TEntryKeys::EditAsked, this,
+            [this] { RunGuarded([this] { EditCurrentEntry(); }); });
+    connect(keys, &TEntryKeys::DeleteAsked, this,
+            [this] { RunGuarded([this] { DeleteCurrentEntry(); }); });
+}
+
+// The entry of the table's current row; -1 on the title row or with no current cell.
+std::int32_t TMainWindow::CurrentEntry() const {
+    return layout_.model->EntryOfRow(layout_.table->currentIndex().row());
+}
+
+// The Edit window with the entry looked up; the table keeps what it shows.
+void TMainWindow::EditCurrentEntry() {
+    auto* edit = qobject_cast<TEditWindow*>(editWindow_);
+    const std::int32_t entry = CurrentEntry();
+    if (!edit || entry < 0 || !layout_.editAction->isEnabled()) {
+        return;
+    }
+    KeepShownRows();
+    KeepFocus();
+    edit->OpenOn(entry);
+    SetMainEnabled(false);
+}
+
+void TMainWindow::DeleteCurrentEntry() {
+    const std::int32_t entry = CurrentEntry();
+    if (entry < 0 || !layout_.deleteAction->isEnabled()) {
+        return;
+    }
+    if (dialogs_.Ask(TBoxKind::Plain, DeleteQuestion(entry)) != TAnswer::Yes) {
+        return;
+    }
+    KeepShownRows();
+    try {
+        document_.Apply(TChange::Delete(entry + 1));
+    } catch (...) {
+        keepRows_ = false;
+        throw;
+    }
+    keepRows_ = false;
+}
+
+// "Удалить запись 5: Форд-Фокус А123ВС, Иванов Иван?"
+QString TMainWindow::DeleteQuestion(std::int32_t entry) const {
+    const Torvel& base = *document_.Register();
+    const auto value = [&base, entry](TField field) { return FromCp1251(base.View(entry, field)); };
+    return kAskDeleteEntry.arg(entry + 1).arg(value(TField::Model), value(TField::Number),
+                                              value(TField::Surname), value(TField::Name));
+}
+
+// What the table shows now stays after the next change, less an entry it deletes: a find
+// result is not given up for the whole register. The find bar stops finding, since the
+// register changes next.
+void TMainWindow::KeepShownRows() {
+    keepRows_ = findBar_->IsOpen() || !shown_.ShowsAll();
+    if (findBar_->IsOpen()) {
+        findBar_->Hold();
+    }
+}
+
+void TMainWindow::ShowKeptRows(const TChange& change) {
+    std::vector<std::int32_t> rows = layout_.model->ShownEntries();
+    if (change.kind == TChangeKind::Delete) {
+        const std::int32_t deleted = change.number - 1;
+        std::erase(rows, deleted);
+        for (std::int32_t& entry : rows) {
+            entry -= entry > deleted ? 1 : 0;
+        }
+    }
+    if (findBar_->IsOpen()) {
+        findBar_->ShowKept(std::move(rows));
+    } else {
+        SetShownRows(TShownRows::Entries(std::move(rows), shown_.Description()));
+    }
+}
+
+void TMainWindow::ActionWiderColumnExecute() {
+    view_->WidenCurrentColumn();
+}
+
+void TMainWindow::ActionNarrowerColumnExecute() {
+    view_->NarrowCurrentColumn();
+}
+
+void TMainWindow::ActionOriginalViewExecute() {
+    view_->ShowOriginalView();
 }
 
 void TMainWindow::SavedChanged(bool saved) {
@@ -776,6 +901,7 @@ void TMainWindow::ProtectionChanged(bool protectedAgainstCrash) {
 void TMainWindow::SetMainEnabled(bool enabled) {
     setEnabled(enabled);
     if (enabled) {
+        keepRows_ = false;  // the tool window's change, if any, has been shown
         ReturnFocus();
         if (isVisible()) {
             activateWindow();

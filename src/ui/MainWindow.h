@@ -25,7 +25,9 @@ class TDialogs;
 class TFindBar;
 class TRegisterDocument;
 class TToolWindow;
+class TViewCommands;
 class Torvel;
+struct TChange;
 
 // The main window (layout name Form1): the nine commands behind its menu and toolbar, the
 // table of entries and the status bar with the clock; the controls themselves are
@@ -42,7 +44,8 @@ public:
     void SetToolWindows(TToolWindow* add, TToolWindow* edit, TToolWindow* search,
                         TToolWindow* sort);
 
-    // Shows the window centred on the screen.
+    // Shows the window centred on the screen, as laid out; where and as large as the user
+    // left it, once they have moved or enlarged it.
     void ShowCentred();
 
     // The shared register that the connection string names becomes the window's, as a folder
@@ -101,7 +104,7 @@ private:
     void ActionUndoExecute();
     void ActionRedoExecute();
     void ShowUndoState();
-    void ShowCurrentEntry(std::int32_t entry);
+    void ShowCurrentEntry(std::int32_t entry, int column);
     void ShowServerEntries();
     bool MayLeave();
     void ActionOpenFolderExecute();
@@ -119,6 +122,16 @@ private:
     void WatchServer();
     void ServerHasNews();
     void TakeServerNews();
+    void ConnectEntryKeys();
+    std::int32_t CurrentEntry() const;
+    void EditCurrentEntry();
+    void DeleteCurrentEntry();
+    QString DeleteQuestion(std::int32_t entry) const;
+    void KeepShownRows();
+    void ShowKeptRows(const TChange& change);
+    void ActionWiderColumnExecute();
+    void ActionNarrowerColumnExecute();
+    void ActionOriginalViewExecute();
 
     void RunGuarded(const std::function<void()>& handler);
     void OpenToolWindow(TToolWindow* window);
@@ -138,6 +151,10 @@ private:
     TFindBar* findBar_ = nullptr;
     // Tells a screen reader that a command has done its work.
     TAnnouncer* announcer_ = nullptr;
+    std::unique_ptr<TViewCommands> view_;  // the menu "Вид", and the view kept for next time
+    // A command on the current entry runs where the table shows part of the register: the
+    // change keeps those rows on screen.
+    bool keepRows_ = false;
     TToolWindow* addWindow_ = nullptr;
     TToolWindow* editWindow_ = nullptr;
     TToolWindow* searchWindow_ = nullptr;

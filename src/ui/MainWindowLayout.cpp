@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
-#include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,9 +19,11 @@
 #include "ui/CellDelegate.h"
 #include "ui/CurrentCellReader.h"
 #include "ui/CurtableModel.h"
+#include "ui/DocumentArea.h"
 #include "ui/ExportTexts.h"
 #include "ui/MenuIconStyle.h"
 #include "ui/StatusPanels.h"
+#include "ui/TableColumns.h"
 
 namespace {
 
@@ -36,8 +37,6 @@ constexpr int kButtonSize = 30;
 constexpr int kButtonPictureSize = 24;
 constexpr int kButtonTop = 2;
 constexpr std::array<int, 9> kButtonLefts{1, 31, 60, 89, 118, 147, 176, 205, 234};
-constexpr std::array<int, TCurtableModel::ColumnCount> kColumnWidths{21, 64, 58, 45, 37,
-                                                                     50, 94, 81, 186};
 constexpr int kRowHeight = 20;
 constexpr std::array<int, 3> kPanelWidths{200, 100, 230};
 
@@ -77,18 +76,22 @@ TMainWindowLayout::TMainWindowLayout(QMainWindow& window, const std::unique_ptr<
     CreateExportActions(window);
     CreateMenus(window);
 
-    auto* area = new QWidget(&window);
-    area->setFixedSize(kDocumentArea.size());
     // The area behind the toolbar and the table: the window's colour with a sunken edge.
-    auto* document = new QFrame(area);
-    document->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    document->setGeometry(kDocumentArea);
-    CreateButtonPanel(area);
-    CreateTable(area, window, registry);
-    window.setCentralWidget(area);
+    documentArea = new TDocumentArea(&window);
+    documentArea->setMinimumSize(kDocumentArea.size());
+    CreateButtonPanel(documentArea);
+    CreateTable(documentArea, window, registry);
+    documentArea->SetTable(table, kCurtableRect.top());
+    window.setCentralWidget(documentArea);
     CreateStatusBar(window);
 
-    window.setFixedSize(kClientSize.width(), menuBar->sizeHint().height() + kClientSize.height());
+    // As laid out at first; the user may enlarge the window, never make it smaller.
+    window.setMinimumSize(LaidOutSize());
+    window.resize(LaidOutSize());
+}
+
+QSize TMainWindowLayout::LaidOutSize() const {
+    return {kClientSize.width(), menuBar->sizeHint().height() + kClientSize.height()};
 }
 
 void TMainWindowLayout::CreateActions(QMainWindow& window) {
@@ -201,7 +204,11 @@ void TMainWindowLayout::CreateMenus(QMainWindow& window) {
     runMenu = AddMenu(menuBar, QStringLiteral("N3"), QStringLiteral("&Выполнить"));
     runMenu->addActions({searchAction, sortAction, findAction});
 
-    for (QMenu* menu : {fileMenu, recordsMenu, runMenu}) {
+    viewMenu = AddMenu(menuBar, QStringLiteral("ViewMenu"), QStringLiteral("В&ид"));
+    CreateViewActions(window);
+    viewMenu->addActions({widerAction, narrowerAction, originalViewAction});
+
+    for (QMenu* menu : {fileMenu, recordsMenu, runMenu, viewMenu}) {
         menu->setStyle(menuStyle);
     }
     menuBar->setStyle(menuStyle);
@@ -263,6 +270,30 @@ void TMainWindowLayout::CreateUndoActions(QMainWindow& window) {
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
 }
 
+// The table's current column a step wider or narrower, for the keyboard; the window and the
+// columns as laid out at first.
+void TMainWindowLayout::CreateViewActions(QMainWindow& window) {
+    const std::tuple<QAction**, const char*, QString, QString, QKeySequence> actions[] = {
+        {&widerAction, "ActionWiderColumn", QStringLiteral("&Шире столбец"),
+         QStringLiteral("Расширить столбец текущей ячейки"),
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Right)},
+        {&narrowerAction, "ActionNarrowerColumn", QStringLiteral("&Уже столбец"),
+         QStringLiteral("Сузить столбец текущей ячейки"),
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Left)},
+        {&originalViewAction, "ActionOriginalView", QStringLiteral("&Исходный вид"),
+         QStringLiteral("Размер окна и ширина столбцов как при первом запуске"), QKeySequence()},
+    };
+    for (const auto& [action, name, caption, hint, key] : actions) {
+        *action = new QAction(BlankPicture(), caption, &window);
+        (*action)->setObjectName(QLatin1String(name));
+        (*action)->setToolTip(hint);
+        (*action)->setShortcut(key);
+        (*action)->setShortcutContext(Qt::WindowShortcut);
+        (*action)->setShortcutVisibleInContextMenu(true);
+        window.addAction(*action);
+    }
+}
+
 void TMainWindowLayout::CreateButtonPanel(QWidget* area) {
     buttonPanel = new QGroupBox(area);
     buttonPanel->setObjectName(QStringLiteral("ButtonPanel"));
@@ -304,9 +335,7 @@ void TMainWindowLayout::CreateTable(QWidget* area, QMainWindow& window,
     table->verticalHeader()->setDefaultSectionSize(kRowHeight);
     table->horizontalHeader()->setMinimumSectionSize(1);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    for (int column = 0; column < TCurtableModel::ColumnCount; ++column) {
-        table->setColumnWidth(column, kColumnWidths[static_cast<std::size_t>(column)]);
-    }
+    columns = new TTableColumns(*table);
     table->setShowGrid(true);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setSelectionBehavior(QAbstractItemView::SelectItems);

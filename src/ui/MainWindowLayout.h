@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <array>
 #include <memory>
@@ -18,7 +19,9 @@ class QTableView;
 class QToolButton;
 class QWidget;
 class TCurtableModel;
+class TDocumentArea;
 class TMenuIconStyle;
+class TTableColumns;
 class Torvel;
 
 // The controls of the main window as laid out: caption, menu, toolbar, table and status
@@ -63,17 +66,26 @@ struct TMainWindowLayout {
     QAction* menuKey = nullptr;             // F10: opens the first menu
     QMenu* recordsMenu = nullptr;           // N2
     QMenu* runMenu = nullptr;               // N3
+    QMenu* viewMenu = nullptr;              // ViewMenu: "Вид"
+    QAction* widerAction = nullptr;         // ActionWiderColumn
+    QAction* narrowerAction = nullptr;      // ActionNarrowerColumn
+    QAction* originalViewAction = nullptr;  // ActionOriginalView
+    TDocumentArea* documentArea = nullptr;  // holds the toolbar's group and the table
     QGroupBox* buttonPanel = nullptr;       // ButtonPanel
     std::vector<QToolButton*> toolButtons;  // BitBtn1 to BitBtn9
     TCurtableModel* model = nullptr;
-    QTableView* table = nullptr;      // Curtable
-    QStatusBar* statusBar = nullptr;  // StatusBar1
+    QTableView* table = nullptr;       // Curtable
+    TTableColumns* columns = nullptr;  // the table's column widths
+    QStatusBar* statusBar = nullptr;   // StatusBar1
     // Panel0 to Panel3: file state, entry count, a note (empty unless something is amiss),
     // the clock.
     std::vector<QLabel*> panels;
 
     // Writes the note panel; an empty note leaves the panel as laid out.
     void ShowNote(const QString& note);
+
+    // The window's size as laid out: the client area and the menu bar above it.
+    QSize LaidOutSize() const;
 
 private:
     void CreateActions(QMainWindow& window);
@@ -85,6 +97,7 @@ private:
     void CreateFolderItems(QMainWindow& window);
     void CreateServerItems(QMainWindow& window);
     void CreateUndoActions(QMainWindow& window);
+    void CreateViewActions(QMainWindow& window);
     void CreateButtonPanel(QWidget* area);
     void CreateTable(QWidget* area, QMainWindow& window, const std::unique_ptr<Torvel>& registry);
     void CreateStatusBar(QMainWindow& window);

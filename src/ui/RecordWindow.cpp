@@ -133,6 +133,10 @@ void TRecordWindow::ShowEntry(std::int32_t index) {
     }
 }
 
+TFieldEdit* TRecordWindow::FirstField() const {
+    return fields_.front();
+}
+
 void TRecordWindow::ClearFields() {
     for (TFieldEdit* edit : Fields()) {
         edit->clear();

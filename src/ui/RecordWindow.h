@@ -48,6 +48,7 @@ protected:
     void OrderTabs(QWidget* first);
 
     QWidget* FirstControl() override { return firstControl_; }
+    TFieldEdit* FirstField() const;
 
     // Fills the eight fields from the entry; the field with the focus has its text selected.
     void ShowEntry(std::int32_t index);

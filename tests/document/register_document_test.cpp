@@ -111,7 +111,8 @@ TEST_F(RegisterDocumentTest, EveryChangeIsJournaledMadeShownAndMarkedUnsaved) {
     EXPECT_EQ(document_.Count(), 1);
     EXPECT_EQ(document_.Register()->GetSurname(0), "Petrov");
     EXPECT_FALSE(document_.Saved());
-    EXPECT_EQ(log_.events, (std::vector<std::string>{"entries", "unsaved"}));
+    // The entry that took the deleted one's place is made current.
+    EXPECT_EQ(log_.events, (std::vector<std::string>{"entries", "current 0", "unsaved"}));
     EXPECT_EQ(JournalChanges(), std::vector<TChange>{TChange::Delete(1)});
     EXPECT_TRUE(questions_.asked.empty());
 }
@@ -149,7 +150,7 @@ TEST_F(RegisterDocumentTest, ASortInStepsIsTheSortThatApplyMakes) {
     document_.ApplySort(sorted);
     EXPECT_EQ(document_.Register()->GetModel(0), "GAZ");
     EXPECT_FALSE(document_.Saved());
-    EXPECT_EQ(log_.events, (std::vector<std::string>{"entries", "unsaved"}));
+    EXPECT_EQ(log_.events, (std::vector<std::string>{"entries", "current 0", "unsaved"}));
     EXPECT_EQ(JournalChanges(), std::vector<TChange>{TChange::Sort(1)});
     ASSERT_NE(document_.NextUndo(), nullptr);
     EXPECT_EQ(document_.NextUndo()->change, TChange::Sort(1));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -156,7 +157,8 @@ TEST_F(ExportTest, CsvIsByteForByteWithBomQuotesAndCrlf) {
     EXPECT_EQ(
         ReadBytes(path),
         "\xEF\xBB\xBF\xE2\x84\x96;Model;Color;Number;Region;Year;Surname;Name;Address\r\n"
-        "1;\"A;B\";C,D;0123;\"\"\"77\"\"\";2005;\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD\xD0\xBE\xD0\xB2;"
+        "1;\"A;B\";\"C,D\";0123;\"\"\"77\"\"\";2005;"
+        "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD\xD0\xBE\xD0\xB2;"
         "\"a\r\nb\tc\";\"\"\"\xD1\x83\xD0\xBB. \xD0\x9B\xD0\xB5\xD0\xBD\xD0\xB8\xD0\xBD\xD0\xB0"
         "\"\", \xD0\xB4. 1; \xD0\xBA\xD0\xB2. 2\"\r\n");
 }
@@ -179,6 +181,17 @@ TEST_P(CsvReadBack, PythonsCsvReadsTheShownRowsInTheirOrder) {
               Expected(Table(shown), false));
 }
 
+// Calc's import as it comes splits at both separators: the other one is quoted as well.
+TEST_P(CsvReadBack, AReaderSplittingAtBothSeparatorsFindsTheSameCells) {
+    const TCsvCase& c = GetParam();
+    const TShownRows shown = TShownRows::Entries({2, 0, 3, 1}, "");
+    const std::string path = Path("rows.csv");
+    WriteCsv(Table(shown), path, c.options, quiet_);
+    EXPECT_EQ(ReadBack(std::string("/usr/bin/python3 ") + ORVEL_READER + " csv " + path + " " +
+                       c.encoding + " both"),
+              Expected(Table(shown), false));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Options, CsvReadBack,
     ::testing::Values(TCsvCase{"Utf8Semicolon", {TByteEncoding::Utf8WithBom, ';'}, "utf-8"},
@@ -186,6 +199,31 @@ INSTANTIATE_TEST_SUITE_P(
                       TCsvCase{"Cp1251Semicolon", {TByteEncoding::Windows1251, ';'}, "cp1251"},
                       TCsvCase{"Cp1251Comma", {TByteEncoding::Windows1251, ','}, "cp1251"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// LibreOffice Calc's import as it comes: comma and semicolon both separate, quotes enclose.
+TEST_F(ExportTest, CalcImportsNineColumnsWithEitherSeparatorTicked) {
+    const char* const soffice = "/usr/bin/soffice";
+    if (::access(soffice, X_OK) != 0) {
+        GTEST_SKIP() << soffice << " is not installed: LibreOffice's reading is not checked";
+    }
+    const TShownRows shown = TShownRows::Entries({0, 3}, "");
+    WriteCsv(Table(shown), Path("rows.csv"), {}, quiet_);
+    ReadBack(std::string(soffice) + " -env:UserInstallation=file://" + Path("profile") +
+             " --headless --infilter=CSV:44/59,34,76,1"
+             " --convert-to 'csv:Text - txt - csv (StarCalc):9,34,76' --outdir " +
+             Path("calc") + " " + Path("rows.csv") + " 2>&1");
+    // Model, colour, region and address: the cells that hold separators and quotes.
+    std::string expected;
+    std::array<char, 16> number;
+    const TExportTable table = Table(shown);
+    for (const TRowCells& cells : {table.Titles(), table.Row(0, number), table.Row(1, number)}) {
+        expected += "9 " + Hex(cells[1]) + " " + Hex(cells[2]) + " " + Hex(cells[4]) + " " +
+                    Hex(cells[8]) + "\n";
+    }
+    EXPECT_EQ(ReadBack(std::string("/usr/bin/python3 ") + ORVEL_READER + " cells " +
+                       Path("calc/rows.csv") + " 1 2 4 8"),
+              expected);
+}
 
 TEST_F(ExportTest, OpenpyxlReadsNumbersAsNumbersAndTheRestAsText) {
     const TShownRows shown = TShownRows::AllEntries("");

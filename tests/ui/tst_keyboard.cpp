@@ -453,7 +453,8 @@ void KeyboardTest::enterElsewherePressesNothing() {
 }
 
 // Closing a tool window, however it closes, gives the focus back to the control of the main
-// window that had it, and the table its current cell while it still has that row.
+// window that had it, and the table its current cell while it still has that row; a change
+// makes its entry current instead.
 void KeyboardTest::focusComesBackWhenAToolWindowCloses_data() {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("control");  // of the main window
@@ -462,16 +463,16 @@ void KeyboardTest::focusComesBackWhenAToolWindowCloses_data() {
     QTest::addColumn<int>("row");          // the table's current cell afterwards
     QTest::newRow("Add closed, from the table")
         << u"Form2"_qs << u"Curtable"_qs << Setup::None << u"Button2"_qs << 2;
-    QTest::newRow("Add after adding, from the table")
-        << u"Form2"_qs << u"Curtable"_qs << Setup::FillAddFields << u"Button1"_qs << 2;
+    QTest::newRow("Add after adding, from the table: the new entry is current")
+        << u"Form2"_qs << u"Curtable"_qs << Setup::FillAddFields << u"Button1"_qs << 4;
     QTest::newRow("Edit by its title bar, from the table")
         << u"Form3"_qs << u"Curtable"_qs << Setup::None << QString() << 2;
     QTest::newRow("Search closed, from its toolbar button")
         << u"Form4"_qs << u"BitBtn8"_qs << Setup::None << u"Button2"_qs << 2;
     QTest::newRow("Search finding nothing: the row is gone, the table starts at its top")
         << u"Form4"_qs << u"Curtable"_qs << Setup::CheckBox6 << u"Button1"_qs << 0;
-    QTest::newRow("Sort after sorting, from the table")
-        << u"Form5"_qs << u"Curtable"_qs << Setup::CheckOption3 << u"Button1"_qs << 2;
+    QTest::newRow("Sort after sorting, from the table: the first entry is current")
+        << u"Form5"_qs << u"Curtable"_qs << Setup::CheckOption3 << u"Button1"_qs << 1;
     QTest::newRow("Sort cancelled, from the Add button")
         << u"Form5"_qs << u"BitBtn3"_qs << Setup::None << u"Button2"_qs << 2;
 }

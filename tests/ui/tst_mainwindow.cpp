@@ -305,9 +305,11 @@ void TestMainWindow::layoutMatchesTheWindowTables() {
     QCOMPARE(form_->windowTitle(), QStringLiteral("База данных ОРВЕЛ"));
     QCOMPARE(form_->width(), 648);
     QCOMPARE(form_->height(), form_->menuBar()->height() + 376);
-    QCOMPARE(form_->minimumSize(), form_->maximumSize());
+    // The user may enlarge and maximise the window, never make it smaller than laid out.
+    QCOMPARE(form_->minimumSize(), form_->size());
+    QVERIFY(form_->maximumSize().width() > 648);
     QVERIFY(!form_->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
-    QVERIFY(!form_->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(form_->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     QVERIFY(!form_->windowIcon().isNull());
     QCOMPARE(QApplication::focusWidget(), BitBtns(*form_).front());
 
@@ -359,15 +361,17 @@ void TestMainWindow::layoutMatchesTheWindowTables() {
     QCOMPARE(StatusBar1(*form_)->width(), 648);
 
     const QList<QAction*> menus = MainMenu1(*form_)->actions();
-    QCOMPARE(menus.size(), 3);
+    QCOMPARE(menus.size(), 4);
     // The captions as drawn: an ampersand marks the access key, underlined only while Alt is
     // held.
     const auto caption = [](const QAction* action) { return QString(action->text()).remove(u'&'); };
     QCOMPARE(caption(menus[0]), QStringLiteral("Файл"));
     QCOMPARE(caption(menus[1]), QStringLiteral("Учет"));
     QCOMPARE(caption(menus[2]), QStringLiteral("Выполнить"));
+    QCOMPARE(caption(menus[3]), QStringLiteral("Вид"));
     QStringList items;
-    for (QMenu* menu : {Menu(*form_, u"N1"_qs), Menu(*form_, u"N2"_qs), Menu(*form_, u"N3"_qs)}) {
+    for (QMenu* menu : {Menu(*form_, u"N1"_qs), Menu(*form_, u"N2"_qs), Menu(*form_, u"N3"_qs),
+                        Menu(*form_, u"ViewMenu"_qs)}) {
         for (QAction* item : menu->actions()) {
             items << caption(item);
         }
@@ -393,7 +397,10 @@ void TestMainWindow::layoutMatchesTheWindowTables() {
                                  QStringLiteral("Повторить"),
                                  QStringLiteral("поиск"),
                                  QStringLiteral("Сортировка"),
-                                 QStringLiteral("Найти")}));
+                                 QStringLiteral("Найти"),
+                                 QStringLiteral("Шире столбец"),
+                                 QStringLiteral("Уже столбец"),
+                                 QStringLiteral("Исходный вид")}));
     QCOMPARE(Menu(*form_, u"N1"_qs)->style()->pixelMetric(QStyle::PM_SmallIconSize), 34);
 }
 
