@@ -4,6 +4,7 @@
 #
 #   bench/compare.sh [N] [build folder]      (default: 1000000 entries, ./build)
 #   ONLY=find bench/compare.sh [N] [build]   the find bar's figures alone
+#   ONLY=open bench/compare.sh [N] [build]   Open and Save beside their floors alone
 #
 # Every figure is the median of three runs on a warm page cache, and every floor is measured
 # in the same run as the figure beside it, so ratios hold on a noisy machine. The floors write
@@ -111,6 +112,12 @@ if [ "${ONLY:-}" = find ]; then
 fi
 
 MIB=1048576
+# One family at a time: the CSV report wants the same counters in every row.
+bench_csv() {  # program, benchmark family
+    "$BUILD/bench/$1" --benchmark_filter="^$2/n:$N(/|\$)" --benchmark_format=csv \
+        --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>/dev/null
+}
+if [ "${ONLY:-}" != open ]; then
 # Save writes two new files and syncs them: its floor writes and syncs a new file of the same
 # bytes. A file written over would cost the floor the truncation of the old one.
 save_floors=()
@@ -138,11 +145,6 @@ sqlite_import=$(median_ms "rm -f '$WORK/db'; sqlite3 '$WORK/db' < '$WORK/import.
 
 # Our figures: the benchmark programs at the same size, on the same generated register
 # (same seed), median of three repetitions.
-# One family at a time: the CSV report wants the same counters in every row.
-bench_csv() {  # program, benchmark family
-    "$BUILD/bench/$1" --benchmark_filter="^$2/n:$N(/|\$)" --benchmark_format=csv \
-        --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>/dev/null
-}
 ours_csv=$(
     for family in BM_Open BM_Save BM_SaveSorted; do bench_csv files_bench "$family"; done
     for family in BM_SortBy BM_Find; do bench_csv registry_bench "$family"; done
@@ -154,6 +156,7 @@ ours_csv=$(
     QT_QPA_PLATFORM=offscreen bench_csv ui_open_bench BM_OpenWindow
     QT_QPA_PLATFORM=offscreen bench_csv ui_sort_bench BM_SortWindow
 )
+fi
 # Open beside its floor, round by round. This machine's speed drifts over minutes (other
 # virtual machines, the page cache's writeback), so each round measures the floor and then
 # Open straight after it, both from a page cache with nothing left to write back; the figures
@@ -198,10 +201,48 @@ paired() {  # floor command, untimed clean-up after it, program, family: "ours f
 }
 open_floor="cat '$B' > /dev/null; dd if=/dev/zero of='$WORK/dd.out' bs=1M count=$(((TYPE_BYTES + MIB - 1) / MIB)) conv=notrunc status=none"
 paired_open() { paired "$open_floor" true "$@"; }
+# Open beside the bare Open of the benchmarks' own (bench/bare_open.cpp: the same work, plainly,
+# on every processor it may use), round by round as above: the mean of its three Opens, then
+# ours. It works on the same "baza.txt" and writes "typefile" beside it.
+bare_ms() { "$BUILD/bench/bare_open" "$WORK" | sed -n 's/.*mean_ms=\([0-9.]*\).*/\1/p'; }
+paired_bare() {  # program, family: "ours bare ratio"
+    local ours=() floors=() ratios=()
+    for _ in 1 2 3 4 5; do
+        sync
+        sleep 1
+        local floor mine
+        floor=$(bare_ms)
+        sync
+        mine=$(QT_QPA_PLATFORM=offscreen bench_ms "$1" "$2")
+        ours+=("$mine")
+        floors+=("$floor")
+        ratios+=("$(ratio "$mine" "$floor")")
+    done
+    echo "$(median "${ours[@]}") $(median "${floors[@]}") $(median "${ratios[@]}")"
+}
 # Save's floor as above: a new file of the bytes Save writes, written and synced; removed after.
 save_floor="dd if=/dev/zero of='$WORK/save.out' bs=1M count=$(((BYTES + TYPE_BYTES + MIB - 1) / MIB)) conv=fsync status=none"
 
 
+
+# DuckDB as a user would run it, where it is installed (Debian has no package of it): Open
+# as read_csv into a table in memory, and the CSV export as COPY to a file, synced.
+duckdb_report() {
+    if ! command -v duckdb >/dev/null; then
+        echo
+        echo "DuckDB is not installed: its rows (Open as read_csv, CSV export as COPY) are skipped."
+        return
+    fi
+    local read="CREATE TABLE baza AS SELECT * FROM read_csv('$B', delim = ' ', header = false, quote = '', escape = '', null_padding = true, all_varchar = true, encoding = 'latin-1')"
+    local open copy
+    open=$(median_ms "duckdb :memory: -c \"$read\"") || { echo "DuckDB failed: $read"; return; }
+    copy=$(median_ms "duckdb :memory: -c \"$read; COPY baza TO '$WORK/duck.csv' (DELIMITER ';', HEADER false)\" && sync '$WORK/duck.csv'")
+    echo
+    echo "| operation | ours (ms) | compared with | peer (ms) | ours / peer | target |"
+    echo "|---|---|---|---|---|---|"
+    row "Open, the files routine alone" "$(bench_ms files_bench BM_Open)" "DuckDB $(duckdb --version | cut -d' ' -f1) read_csv into memory, $(nproc) threads" "$open" "< 1"
+    echo "(DuckDB's CSV export: $copy ms with its read_csv, which is in it; ORVEL's CSV export is ui_export_bench BM_ExportCsv.)"
+}
 
 cpu=$(LC_ALL=C lscpu | sed -n 's/^Model name: *//p' | head -1)
 echo "ORVEL at N = $N entries: baza.txt $BYTES bytes, typefile $TYPE_BYTES bytes;" \
@@ -221,8 +262,23 @@ window_open=$(paired_open ui_open_bench BM_OpenWindow)
 open_ms=${window_open%% *}
 paired_row "Open, as the window runs it" "$window_open" "$open_floor_name" "≤ 2"
 paired_row "Open, the files routine alone" "$(paired_open files_bench BM_Open)" "$open_floor_name" "≤ 2"
+bare_name="bare_open on $(nproc) threads, just before (mean of its 3 Opens; median of 5 rounds)"
+paired_row "Open, as the window runs it" "$(paired_bare ui_open_bench BM_OpenWindow)" "$bare_name" "≤ 1.2"
+paired_row "Open, the files routine alone" "$(paired_bare files_bench BM_Open)" "$bare_name" "≤ 1.2"
 paired_row "Save, as the window runs it (click to its end)" "$(paired "$save_floor" "rm -f '$WORK/save.out'" ui_save_bench BM_SaveWindow)" \
-    "dd bs=1M conv=fsync of a new file of the same bytes, just before (median of 5 rounds)" "≤ 1.5"
+    "dd bs=1M conv=fsync of a new file of the same bytes, just before (median of 5 rounds)" "≤ 1.3"
+duckdb_report
+if [ "${ONLY:-}" = open ]; then
+    echo
+    open_csv=$(bench_csv files_bench BM_Open; QT_QPA_PLATFORM=offscreen bench_csv ui_open_bench BM_OpenWindow)
+    echo "Memory that Open adds (VmHWM growth) per byte of baza.txt: through the window" \
+        "$(ours_csv="$open_csv" counter "BM_OpenWindow/n:$N/" peak_growth_per_text_byte)," \
+        "the files routine alone $(ours_csv="$open_csv" counter "BM_Open/n:$N/" peak_growth_per_text_byte)" \
+        "(target ≤ 1.1); processor time of the files routine's Open" \
+        "$(ours_csv="$open_csv" counter "BM_Open/n:$N/" process_cpu_ms) ms; bare_open:" \
+        "$("$BUILD/bench/bare_open" "$WORK")."
+    exit 0
+fi
 row "Open, as the window runs it" "$open_ms" "sqlite3 .import of the same lines" "$sqlite_import" "< 1"
 row "Save, the files routine alone" "$(ours "BM_Save/n:$N/")" "dd bs=1M conv=fsync of the same bytes" "$floor_write_sync" "≤ 1.5"
 row "Save after a Sort by surname, the files routine alone" "$(ours "BM_SaveSorted/n:$N/")" "dd bs=1M conv=fsync of the same bytes" "$floor_write_sync" "≤ 1.5"

@@ -156,7 +156,7 @@ public:
 
     // ---- A Sort in steps: the work computes the new order, then ApplySort makes the Sort.
     // The work only reads the register, which must not change until it has ended; it runs on
-    // two threads, both of which report to its progress.
+    // as many threads as pay, all of which report to its progress.
     TSortWork SortWork(std::int32_t key) const;
     // Makes TChange::Sort of the work's key exactly as Apply does, with the order the work
     // computed. Throws as Apply does.

@@ -20,11 +20,6 @@
 
 namespace {
 
-// Measured at a million entries: four threads took 1.7 times the processor time of two for a
-// tenth less wall time (the page faults of the new registry contend), and more than the
-// memory Open may add beside the registry.
-constexpr std::size_t kMostThreads = 2;
-
 using TLengths = std::array<std::size_t, kFieldCount>;
 
 std::size_t LengthIn(const char* record, int field) {
@@ -43,14 +38,13 @@ public:
 
     void Append(const TAutoRecord& record) {
         if (count_ == capacity_) {
-            Grow();
+            GrowTo(std::max<std::size_t>(capacity_ * 2, 256));
         }
         std::memcpy(At(count_++), record.data(), kRecordSize);
     }
 
 private:
-    void Grow() {
-        const std::size_t capacity = std::max<std::size_t>(capacity_ * 2, 256);
+    void GrowTo(std::size_t capacity) {
         auto larger = std::make_unique_for_overwrite<char[]>(capacity * kRecordSize);
         if (count_ > 0) {
             std::memcpy(larger.get(), bytes_.get(), count_ * kRecordSize);
@@ -149,6 +143,12 @@ private:
     TLengths longest_{};
 };
 
+// Each thread converts one run while the runs before wait to be written: two more than the
+// threads keep every thread busy while the writer is behind.
+std::size_t RunsFor(std::size_t threads) {
+    return threads + 2;
+}
+
 // The threads of one import. Each takes the next run of lines from the reader and converts
 // it; the runs are then written and joined in the order of the file by whichever thread
 // finds the next one ready, while the others go on converting.
@@ -162,7 +162,7 @@ public:
           progress_(progress),
           total_(total),
           threads_(threads),
-          runs_(threads + 2),
+          runs_(RunsFor(threads)),
           ready_(runs_.size(), nullptr) {
         for (TRun& run : runs_) {
             free_.push_back(&run);
@@ -299,15 +299,28 @@ private:
 };
 
 std::size_t ThreadsFor(const TImportShape& shape) {
-    return shape.threads > 0 ? shape.threads : std::min(UsableCores(), kMostThreads);
+    return shape.threads > 0 ? shape.threads : WorkThreads();
+}
+
+// Runs of about this much text in all at once, whatever the threads: what a run becomes, its
+// records and entries, is about four times its text, and the peak of memory that Open adds
+// beside the registry is theirs. On four threads, runs of 64 KiB made that peak 1.107-1.110
+// times the text at a million entries, runs of 43,690 bytes 1.097-1.098 (two threads: 1.098).
+constexpr std::size_t kTextInFlight = std::size_t{1} << 18;
+constexpr std::size_t kLongestRun = std::size_t{1} << 16;
+
+std::size_t ChunkBytesFor(const TImportShape& shape, std::size_t threads) {
+    return shape.chunkBytes > 0 ? shape.chunkBytes
+                                : std::min(kLongestRun, kTextInFlight / RunsFor(threads));
 }
 
 }  // namespace
 
 void ImportRecords(const TFd& base, std::size_t textBytes, const TFd& types, Torvel* registry,
                    TProgress* progress, TContentHash& textHash, const TImportShape& shape) {
-    TLineChunkReader reader(base, textHash, shape.chunkBytes);
-    TImportCrew(reader, types, registry, progress, textBytes, ThreadsFor(shape)).Run();
+    const std::size_t threads = ThreadsFor(shape);
+    TLineChunkReader reader(base, textHash, ChunkBytesFor(shape, threads));
+    TImportCrew(reader, types, registry, progress, textBytes, threads).Run();
     if (progress != nullptr) {
         progress->Report(textBytes, textBytes);
     }

@@ -8,10 +8,11 @@ class TProgress;
 class Torvel;
 
 // How the import shares its work out: the text is cut into runs of whole lines of about
-// `chunkBytes` bytes, and each run is taken by one of `threads` threads (0: one for every
-// processor the program may use, up to two).
+// `chunkBytes` bytes (0: 64 KiB on up to two threads, shorter runs on more, so that the text
+// held in runs at once stays the same), and each run is taken by one of `threads` threads
+// (0: WorkThreads(), one for every processor the program may use, up to the bound that pays).
 struct TImportShape {
-    std::size_t chunkBytes = std::size_t{1} << 16;
+    std::size_t chunkBytes = 0;
     std::size_t threads = 0;
 };
 

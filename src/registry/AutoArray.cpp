@@ -307,7 +307,7 @@ std::vector<std::uint32_t> Torvel::SortOrder(std::int32_t key, const TSortReport
         return {};
     }
     std::vector<std::string_view> keys(static_cast<std::size_t>(Count()));
-    RunOverHalves(keys.size(), [this, &keys, field](std::size_t begin, std::size_t end) {
+    RunOverParts(keys.size(), [this, &keys, field](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             Prefetch(static_cast<std::int32_t>(i + kPrefetchAhead));
             keys[i] = View(static_cast<std::int32_t>(i), *field);
@@ -368,7 +368,7 @@ TMappedBuffer Torvel::SlotsInOrder(const std::vector<std::uint32_t>& order) cons
     moved.Reserve(slots_.Size());
     char* const to = moved.Extend(slots_.Size());
     const char* const from = slots_.Data();
-    RunOverHalves(order.size(), [&order, to, from](std::size_t begin, std::size_t end) {
+    RunOverParts(order.size(), [&order, to, from](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             std::memcpy(to + i * kSlotBytes, from + std::size_t{order[i]} * kSlotBytes, kSlotBytes);
         }

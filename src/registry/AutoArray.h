@@ -114,15 +114,15 @@ public:
     // Any other key leaves the order as it is.
     void SortBy(std::int32_t key);
     // The order SortBy would give: for each new position, the index the entry has now. Empty
-    // for a key that leaves the order as it is. It only reads the register, on two threads,
-    // and tells `report` how far it has come; what the report throws ends it.
+    // for a key that leaves the order as it is. It only reads the register, on as many threads as
+    // pay (WorkThreads()), and tells `report` how far it has come; what the report throws ends it.
     std::vector<std::uint32_t> SortOrder(std::int32_t key, const TSortReport& report = {}) const;
     // Puts the entry at index order[i] at position i. An order that is no permutation of
     // the register's indices changes nothing; false then.
     bool Reorder(const std::vector<std::uint32_t>& order);
     // True when the order is a permutation of the register's indices, as Reorder takes.
     bool IsOrder(const std::vector<std::uint32_t>& order) const;
-    // The slots in the order, gathered on two threads; none for an order that is no
+    // The slots in the order, gathered on as many threads as pay; none for an order that is no
     // permutation of the register's indices.
     TGatheredOrder Gather(std::vector<std::uint32_t> order) const;
     // Reorder(gathered.Order()), in one step where the register has not changed since the

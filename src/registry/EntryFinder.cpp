@@ -1,5 +1,6 @@
 #include "registry/EntryFinder.h"
 
+#include <algorithm>
 #include <numeric>
 
 #include "registry/AutoArray.h"
@@ -14,6 +15,8 @@ constexpr std::size_t kCheckEvery = 4096;
 // A result is kept for narrowing while it is at most this share of the register, so that
 // keeping it costs little memory beside the text.
 constexpr std::size_t kKeptShare = 8;
+// Candidates below which a thread of their own costs more to start than their scan takes.
+constexpr std::size_t kWorthAThread = 1 << 14;
 
 // Scans the candidates from..to (positions into `candidates`, or register positions when
 // there are none) and appends the matches to `found`. False when abandoned.
@@ -58,23 +61,24 @@ std::optional<std::vector<std::int32_t>> TEntryFinder::Find(const Torvel& regist
     const std::vector<std::int32_t>* candidates = narrow ? &previous_ : nullptr;
     const std::size_t total =
         candidates ? candidates->size() : static_cast<std::size_t>(registry.Count());
-    const std::size_t half = total / 2;
     const TEntryMatch match(query);
-    // Room for both halves from the start: the second joins the first without a copy of
-    // the first, and pages never written take no memory.
+    // Room for every part from the start: the others join the first without a copy of it,
+    // and pages never written take no memory.
     found.reserve(total);
-    std::vector<std::int32_t> secondHalf;
-    bool firstDone = false;
-    bool secondDone = false;
-    RunOnTwoThreads(
-        [&] {
-            secondDone = ScanPart(registry, match, candidates, half, total, abandon, secondHalf);
-        },
-        [&] { firstDone = ScanPart(registry, match, candidates, 0, half, abandon, found); });
-    if (!firstDone || !secondDone) {
+    const std::size_t parts = PartsFor(total, kWorthAThread, threads_);
+    std::vector<std::vector<std::int32_t>> laterParts(parts - 1);
+    std::vector<char> done(parts, 0);
+    RunOnThreads(parts, [&](std::size_t part) {
+        std::vector<std::int32_t>& into = part == 0 ? found : laterParts[part - 1];
+        done[part] = ScanPart(registry, match, candidates, PartBegin(total, parts, part),
+                              PartBegin(total, parts, part + 1), abandon, into);
+    });
+    if (std::find(done.begin(), done.end(), 0) != done.end()) {
         return std::nullopt;
     }
-    found.insert(found.end(), secondHalf.begin(), secondHalf.end());
+    for (const std::vector<std::int32_t>& part : laterParts) {
+        found.insert(found.end(), part.begin(), part.end());
+    }
     lastNarrowed_ = narrow;
     Remember(registry, query, found);
     return found;

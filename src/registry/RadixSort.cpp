@@ -53,7 +53,7 @@ void LoadWindow(SortSlot& slot, std::string_view key, std::size_t offset) {
 // user asks, rarely enough to cost nothing.
 constexpr std::uint64_t kReportEvery = 1 << 16;
 
-// The work of one sort, shared by its two threads: every slot counts once when its window is
+// The work of one sort, shared by its threads: every slot counts once when its window is
 // loaded and once when it has reached its place.
 class TSortProgress {
 public:
@@ -169,74 +169,90 @@ void SortPart(std::vector<SortSlot>& slots, const std::vector<std::string_view>&
     progress.Add(placed);
 }
 
+// The run of a slot among the runs the pivots part the keys into: how many pivots read no
+// more than its window.
+std::size_t RunOf(const SortSlot& slot, const std::vector<SortSlot>& pivots) {
+    return static_cast<std::size_t>(std::upper_bound(pivots.begin(), pivots.end(), slot) -
+                                    pivots.begin());
+}
+
 // Loads the first windows of the keys from `begin` to `end` into the slots at the same places,
-// and returns how many of them read below the pivot.
-std::size_t LoadSlots(std::vector<SortSlot>& slots, const std::vector<std::string_view>& keys,
-                      std::size_t begin, std::size_t end, const std::optional<SortSlot>& pivot,
-                      TSortProgress& progress) {
-    std::size_t below = 0;
+// and returns how many of them fall into each of the runs the pivots part the keys into.
+std::vector<std::size_t> LoadSlots(std::vector<SortSlot>& slots,
+                                   const std::vector<std::string_view>& keys, std::size_t begin,
+                                   std::size_t end, const std::vector<SortSlot>& pivots,
+                                   TSortProgress& progress) {
+    std::vector<std::size_t> inRun(pivots.size() + 1);
     for (std::size_t i = begin; i < end; ++i) {
         if (i + kPrefetchAhead < end) {
             __builtin_prefetch(keys[i + kPrefetchAhead].data());
         }
         LoadWindow(slots[i], keys[i], 0);
         slots[i].index = static_cast<std::uint32_t>(i);
-        below += pivot && slots[i] < *pivot ? 1 : 0;
+        ++inRun[RunOf(slots[i], pivots)];
         if ((i - begin + 1) % kReportEvery == 0) {
             progress.Add(kReportEvery);
         }
     }
     progress.Add((end - begin) % kReportEvery);
-    return below;
+    return inRun;
 }
 
-// From this size on, the keys are sorted in two parts on two threads.
+// From this size on, the keys are sorted in parts on threads of their own, each part of at
+// least half of it.
 constexpr std::size_t kSplitRun = 1 << 16;
 
-// A first window that parts the keys in two of about equal size, those below it and the
-// others, judged by an even sample of them: every key of the first part is smaller than every
-// key of the second. None where nearly all keys share one window.
-std::optional<SortSlot> Pivot(const std::vector<std::string_view>& keys) {
+// First windows that part the keys into at most `parts` runs of about equal size, judged by an
+// even sample of them: every key of a run is smaller than every key of the next. Fewer where
+// many keys share a window, none where nearly all keys share one. Each is the window at its
+// share of the sample, or the window after it where many keys share that one and the next
+// parts more evenly.
+std::vector<SortSlot> Pivots(const std::vector<std::string_view>& keys, std::size_t parts) {
     constexpr std::size_t kSamples = 1024;
     std::vector<SortSlot> samples(kSamples);
     for (std::size_t i = 0; i < kSamples; ++i) {
         LoadWindow(samples[i], keys[i * keys.size() / kSamples], 0);
     }
     std::sort(samples.begin(), samples.end());
-    const SortSlot median = samples[kSamples / 2];
-    // Below the median, or below the window after it, where many keys share the median.
-    const auto first = std::lower_bound(samples.begin(), samples.end(), median);
-    const auto last = std::upper_bound(samples.begin(), samples.end(), median);
-    const auto unevenness = [](std::ptrdiff_t below) {
-        return std::abs(below - static_cast<std::ptrdiff_t>(kSamples / 2));
-    };
-    const std::ptrdiff_t belowMedian = first - samples.begin();
-    const std::ptrdiff_t belowNext = last - samples.begin();
-    if (last != samples.end() &&
-        (belowMedian == 0 || unevenness(belowNext) < unevenness(belowMedian))) {
-        return *last;
+    std::vector<SortSlot> pivots;
+    for (std::size_t part = 1; part < parts; ++part) {
+        const auto share = static_cast<std::ptrdiff_t>(part * kSamples / parts);
+        const SortSlot at = samples[static_cast<std::size_t>(share)];
+        const auto first = std::lower_bound(samples.begin(), samples.end(), at);
+        const auto last = std::upper_bound(samples.begin(), samples.end(), at);
+        const auto unevenness = [share](std::ptrdiff_t below) { return std::abs(below - share); };
+        const std::ptrdiff_t belowAt = first - samples.begin();
+        const std::ptrdiff_t belowNext = last - samples.begin();
+        std::optional<SortSlot> pivot;
+        if (last != samples.end() &&
+            (belowAt == 0 || unevenness(belowNext) < unevenness(belowAt))) {
+            pivot = *last;
+        } else if (belowAt > 0) {
+            pivot = at;
+        }
+        if (pivot && (pivots.empty() || pivots.back() < *pivot)) {
+            pivots.push_back(*pivot);
+        }
     }
-    if (belowMedian > 0) {
-        return median;
-    }
-    return std::nullopt;
+    return pivots;
 }
 
-// Moves the slots below the pivot in front of the others, keeping the order within each part.
-// Each half of the slots is moved on a thread of its own; `below` counts each half's slots
-// below the pivot.
-std::vector<SortSlot> Parted(const std::vector<SortSlot>& slots, const SortSlot& pivot,
-                             std::array<std::size_t, 2> below, std::size_t half) {
-    std::vector<SortSlot> parted(slots.size());
-    const std::size_t allBelow = below[0] + below[1];
-    const auto move = [&](std::size_t begin, std::size_t end, std::size_t low, std::size_t high) {
-        for (std::size_t i = begin; i < end; ++i) {
-            parted[slots[i] < pivot ? low++ : high++] = slots[i];
+// Where each part's slots of each run go once the runs are put one after the other, keeping
+// the order within each run: `inRun[part][run]` counts them. The last row is where each run
+// begins.
+std::vector<std::vector<std::size_t>> RunPlaces(
+    const std::vector<std::vector<std::size_t>>& inRun) {
+    const std::size_t runs = inRun.front().size();
+    std::vector<std::vector<std::size_t>> places(inRun.size() + 1, std::vector<std::size_t>(runs));
+    std::size_t next = 0;
+    for (std::size_t run = 0; run < runs; ++run) {
+        places.back()[run] = next;
+        for (std::size_t part = 0; part < inRun.size(); ++part) {
+            places[part][run] = next;
+            next += inRun[part][run];
         }
-    };
-    RunOnTwoThreads([&] { move(half, slots.size(), below[0], allBelow + (half - below[0])); },
-                    [&] { move(0, half, 0, allBelow); });
-    return parted;
+    }
+    return places;
 }
 
 void CopyOrder(const std::vector<SortSlot>& slots, std::size_t begin, std::size_t end,
@@ -249,36 +265,40 @@ void CopyOrder(const std::vector<SortSlot>& slots, std::size_t begin, std::size_
 }  // namespace
 
 std::vector<std::uint32_t> StableByteOrder(const std::vector<std::string_view>& keys,
-                                           const TSortReport& report) {
+                                           const TSortReport& report, std::size_t threads) {
     TSortProgress progress(keys.size(), report);
     std::vector<SortSlot> slots(keys.size());
     std::vector<std::uint32_t> order(keys.size());
-    if (keys.size() < kSplitRun) {
-        LoadSlots(slots, keys, 0, keys.size(), std::nullopt, progress);
+    const std::size_t parts =
+        keys.size() < kSplitRun ? 1 : PartsFor(keys.size(), kSplitRun / 2, threads);
+    const std::vector<SortSlot> pivots = parts > 1 ? Pivots(keys, parts) : std::vector<SortSlot>{};
+    std::vector<std::vector<std::size_t>> inRun(parts);
+    RunOnThreads(parts, [&](std::size_t part) {
+        inRun[part] = LoadSlots(slots, keys, PartBegin(keys.size(), parts, part),
+                                PartBegin(keys.size(), parts, part + 1), pivots, progress);
+    });
+    if (pivots.empty()) {
         SortPart(slots, keys, {0, slots.size(), 0}, progress);
         CopyOrder(slots, 0, slots.size(), order);
         return order;
     }
-    const std::optional<SortSlot> pivot = Pivot(keys);
-    const std::size_t half = keys.size() / 2;
-    std::array<std::size_t, 2> below{};
-    RunOnTwoThreads([&] { below[1] = LoadSlots(slots, keys, half, keys.size(), pivot, progress); },
-                    [&] { below[0] = LoadSlots(slots, keys, 0, half, pivot, progress); });
-    if (!pivot) {
-        SortPart(slots, keys, {0, slots.size(), 0}, progress);
-        CopyOrder(slots, 0, slots.size(), order);
-        return order;
-    }
-    slots = Parted(slots, *pivot, below, half);
-    const std::size_t first = below[0] + below[1];
-    RunOnTwoThreads(
-        [&] {
-            SortPart(slots, keys, {first, slots.size(), 0}, progress);
-            CopyOrder(slots, first, slots.size(), order);
-        },
-        [&] {
-            SortPart(slots, keys, {0, first, 0}, progress);
-            CopyOrder(slots, 0, first, order);
-        });
+    // The slots of each run put together, each part's moved on a thread of its own.
+    std::vector<std::vector<std::size_t>> places = RunPlaces(inRun);
+    std::vector<SortSlot> parted(slots.size());
+    RunOnThreads(parts, [&](std::size_t part) {
+        std::vector<std::size_t>& next = places[part];
+        for (std::size_t i = PartBegin(slots.size(), parts, part),
+                         end = PartBegin(slots.size(), parts, part + 1);
+             i < end; ++i) {
+            parted[next[RunOf(slots[i], pivots)]++] = slots[i];
+        }
+    });
+    slots = std::move(parted);
+    const std::vector<std::size_t>& runBegins = places.back();
+    RunOnThreads(runBegins.size(), [&](std::size_t run) {
+        const std::size_t end = run + 1 < runBegins.size() ? runBegins[run + 1] : slots.size();
+        SortPart(slots, keys, {runBegins[run], end, 0}, progress);
+        CopyOrder(slots, runBegins[run], end, order);
+    });
     return order;
 }

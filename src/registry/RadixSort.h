@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -11,6 +12,8 @@
 using TSortReport = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
 // The order that sorts the keys ascending as unsigned bytes, equal keys keeping their order:
-// the indices of the keys, the smallest key's first. A large set is sorted on two threads.
+// the indices of the keys, the smallest key's first. A large set is sorted in parts on
+// as many threads as pay (WorkThreads()).
+// `threads` bounds the threads (0: WorkThreads()).
 std::vector<std::uint32_t> StableByteOrder(const std::vector<std::string_view>& keys,
-                                           const TSortReport& report = {});
+                                           const TSortReport& report = {}, std::size_t threads = 0);

@@ -365,7 +365,7 @@ TEST_F(TOpenRun, TheReaderCutsTheTextIntoRunsOfWholeLines) {
 }
 
 TEST_F(TOpenRun, RunsOnSeveralThreadsGiveWhatOneLineAfterAnotherGives) {
-    const TImportShape shapes[] = {{64, 3}, {1000, 2}, {1 << 16, 1}, {}};
+    const TImportShape shapes[] = {{64, 3}, {1000, 2}, {1 << 16, 1}, {0, 6}, {}};
     for (const TRunsCase& test : RunsCases()) {
         SCOPED_TRACE(test.name);
         WriteBytes(kBaseFileName, test.text);

@@ -264,6 +264,29 @@ TEST(EntryFinder, AgreesWithTheReferenceOnAGeneratedRegister) {
     EXPECT_GT(narrowed, 40);
 }
 
+// A register large enough to be scanned in parts: the parts' results joined in the register's
+// order are those of one scan on one thread, common and rare queries alike.
+TEST(EntryFinder, ThePartsOfAScanGiveTheResultOfOne) {
+    Torvel registry;
+    constexpr std::uint64_t kEntries = 120'000;
+    for (std::uint64_t i = 0; i < kEntries; ++i) {
+        const auto v = bazagen::EntryValues(5, i);
+        registry.Add(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+    }
+    const std::string common = "\xEE\xE2";  // "ов"
+    const std::string rare(registry.View(77'777, TField::Surname));
+    for (const std::string& typed : {common, rare}) {
+        TEntryFinder alone(1);
+        const std::vector<std::int32_t> expected = FindIn(registry, typed, kAll, kContains, alone);
+        ASSERT_FALSE(expected.empty());
+        for (const std::size_t threads : {2, 3, 7}) {
+            TEntryFinder inParts(threads);
+            EXPECT_EQ(FindIn(registry, typed, kAll, kContains, inParts), expected)
+                << threads << " threads, " << expected.size() << " found";
+        }
+    }
+}
+
 TEST(EntryFinder, AbandonedFindGivesNoResult) {
     const Torvel registry = TrickyRegister();
     const std::atomic<bool> abandoned{true};

@@ -1,6 +1,7 @@
 // The sort order of the registry's sort, over large sets of keys, against a plain stable
-// sort: keys that split evenly in two parts (sorted on two threads), keys that all share their
-// first bytes, and keys where one first letter holds most of them.
+// sort, on one to four threads: keys that split evenly into parts (each sorted on a thread of
+// its own), keys that all share their first bytes, and keys where one first letter holds most
+// of them, so that the parts cannot be even.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,7 +50,10 @@ TEST(StableByteOrder, AgreesWithAPlainStableSort) {
             texts.push_back(key);
         }
         const std::vector<std::string_view> keys(texts.begin(), texts.end());
-        EXPECT_EQ(StableByteOrder(keys), PlainOrder(keys));
+        const std::vector<std::uint32_t> plain = PlainOrder(keys);
+        for (const std::size_t threads : {1, 2, 3, 4}) {
+            EXPECT_EQ(StableByteOrder(keys, {}, threads), plain) << threads << " threads";
+        }
     }
 }
 

@@ -16,6 +16,7 @@
 #include "PlainByteOrder.h"
 #include "common/Cp1251Literal.h"
 #include "registry/AutoArray.h"
+#include "registry/TwoThreads.h"
 #include "tools/BazaGenerator.h"
 
 namespace {
@@ -264,7 +265,8 @@ TEST(SortBy, EqualsThePlainStableSortByteForByteOnAGeneratedRegister) {
     }
 }
 
-TEST(SortOrder, ReportsFromBothThreadsUpToTheWhole) {
+// 150,000 keys make up to four parts of 32,768 or more, one for each thread that pays.
+TEST(SortOrder, ReportsFromEveryThreadUpToTheWhole) {
     const Torvel registry = GeneratedRegister(150'000);
     std::mutex guard;
     std::set<std::thread::id> threads;
@@ -278,7 +280,7 @@ TEST(SortOrder, ReportsFromBothThreadsUpToTheWhole) {
             whole = total;
         });
     EXPECT_EQ(order, PlainStableOrder(registry, TField::Surname));
-    EXPECT_EQ(threads.size(), 2U);
+    EXPECT_EQ(threads.size(), std::min<std::size_t>(WorkThreads(), 4));
     EXPECT_GT(whole, 0U);
     EXPECT_EQ(last, whole);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <new>
@@ -90,5 +91,39 @@ TEST(RunOnThreads, TheFailureOfTheLowestNumberComesOnceAllHaveEnded) {
     for (const std::atomic<int>& count : runs) {
         EXPECT_EQ(count, 1);
     }
+}
+// The parts of a pass cover every position once, in order, and are as even as they can be.
+TEST(PartBegin, CutsEveryPositionIntoOnePartInOrder) {
+    for (const std::size_t count : {0, 1, 7, 100, 1'000'003}) {
+        for (const std::size_t parts : {1, 2, 3, 7, 8}) {
+            EXPECT_EQ(PartBegin(count, parts, 0), 0U);
+            EXPECT_EQ(PartBegin(count, parts, parts), count);
+            for (std::size_t part = 0; part < parts; ++part) {
+                const std::size_t size =
+                    PartBegin(count, parts, part + 1) - PartBegin(count, parts, part);
+                EXPECT_LE(size, count / parts + 1) << count << " in " << parts;
+                EXPECT_GE(size, count / parts) << count << " in " << parts;
+            }
+        }
+    }
+}
+
+TEST(PartsFor, NeverMoreThanAsked) {
+    EXPECT_EQ(PartsFor(0, 100, 8), 1U);
+    EXPECT_EQ(PartsFor(99, 100, 8), 1U);
+    EXPECT_EQ(PartsFor(350, 100, 8), 3U);
+    EXPECT_EQ(PartsFor(1'000'000, 100, 8), 8U);
+    EXPECT_EQ(PartsFor(1'000'000, 100), WorkThreads());
+    EXPECT_LE(WorkThreads(), UsableCores());
+}
+
+TEST(RunOverParts, EveryPositionOnce) {
+    std::vector<std::atomic<int>> seen(1'000'003);
+    RunOverParts(seen.size(), [&seen](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            ++seen[i];
+        }
+    });
+    EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](const auto& n) { return n == 1; }));
 }
 }  // namespace
