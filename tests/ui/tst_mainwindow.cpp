@@ -393,7 +393,8 @@ void TestMainWindow::layoutMatchesTheWindowTables() {
                                  QStringLiteral("Повторить"),
                                  QStringLiteral("поиск"),
                                  QStringLiteral("Сортировка"),
-                                 QStringLiteral("Найти")}));
+                                 QStringLiteral("Найти"),
+                                 QStringLiteral("Повторы номеров")}));
     QCOMPARE(Menu(*form_, u"N1"_qs)->style()->pixelMetric(QStyle::PM_SmallIconSize), 34);
 }
 
