@@ -110,16 +110,7 @@ void TestFindBar::cleanup() {
 }
 
 void TestFindBar::OpenRegister() {
-    QFile file(QStringLiteral("baza.txt"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    for (const QString& line : kLines) {
-        file.write(QByteArray::fromStdString(W(line) + "\r\n"));
-    }
-    file.close();
-    windows_->dialogs.QueueAnswer(TAnswer::Yes);
-    Action(main(), u"ActionOpen"_qs)->trigger();
-    QVERIFY(windows_->dialogs.AllAnswersUsed());
-    QCOMPARE(windows_->document.Count(), kLines.size());
+    QVERIFY(OpenRegisterLines(*windows_, kLines));
 }
 
 void TestFindBar::OpenBar() {

@@ -1,7 +1,6 @@
 // The inspector's questions asked through the main window: the repeated plates.
 #include <QAction>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -63,15 +62,7 @@ void TestQuestions::cleanup() {
 }
 
 void TestQuestions::OpenRegister(const QStringList& lines) {
-    QFile file(QStringLiteral("baza.txt"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    for (const QString& line : lines) {
-        file.write(QByteArray::fromStdString(W(line) + "\r\n"));
-    }
-    file.close();
-    windows_->dialogs.QueueAnswer(TAnswer::Yes);
-    Action(main(), u"ActionOpen"_qs)->trigger();
-    QVERIFY(windows_->dialogs.AllAnswersUsed());
+    QVERIFY(OpenRegisterLines(*windows_, lines));
     windows_->dialogs.Clear();
 }
 
