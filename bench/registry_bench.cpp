@@ -12,6 +12,7 @@
 
 #include "registry/AutoArray.h"
 #include "registry/EntryFinder.h"
+#include "registry/PlateRepeats.h"
 #include "tools/BazaGenerator.h"
 
 namespace {
@@ -179,6 +180,22 @@ void BM_EntryFinder(benchmark::State& state) {
 BENCHMARK(BM_EntryFinder)
     ->ArgNames({"n", "query"})
     ->ArgsProduct({{1'000'000, 10'000'000}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The repeated plates alone, without the window.
+void BM_PlateRepeats(benchmark::State& state) {
+    const Torvel& registry = Register(state.range(0));
+    std::size_t entries = 0;
+    for (auto _ : state) {
+        entries = FindPlateRepeats(registry).entries.size();
+    }
+    state.counters["entries"] = static_cast<double>(entries);
+}
+BENCHMARK(BM_PlateRepeats)
+    ->ArgNames({"n"})
+    ->Args({1'000'000})
+    ->Args({10'000'000})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -17,33 +17,13 @@
 #include <cstdint>
 #include <optional>
 
+#include "BoxWatch.h"
 #include "FolderWindow.h"
 #include "StallWatch.h"
 #include "WindowBenchMain.h"
 #include "ui/SortWindow.h"
 
 namespace {
-
-// When the Sort window's progress box first showed after the watch began.
-class TBoxWatch {
-public:
-    explicit TBoxWatch(const QWidget& window) {
-        since_.start();
-        poll_.callOnTimeout([this, &window] {
-            const auto* box = window.findChild<QProgressDialog*>();
-            if (!shownAfter_ && box != nullptr && box->isVisible()) {
-                shownAfter_ = since_.elapsed();
-            }
-        });
-        poll_.start(5);
-    }
-    std::optional<qint64> ShownAfterMs() const { return shownAfter_; }
-
-private:
-    QTimer poll_;
-    QElapsedTimer since_;
-    std::optional<qint64> shownAfter_;
-};
 
 void BM_SortWindow(benchmark::State& bench) {
     TFolderWindow window(bench.range(0));

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "registry/EntryChecks.h"
 #include "registry/FindFold.h"
 
 #if defined(__SSE2__)
@@ -82,6 +83,12 @@ TEntryMatch::TByteSet TEntryMatch::BytesFoldingTo(std::size_t letter, const TFin
 }
 
 bool TEntryMatch::operator()(const TValueViews& values) const {
+    if (ComparesYears(query_.How())) {
+        const std::optional<int> typed = query_.Year();
+        const std::optional<int> stored = YearOf(values[static_cast<int>(TField::Tex)]);
+        return typed && stored &&
+               (query_.How() == TFindHow::Before ? *stored < *typed : *stored <= *typed);
+    }
     if (query_.How() == TFindHow::Contains) {
         for (const TWordSeek& seek : seeks_) {
             if (!Contains(values, seek)) {

@@ -1,5 +1,6 @@
 #include "registry/FindQuery.h"
 
+#include "registry/EntryChecks.h"
 #include "registry/FindFold.h"
 
 namespace {
@@ -33,8 +34,11 @@ std::string_view Trimmed(std::string_view text) {
 }  // namespace
 
 TFindQuery::TFindQuery(std::string_view typed, std::optional<TField> field, TFindHow how)
-    : field_(field), how_(how) {
+    : field_(ComparesYears(how) ? TField::Tex : field), how_(how) {
     std::string_view rest = Trimmed(typed);
+    if (ComparesYears(how)) {
+        year_ = YearOf(rest);
+    }
     if (how != TFindHow::Contains) {
         if (!rest.empty()) {
             words_.push_back(FindWord(rest));
@@ -59,6 +63,9 @@ bool TFindQuery::Narrows(const TFindQuery& wider) const {
     }
     if (field_ != wider.field_ || how_ != wider.how_ || words_.size() < wider.words_.size()) {
         return false;
+    }
+    if (ComparesYears(how_)) {
+        return year_ == wider.year_;
     }
     for (std::size_t i = 0; i < wider.words_.size(); ++i) {
         const std::string& mine = words_[i].text;

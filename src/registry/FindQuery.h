@@ -7,8 +7,13 @@
 
 #include "registry/FieldRules.h"
 
-// How a typed text must meet a value.
-enum class TFindHow { Contains, StartsWith, Equals };
+// How a typed text must meet a value. The last two are for the year of inspection only: the
+// value, read as a whole number, is before the typed year, or not after it.
+enum class TFindHow { Contains, StartsWith, Equals, Before, NotAfter };
+
+inline bool ComparesYears(TFindHow how) {
+    return how == TFindHow::Before || how == TFindHow::NotAfter;
+}
 
 // One word of a find, folded as the stored text is looked at: `text` for every field but the
 // registration number, `plate` for that one.
@@ -20,7 +25,9 @@ struct TFindWord {
 // What the find bar looks for: the typed text (Windows-1251), where (one field or all eight)
 // and how. Blanks at both ends do not count. "Contains" takes the text word by word, each
 // word to be found in one of the fields; "starts with" and "equals" take it whole, inner
-// blanks included, since a value such as an address has blanks of its own.
+// blanks included, since a value such as an address has blanks of its own. "Before" and "not
+// after" look at the year of inspection whatever field is given, and a typed text that is no
+// year finds nothing, as does a stored year that is no number.
 class TFindQuery {
 public:
     TFindQuery() = default;
@@ -32,6 +39,8 @@ public:
     std::optional<TField> Field() const { return field_; }
     TFindHow How() const { return how_; }
     bool Looks(TField field) const { return !field_ || *field_ == field; }
+    // The typed year of "before" and "not after"; none when what was typed is no year.
+    std::optional<int> Year() const { return year_; }
 
     // True when every entry this query finds is found by `wider` too, so that this query need
     // only look among wider's result.
@@ -43,4 +52,5 @@ private:
     std::vector<TFindWord> words_;
     std::optional<TField> field_;
     TFindHow how_ = TFindHow::Contains;
+    std::optional<int> year_;
 };

@@ -120,6 +120,10 @@ bool TEditWindow::MayWrite() const {
     return lookedUp_;
 }
 
+std::int32_t TEditWindow::CheckedEntry() const {
+    return lookedUp_ ? EditIndex : -1;
+}
+
 void TEditWindow::ChangeClick() {
     if (exitPending_) {
         // The press left the number field: its lookup comes first and replaces the fields.

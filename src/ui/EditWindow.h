@@ -30,6 +30,7 @@ public:
 protected:
     void FormClose() override;
     bool MayWrite() const override;
+    std::int32_t CheckedEntry() const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

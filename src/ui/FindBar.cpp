@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QToolButton>
 #include <optional>
@@ -42,7 +43,13 @@ const THowChoice kHowChoices[] = {
     {TFindHow::Contains, QStringLiteral("Содержит"), QStringLiteral("содержит")},
     {TFindHow::StartsWith, QStringLiteral("Начинается с"), QStringLiteral("начинается с")},
     {TFindHow::Equals, QStringLiteral("Совпадает"), QStringLiteral("совпадает с")},
+    {TFindHow::Before, QStringLiteral("Раньше"), QStringLiteral("раньше")},
+    {TFindHow::NotAfter, QStringLiteral("Не позже"), QStringLiteral("не позже")},
 };
+// The first three take any field; the years' two are offered for the year of inspection.
+constexpr int kTextWays = 3;
+constexpr int kAllWays = 5;
+constexpr int kYearChoice = static_cast<int>(TField::Tex) + 1;
 
 std::optional<TField> FieldOfChoice(int choice) {
     return choice <= 0 ? std::nullopt : std::optional<TField>(static_cast<TField>(choice - 1));
@@ -80,8 +87,10 @@ TFindBar::TFindBar(QTableView& table, TCurtableModel& model,
     how_ = new QComboBox(this);
     how_->setObjectName(QStringLiteral("FindHow"));
     how_->setAccessibleName(kHowName);
-    for (const THowChoice& choice : kHowChoices) {
-        how_->addItem(choice.caption);
+    how_->setAccessibleDescription(
+        QStringLiteral("Для поля «Дата т.о.» также «Раньше» и «Не позже» введённого года"));
+    for (int way = 0; way < kTextWays; ++way) {
+        how_->addItem(kHowChoices[way].caption);
     }
 
     count_ = new QLabel(this);
@@ -114,7 +123,7 @@ TFindBar::TFindBar(QTableView& table, TCurtableModel& model,
     connect(escape, &QShortcut::activated, this, &TFindBar::Close);
     connect(closeButton_, &QToolButton::clicked, this, &TFindBar::Close);
     connect(text_, &QLineEdit::textChanged, this, &TFindBar::Filter);
-    connect(where_, &QComboBox::currentIndexChanged, this, &TFindBar::Filter);
+    connect(where_, &QComboBox::currentIndexChanged, this, &TFindBar::OfferWays);
     connect(how_, &QComboBox::currentIndexChanged, this, &TFindBar::Filter);
     hide();
 }
@@ -150,6 +159,25 @@ void TFindBar::Hold() {
 void TFindBar::ShowKept(std::vector<std::int32_t> entries) {
     runner_->Stop();
     ShowFound(std::move(entries));
+}
+
+// Changing the ways offered may change the current way, which filters anew by itself.
+void TFindBar::OfferWays() {
+    const int ways = where_->currentIndex() == kYearChoice ? kAllWays : kTextWays;
+    if (how_->count() == ways) {
+        Filter();
+        return;
+    }
+    const int current = how_->currentIndex();
+    const QSignalBlocker quiet(how_);
+    while (how_->count() > ways) {
+        how_->removeItem(how_->count() - 1);
+    }
+    for (int way = how_->count(); way < ways; ++way) {
+        how_->addItem(kHowChoices[way].caption);
+    }
+    how_->setCurrentIndex(current < ways ? current : 0);
+    Filter();
 }
 
 void TFindBar::Filter() {

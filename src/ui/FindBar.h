@@ -17,7 +17,8 @@ class TCurtableModel;
 class Torvel;
 
 // The find bar (layout name FindBar) under the main table: a text field, where to look (all
-// fields or one), how (contains, starts with, equals) and the number of entries found. It
+// fields or one), how (contains, starts with, equals; for the year of inspection also before
+// and not after a year) and the number of entries found. It
 // filters the table while the user types; the finds run on a thread of their own. Closed, it
 // takes no room: the table has its full height back (TDocumentArea places both).
 class TFindBar : public QFrame {
@@ -47,6 +48,9 @@ public:
     QString Description() const;
 
 private:
+    // The ways of finding that the chosen field takes: "Раньше" and "Не позже" only for the
+    // year of inspection.
+    void OfferWays();
     void Filter();
     void ShowFound(std::vector<std::int32_t> found);
     void ShowCount(std::int32_t count);

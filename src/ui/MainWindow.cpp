@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <iterator>
 #include <utility>
@@ -24,6 +25,7 @@
 #include "files/InOutError.h"
 #include "registry/AutoArray.h"
 #include "registry/Change.h"
+#include "registry/PlateRepeats.h"
 #include "server/PgConnection.h"
 #include "ui/Announcer.h"
 #include "ui/AppTitle.h"
@@ -89,6 +91,12 @@ const QString kCopySaved =
 const QString kUploadFolderCaption = QStringLiteral("Папка с файлом данных baza.txt для сервера");
 const QString kUploaded = QStringLiteral("Регистр папки загружен на сервер.\n\nЗаписей: %1");
 const QString kServerLost = QStringLiteral("Нет связи с сервером");
+// The inspector's questions read the whole register on a worker; the window stands still
+// at most this long before it paints and ticks again.
+constexpr std::chrono::milliseconds kStillAtMost(50);
+const QString kFindingRepeats = QStringLiteral("Поиск повторов номеров…");
+const QString kRepeatsFound = QStringLiteral("Повторы номеров: групп — %1, записей — %2");
+const QString kNoRepeats = QStringLiteral("Повторов номеров нет");
 // Other users' changes wait while a command runs; they are looked for again this often, and
 // a lost server is tried again this often.
 constexpr int kServerNewsRetryMs = 200;
@@ -168,6 +176,7 @@ void TMainWindow::ConnectCommands() {
         {layout_.exportPdfAction, &TMainWindow::ActionExportPdfExecute},
         {layout_.exportAction, &TMainWindow::ActionExportExecute},
         {layout_.findAction, &TMainWindow::ActionFindExecute},
+        {layout_.plateRepeatsAction, &TMainWindow::ActionPlateRepeatsExecute},
         {layout_.undoAction, &TMainWindow::ActionUndoExecute},
         {layout_.redoAction, &TMainWindow::ActionRedoExecute},
         {layout_.exitItem, &TMainWindow::ExitClick},
@@ -424,6 +433,27 @@ void TMainWindow::ActionFindExecute() {
     findBar_->Open();
 }
 
+// The groups one after another, each in register order; the box says how many there are.
+void TMainWindow::ActionPlateRepeatsExecute() {
+    const Torvel& registry = *document_.Register();
+    TProgressBox progress(this, kFindingRepeats);
+    progress.StayResponsiveAfter(kStillAtMost);
+    std::optional<TPlateRepeats> repeats =
+        progress.RunFor<TPlateRepeats>([&registry](TProgress& report) {
+            return FindPlateRepeats(registry, [&report](std::uint64_t done, std::uint64_t total) {
+                report.Report(done, total);
+            });
+        });
+    if (!repeats) {
+        return;  // stopped: the table as it was
+    }
+    const auto entries = static_cast<std::int32_t>(repeats->entries.size());
+    const QString counts =
+        entries == 0 ? kNoRepeats : kRepeatsFound.arg(repeats->Groups()).arg(entries);
+    SetShownRows(TShownRows::Entries(std::move(repeats->entries), counts.toStdString()));
+    dialogs_.Notify(TBoxKind::Plain, counts);
+}
+
 void TMainWindow::ActionUndoExecute() {
     document_.Undo();
 }
@@ -630,7 +660,7 @@ void TMainWindow::TakeServerNews() {
     if (!serverNewsWaiting_) {
         return;
     }
-    if (!isEnabled() || QApplication::activeModalWidget() != nullptr) {
+    if (!isEnabled() || commandRunning_ || QApplication::activeModalWidget() != nullptr) {
         serverNewsRetry_->start(kServerNewsRetryMs);
         return;
     }
@@ -924,7 +954,9 @@ void TMainWindow::RunGuarded(const std::function<void()>& handler) {
     if (!isEnabled()) {
         return;
     }
+    const bool outer = std::exchange(commandRunning_, true);
     RunCommand(dialogs_, handler);
+    commandRunning_ = outer;
 }
 
 void TMainWindow::OpenToolWindow(TToolWindow* window) {

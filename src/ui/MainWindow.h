@@ -101,6 +101,7 @@ private:
     void ActionExportExecute();
     const TShownRows& ShownNow();
     void ActionFindExecute();
+    void ActionPlateRepeatsExecute();
     void ActionUndoExecute();
     void ActionRedoExecute();
     void ShowUndoState();
@@ -148,6 +149,7 @@ private:
     TShownRows shown_;
     TShownRows findShown_;  // the find bar's result, as an export takes it
     TClock* clock_ = nullptr;
+    bool commandRunning_ = false;  // other users' changes wait until it has ended
     TFindBar* findBar_ = nullptr;
     // Tells a screen reader that a command has done its work.
     TAnnouncer* announcer_ = nullptr;

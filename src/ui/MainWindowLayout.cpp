@@ -137,6 +137,7 @@ void TMainWindowLayout::CreateActions(QMainWindow& window) {
         action->setEnabled(action == openAction);
     }
     CreateFindAction(window);
+    CreateQuestionActions(window);
 }
 
 void TMainWindowLayout::CreateFindAction(QMainWindow& window) {
@@ -161,6 +162,16 @@ QAction* TMainWindowLayout::CreateAction(QMainWindow& window, const QString& nam
     action->setShortcutVisibleInContextMenu(true);
     window.addAction(action);
     return action;
+}
+
+void TMainWindowLayout::CreateQuestionActions(QMainWindow& window) {
+    plateRepeatsAction = new QAction(BlankPicture(), QStringLiteral("Пов&торы номеров"), &window);
+    plateRepeatsAction->setObjectName(QStringLiteral("ActionPlateRepeats"));
+    plateRepeatsAction->setToolTip(
+        QStringLiteral("Показать записи с одинаковыми номером и регионом"));
+    plateRepeatsAction->setEnabled(false);
+    QObject::connect(findAction, &QAction::enabledChanged, plateRepeatsAction,
+                     &QAction::setEnabled);
 }
 
 void TMainWindowLayout::CreateExportActions(QMainWindow& window) {
@@ -202,7 +213,7 @@ void TMainWindowLayout::CreateMenus(QMainWindow& window) {
     recordsMenu->addActions({undoAction, redoAction});
 
     runMenu = AddMenu(menuBar, QStringLiteral("N3"), QStringLiteral("&Выполнить"));
-    runMenu->addActions({searchAction, sortAction, findAction});
+    runMenu->addActions({searchAction, sortAction, findAction, plateRepeatsAction});
 
     viewMenu = AddMenu(menuBar, QStringLiteral("ViewMenu"), QStringLiteral("В&ид"));
     CreateViewActions(window);

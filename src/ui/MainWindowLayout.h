@@ -49,6 +49,9 @@ struct TMainWindowLayout {
     QAction* exportAction = nullptr;     // ActionExport
     // ActionFind: the find bar; a command of the menu only, outside the nine.
     QAction* findAction = nullptr;
+    // The inspector's questions, in the menu "Выполнить" only, available whenever the find
+    // bar is: the repeated plates.
+    QAction* plateRepeatsAction = nullptr;  // ActionPlateRepeats
     // Undo and Redo: in the menu "Учет" only, outside the nine commands of the toolbar.
     QAction* undoAction = nullptr;  // ActionUndo
     QAction* redoAction = nullptr;  // ActionRedo
@@ -92,6 +95,7 @@ private:
     QAction* CreateAction(QMainWindow& window, const QString& name, const QString& caption,
                           const QString& hint, const QKeySequence& key, const QString& picture);
     void CreateExportActions(QMainWindow& window);
+    void CreateQuestionActions(QMainWindow& window);
     void CreateFindAction(QMainWindow& window);
     void CreateMenus(QMainWindow& window);
     void CreateFolderItems(QMainWindow& window);

@@ -39,7 +39,7 @@ private:
 }  // namespace
 
 TProgressBox::TProgressBox(QWidget* parent, QString label, std::chrono::milliseconds delay)
-    : parent_(parent), label_(std::move(label)), delay_(delay) {
+    : parent_(parent), label_(std::move(label)), delay_(delay), still_(delay) {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
@@ -67,7 +67,17 @@ bool TProgressBox::Run(const std::function<void(TProgress&)>& work) {
 
     // Work that ends before the box is due runs as any other command does: the window takes
     // no events meanwhile, so nothing the user does can slip in between.
-    if (done.wait_for(delay_) != std::future_status::ready) {
+    const auto still = std::min(still_, delay_);
+    bool ended = done.wait_for(still) == std::future_status::ready;
+    if (!ended && still < delay_) {
+        QTimer due;
+        due.setSingleShot(true);
+        QObject::connect(&due, &QTimer::timeout, &loop, &QEventLoop::quit);
+        due.start(delay_ - still);
+        loop.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+        ended = done.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
+    }
+    if (!ended) {
         Show();
         box_->setValue(progress.Step());
         QObject::connect(box_, &QProgressDialog::canceled, [&progress] { progress.Cancel(); });

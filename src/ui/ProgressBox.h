@@ -39,6 +39,11 @@ public:
         return result;
     }
 
+    // Work that may run a little longer than a window may stand still without turning to
+    // its events: after `still` the window's thread paints and ticks again (taking no input
+    // from the user and hearing no sockets) until the box is due.
+    void StayResponsiveAfter(std::chrono::milliseconds still) { still_ = still; }
+
     // The box, while it is shown; for tests.
     QProgressDialog* Box() const { return box_; }
 
@@ -48,5 +53,6 @@ private:
     QWidget* parent_;
     QString label_;
     std::chrono::milliseconds delay_;
+    std::chrono::milliseconds still_;
     QPointer<QProgressDialog> box_;
 };

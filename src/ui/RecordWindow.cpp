@@ -1,18 +1,23 @@
 #include "ui/RecordWindow.h"
 
+#include <QAccessible>
+#include <QDate>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "registry/AutoArray.h"
+#include "registry/EntryChecks.h"
 #include "ui/Controls.h"
 #include "ui/Cp1251.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldCaption.h"
 #include "ui/FieldEdit.h"
+#include "ui/FindingTexts.h"
 #include "ui/ValueCheck.h"
 
 namespace {
@@ -24,6 +29,25 @@ constexpr int kFieldLeft = 73;
 constexpr int kLabelLeft = 16;
 constexpr int kRowStep = 22;
 constexpr int kGroupWidth = 201;
+constexpr int kCheckLineGap = 4;
+
+// The field whose value a finding is about; a finding shows only while its fields hold text.
+bool FindingShows(TFinding finding, const std::array<bool, kFieldCount>& filled) {
+    const auto has = [&filled](TField field) { return filled[static_cast<std::size_t>(field)]; };
+    switch (finding) {
+        case TFinding::PlateShape:
+        case TFinding::PlateLatin:
+            return has(TField::Number);
+        case TFinding::RegionUnknown:
+            return has(TField::Region);
+        case TFinding::YearNotNumber:
+        case TFinding::YearOutOfRange:
+            return has(TField::Tex);
+        case TFinding::PlateTaken:
+            return has(TField::Number) && has(TField::Region);
+    }
+    return false;
+}
 
 QLabel* MakeLabel(QGroupBox* group, int number, int top) {
     auto* label = new QLabel(FieldCaption(static_cast<TField>(number - 1)), group);
@@ -80,6 +104,18 @@ TRecordWindow::TRecordWindow(TRegisterDocument& document, TMainLink& main, TDial
         labels[i]->setBuddy(fields_[i]);
     }
 
+    plainHeight_ = layout.clientSize.height();
+    checkLine_ = new QLabel(this);
+    checkLine_->setObjectName(QStringLiteral("CheckLine"));
+    checkLine_->setWordWrap(true);
+    checkLine_->setGeometry(8, plainHeight_, kGroupWidth, 0);  // below everything, out of sight
+    checkLine_->setAccessibleDescription(QStringLiteral("Что выглядит неверным в значениях"));
+    checkLine_->hide();
+    checkLater_ = new QTimer(this);
+    checkLater_->setSingleShot(true);
+    checkLater_->setInterval(0);
+    ConnectHandler(checkLater_, &QTimer::timeout, &TRecordWindow::CheckTyped);
+
     for (TFieldEdit* edit : Fields()) {
         ConnectHandler(edit, &QLineEdit::textChanged, &TRecordWindow::FieldChanged);
     }
@@ -91,6 +127,46 @@ void TRecordWindow::FieldChanged() {
     const bool allFilled = std::all_of(fields.begin(), fields.end(),
                                        [](const TFieldEdit* e) { return !e->text().isEmpty(); });
     WorkButton()->setEnabled(allFilled && MayWrite());
+    checkLater_->start();
+}
+
+QStringList TRecordWindow::FindingsOfTyped() const {
+    std::array<std::string, kFieldCount> bytes;
+    std::array<bool, kFieldCount> filled{};
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        // A character the register cannot hold is refused on the press; nothing to check.
+        std::optional<std::string> typed = ToCp1251(fields_[i]->text());
+        filled[i] = typed && !typed->empty();
+        bytes[i] = typed.value_or(std::string());
+    }
+    if (std::none_of(filled.begin(), filled.end(), [](bool f) { return f; })) {
+        return {};
+    }
+    TValueViews values;
+    std::copy(bytes.begin(), bytes.end(), values.begin());
+    TEntryFindings found = CheckEntry(Base(), values, QDate::currentDate().year(), CheckedEntry());
+    std::erase_if(found.findings, [&filled](TFinding f) { return !FindingShows(f, filled); });
+    return FindingLines(found);
+}
+
+void TRecordWindow::CheckTyped() {
+    const QString text = FindingsOfTyped().join(u'\n');
+    if (text == checkLine_->text()) {
+        return;
+    }
+    checkLine_->setText(text);
+    checkLine_->setAccessibleName(text);
+    if (text.isEmpty()) {
+        checkLine_->hide();
+        SetClientHeight(plainHeight_);
+        return;
+    }
+    const int lineHeight = checkLine_->heightForWidth(kGroupWidth);
+    checkLine_->setGeometry(8, plainHeight_, kGroupWidth, lineHeight);
+    checkLine_->show();
+    SetClientHeight(plainHeight_ + lineHeight + kCheckLineGap);
+    QAccessibleEvent changed(checkLine_, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void TRecordWindow::OrderTabs(QWidget* first) {
@@ -141,4 +217,7 @@ void TRecordWindow::ClearFields() {
     for (TFieldEdit* edit : Fields()) {
         edit->clear();
     }
+    // The window is still shown: it takes its own height back before it hides.
+    checkLater_->stop();
+    CheckTyped();
 }

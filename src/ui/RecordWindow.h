@@ -8,6 +8,8 @@
 #include "registry/FieldRules.h"
 #include "ui/ToolWindow.h"
 
+class QLabel;
+class QTimer;
 class TFieldEdit;
 class Torvel;
 
@@ -24,8 +26,8 @@ struct TRecordLayout {
 };
 
 // What the Add and Edit windows share: the eight fields of an entry in their two groups,
-// the button group, the rule that enables the work button and the checks of the typed
-// values.
+// the button group, the rule that enables the work button, the checks of the typed
+// values and the line below the buttons that names what looks wrong in them.
 class TRecordWindow : public TToolWindow {
     Q_OBJECT
 
@@ -39,6 +41,10 @@ protected:
                   const TRecordLayout& layout);
 
     virtual bool MayWrite() const { return true; }
+
+    // The position of the entry the fields show, which the check of a plate already in the
+    // register leaves out; -1 for a new entry.
+    virtual std::int32_t CheckedEntry() const { return -1; }
 
     // The typed values as the register takes them, or nullopt after showing why one of
     // them cannot be stored.
@@ -57,7 +63,15 @@ protected:
 private:
     const std::array<TFieldEdit*, kFieldCount>& Fields() const { return fields_; }
 
+    // Names in the check line what looks wrong in the filled fields, never refusing them;
+    // the window grows by the line while it has something to say.
+    void CheckTyped();
+    QStringList FindingsOfTyped() const;
+
     // Edit1 to Edit8, in the order of the entry's values.
     std::array<TFieldEdit*, kFieldCount> fields_{};
     QWidget* firstControl_ = nullptr;
+    QLabel* checkLine_ = nullptr;   // CheckLine
+    QTimer* checkLater_ = nullptr;  // one check for a burst of changes (a lookup fills eight)
+    int plainHeight_ = 0;           // the window's height without the check line
 };

@@ -63,11 +63,11 @@ TToolWindow::TToolWindow(TRegisterDocument& document, TMainLink& main, TDialogs&
     setStyleSheet(kGroupFrames);
 
     // The sunken edge around the client area that the program's windows share.
-    auto* edge = new QFrame(this);
-    edge->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
-    edge->setGeometry(rect());
-    edge->setAttribute(Qt::WA_TransparentForMouseEvents);
-    edge->lower();
+    edge_ = new QFrame(this);
+    edge_->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    edge_->setGeometry(rect());
+    edge_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    edge_->lower();
 
     TEnterPressesButton::InstallOn(this);
     focusWatch_ = connect(qApp, &QApplication::focusChanged, this, &TToolWindow::FollowFocus);
@@ -76,6 +76,11 @@ TToolWindow::TToolWindow(TRegisterDocument& document, TMainLink& main, TDialogs&
 // The base destructor moves the focus out of the dying window; this part is gone by then.
 const Torvel& TToolWindow::Base() const {
     return *document_.Register();
+}
+
+void TToolWindow::SetClientHeight(int height) {
+    setFixedSize(width(), height);
+    edge_->setGeometry(rect());
 }
 
 TToolWindow::~TToolWindow() {

@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+class QFrame;
 class QGroupBox;
 class QKeyEvent;
 class QPushButton;
@@ -96,6 +97,9 @@ protected:
     // first tab stop that can take it, unless the window knows better.
     virtual QWidget* FirstControl();
 
+    // Grows or shrinks the window to room for a line below its controls; the width stays.
+    void SetClientHeight(int height);
+
     QPushButton* WorkButton() const { return workButton_; }
     QPushButton* CloseButton() const { return closeButton_; }
 
@@ -107,6 +111,7 @@ private:
     TRegisterDocument& document_;
     TMainLink& main_;
     TDialogs& dialogs_;
+    QFrame* edge_ = nullptr;              // the sunken edge around the client area
     QPushButton* workButton_ = nullptr;   // Button1: the window's own work
     QPushButton* closeButton_ = nullptr;  // Button2
     bool placed_ = false;

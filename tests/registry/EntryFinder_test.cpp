@@ -124,6 +124,9 @@ private:
                 return v.starts_with(w);
             case TFindHow::Equals:
                 return v == w;
+            case TFindHow::Before:
+            case TFindHow::NotAfter:
+                break;  // years, not texts: a test of their own
         }
         return false;
     }
@@ -215,6 +218,27 @@ TEST_P(FindTable, FindsWhatTheRulesSay) {
 
 INSTANTIATE_TEST_SUITE_P(Queries, FindTable, testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// "Before" and "not after" read the year of inspection as a number; the typed field does not
+// matter, and a value or a typed text that is no number finds nothing.
+TEST(EntryFinder, ComparesYearsOfInspection) {
+    Torvel registry;
+    for (const char* year : {"2008", " 2023", "2024", "2008г", "1999", "abc", "02025", "2024 "}) {
+        registry.Add("ВАЗ"_cp1251, "2000", "А123ВС"_cp1251, "77", Cp1251(year), "x", "x", "x");
+    }
+    TEntryFinder finder;
+    using Found = std::vector<std::int32_t>;
+    EXPECT_EQ(FindIn(registry, "2024", TField::Tex, TFindHow::Before, finder), (Found{0, 1, 4}));
+    EXPECT_EQ(FindIn(registry, " 2024 ", kAll, TFindHow::NotAfter, finder), (Found{0, 1, 2, 4, 7}));
+    EXPECT_EQ(FindIn(registry, "2001", TField::Color, TFindHow::NotAfter, finder), (Found{4}));
+    EXPECT_EQ(FindIn(registry, "1999", TField::Tex, TFindHow::Before, finder), Found{});
+    EXPECT_EQ(FindIn(registry, "2026", TField::Tex, TFindHow::Before, finder),
+              (Found{0, 1, 2, 4, 6, 7}));
+    EXPECT_EQ(FindIn(registry, "20г"_cp1251, TField::Tex, TFindHow::Before, finder), Found{});
+    // After a year that found few, a later year finds more, not a part of those.
+    EXPECT_EQ(FindIn(registry, "2000", TField::Tex, TFindHow::NotAfter, finder), (Found{4}));
+    EXPECT_EQ(FindIn(registry, "2009", TField::Tex, TFindHow::NotAfter, finder), (Found{0, 4}));
+}
 
 TEST(EntryFinder, LeavesTheRegisterAsItWas) {
     Torvel registry = TrickyRegister();

@@ -301,6 +301,7 @@ void AccessibilityTest::menuItemsHaveNames() {
                                  u"поиск"_qs,
                                  u"Сортировка"_qs,
                                  u"Найти"_qs,
+                                 u"Повторы номеров"_qs,
                                  u"Шире столбец"_qs,
                                  u"Уже столбец"_qs,
                                  u"Исходный вид"_qs}));
@@ -327,6 +328,7 @@ void AccessibilityTest::menuItemsHaveNames() {
                                 u"F1"_qs,
                                 u"F2"_qs,
                                 u"Ctrl+F"_qs,
+                                u"Alt+т"_qs,
                                 u"Ctrl+Shift+Right"_qs,
                                 u"Ctrl+Shift+Left"_qs,
                                 u"Alt+И"_qs}));

@@ -1,4 +1,6 @@
 // The Add window: when it lets the user add, what adding does, and what it refuses.
+#include <QDate>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -26,6 +28,8 @@ private slots:
     void fieldsStopAtTheirMaximumLength_data();
     void fieldsStopAtTheirMaximumLength();
     void focusStartsInFirstFieldAndReturnsOnReopening();
+    void checkLineNamesWhatLooksWrongAndAddsAnyway_data();
+    void checkLineNamesWhatLooksWrongAndAddsAnyway();
 };
 
 void AddFormTest::init() {
@@ -169,3 +173,48 @@ void AddFormTest::focusStartsInFirstFieldAndReturnsOnReopening() {
 
 QTEST_MAIN(AddFormTest)
 #include "tst_addform.moc"
+
+void AddFormTest::checkLineNamesWhatLooksWrongAndAddsAnyway_data() {
+    QTest::addColumn<QStringList>("typed");  // number, region, year
+    QTest::addColumn<QString>("line");
+    QTest::newRow("nominal: nothing to say")
+        << QStringList{u"а123вс"_qs, u"77"_qs, u"2008"_qs} << QString();
+    QTest::newRow("a colour in the plate")
+        << QStringList{u"красны"_qs, u"77"_qs, u"2008"_qs}
+        << u"Номер не похож на знак: буква, три цифры, две буквы (А В Е К М Н О Р С Т У Х)"_qs;
+    QTest::newRow("latin look-alikes") << QStringList{u"A123BC"_qs, u"77"_qs, u"2008"_qs}
+                                       << u"В номере латинские буквы: A, B, C"_qs;
+    QTest::newRow("plate and region taken, Latin typed")
+        << QStringList{u"A001AA"_qs, u"77"_qs, u"2008"_qs}
+        << u"В номере латинские буквы: A, A, A\nТакой номер уже есть: запись 1"_qs;
+    QTest::newRow("region and year") << QStringList{u"а123вс"_qs, u"00"_qs, u"1900"_qs}
+                                     << u"Такого кода региона нет в списке\nГод т.о. не между "
+                                        u"1950 и "_qs +
+                                            QString::number(QDate::currentDate().year());
+    QTest::newRow("year not a number")
+        << QStringList{u"а123вс"_qs, u"77"_qs, u"20г"_qs} << u"Дата т.о. — не число"_qs;
+}
+
+// The line names what looks wrong as the values are typed and never stops the Add.
+void AddFormTest::checkLineNamesWhatLooksWrongAndAddsAnyway() {
+    QFETCH(QStringList, typed);
+    QFETCH(QString, line);
+    Open();
+    const int plainHeight = form_->height();
+    auto* checkLine = form_->findChild<QLabel*>(u"CheckLine"_qs);
+    QVERIFY(checkLine);
+    Fill({u"ваз"_qs, u"белый"_qs, typed[0], typed[1], typed[2], u"иванов"_qs, u"иван"_qs,
+          u"ул. мира"_qs});
+    QTRY_COMPARE(checkLine->text(), line);
+    QCOMPARE(checkLine->isVisible(), !line.isEmpty());
+    QCOMPARE(checkLine->accessibleName(), line);
+    QCOMPARE(form_->height() > plainHeight, !line.isEmpty());
+    if (!line.isEmpty()) {
+        QVERIFY(form_->rect().contains(checkLine->geometry()));
+    }
+    QVERIFY(Button(1)->isEnabled());
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    QCOMPARE(Base().Count(), 2);
+    QCOMPARE(form_->height(), plainHeight);  // closing cleared the fields and the line
+    QVERIFY(checkLine->text().isEmpty());
+}

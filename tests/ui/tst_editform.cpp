@@ -1,5 +1,6 @@
 // The Edit window: looking an entry up by its record number, and writing it back only
 // after a lookup of this opening.
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -73,6 +74,7 @@ private slots:
     void failedLookupWithARealBox();
     void emptyRegisterRefusesEveryNumberAndStillCloses();
     void changeWritesTheLookedUpEntry();
+    void checkLineLeavesTheLookedUpEntryOut();
     void changeWithUnchangedValuesStillMarksTheDataChanged();
     void leavingTheNumberAgainReloadsTheEntry();
     void changeNeedsALookupOfThisOpening();
@@ -420,3 +422,19 @@ void EditFormTest::closingLeavesTheEntryAndClearsTheFields() {
 
 QTEST_MAIN(EditFormTest)
 #include "tst_editform.moc"
+
+// The entry shown is no repeat of itself; another entry's plate and region are named.
+void EditFormTest::checkLineLeavesTheLookedUpEntryOut() {
+    Open();
+    LookUp(u"4"_qs);
+    auto* checkLine = form_->findChild<QLabel*>(u"CheckLine"_qs);
+    QVERIFY(checkLine);
+    QCOMPARE(Field(3)->text(), u"А004ВС"_qs);
+    QCoreApplication::processEvents();
+    QCOMPARE(checkLine->text(), QString());
+    Field(3)->setText(u"а005вс"_qs);
+    QTRY_COMPARE(checkLine->text(), u"Такой номер уже есть: запись 5"_qs);
+    Field(4)->setText(u"50"_qs);
+    QTRY_COMPARE(checkLine->text(), QString());
+    QVERIFY(!checkLine->isVisible());
+}

@@ -74,6 +74,7 @@ private slots:
     void recordNumbersStayRegisterPositions();
     void screenReaderHearsNamesAndCount();
     void resultCarriesItsDescription();
+    void yearWaysOnlyForTheYear();
     void openBarIsDrawnWhole();
 
 private:
@@ -109,16 +110,7 @@ void TestFindBar::cleanup() {
 }
 
 void TestFindBar::OpenRegister() {
-    QFile file(QStringLiteral("baza.txt"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    for (const QString& line : kLines) {
-        file.write(QByteArray::fromStdString(W(line) + "\r\n"));
-    }
-    file.close();
-    windows_->dialogs.QueueAnswer(TAnswer::Yes);
-    Action(main(), u"ActionOpen"_qs)->trigger();
-    QVERIFY(windows_->dialogs.AllAnswersUsed());
-    QCOMPARE(windows_->document.Count(), kLines.size());
+    QVERIFY(OpenRegisterLines(*windows_, kLines));
 }
 
 void TestFindBar::OpenBar() {
@@ -211,6 +203,9 @@ void TestFindBar::filters_data() {
     QTest::newRow("starts with") << u"ул. м"_qs << 8 << 1 << rows({"3"});
     QTest::newRow("equals") << u"77"_qs << 4 << 2 << rows({"1", "2", "6"});
     QTest::newRow("a character the register cannot hold") << u"иван☺"_qs << 0 << 0 << rows({});
+    QTest::newRow("year before") << u"2008"_qs << 5 << 3 << rows({"2", "4", "5", "6"});
+    QTest::newRow("year not after") << u" 2006 "_qs << 5 << 4 << rows({"5", "6"});
+    QTest::newRow("year not after, typed no year") << u"2006г"_qs << 5 << 4 << rows({});
 }
 
 void TestFindBar::filters() {
@@ -368,6 +363,38 @@ void TestFindBar::screenReaderHearsNamesAndCount() {
     QTRY_COMPARE(NumbersShown(), (QStringList{u"1"_qs}));
     QAccessibleInterface* count = QAccessible::queryAccessibleInterface(Count());
     QCOMPARE(count->text(QAccessible::Name), u"Найдено: 1"_qs);
+}
+
+// "Раньше" and "Не позже" are offered while the year of inspection is chosen; another field
+// takes them away, and a way of them that was chosen gives way to "Содержит".
+void TestFindBar::yearWaysOnlyForTheYear() {
+    OpenBar();
+    auto* where = Find<QComboBox>(main(), u"FindField"_qs);
+    auto* how = Find<QComboBox>(main(), u"FindHow"_qs);
+    const auto ways = [how] {
+        QStringList texts;
+        for (int i = 0; i < how->count(); ++i) {
+            texts << how->itemText(i);
+        }
+        return texts;
+    };
+    const QStringList textWays{u"Содержит"_qs, u"Начинается с"_qs, u"Совпадает"_qs};
+    QCOMPARE(ways(), textWays);
+    where->setCurrentIndex(5);
+    QCOMPARE(where->currentText(), u"Дата т.о."_qs);
+    QCOMPARE(ways(), (textWays + QStringList{u"Раньше"_qs, u"Не позже"_qs}));
+    how->setCurrentIndex(4);
+    Type(u"2007"_qs);
+    QTRY_COMPARE(NumbersShown(), (QStringList{u"2"_qs, u"4"_qs, u"5"_qs, u"6"_qs}));
+    QCOMPARE(main().FindDescription(), u"Результат поиска: Дата т.о. не позже 2007"_qs);
+    where->setCurrentIndex(0);
+    QCOMPARE(ways(), textWays);
+    QCOMPARE(how->currentIndex(), 0);
+    QTRY_COMPARE(NumbersShown(), (QStringList{u"2"_qs, u"4"_qs}));  // contains "2007"
+    where->setCurrentIndex(5);
+    how->setCurrentIndex(1);  // a text way stays when the field changes
+    where->setCurrentIndex(1);
+    QCOMPARE(how->currentIndex(), 1);
 }
 
 void TestFindBar::resultCarriesItsDescription() {

@@ -398,6 +398,7 @@ void TestMainWindow::layoutMatchesTheWindowTables() {
                                  QStringLiteral("поиск"),
                                  QStringLiteral("Сортировка"),
                                  QStringLiteral("Найти"),
+                                 QStringLiteral("Повторы номеров"),
                                  QStringLiteral("Шире столбец"),
                                  QStringLiteral("Уже столбец"),
                                  QStringLiteral("Исходный вид")}));

@@ -46,6 +46,7 @@ private slots:
     void longWorkShowsABoxThatFollowsTheWork();
     void cancelStopsTheWork();
     void anErrorOfTheWorkReachesTheCaller();
+    void responsiveWaitTicksBeforeTheBox();
 };
 
 void TestProgressBox::quickWorkShowsOnlyTheWaitCursor() {
@@ -134,3 +135,27 @@ void TestProgressBox::anErrorOfTheWorkReachesTheCaller() {
 
 QTEST_MAIN(TestProgressBox)
 #include "tst_progressbox.moc"
+
+// Past its still time the window's thread turns to its timers again, and no box shows for
+// work that ends before the box is due.
+void TestProgressBox::responsiveWaitTicksBeforeTheBox() {
+    QWidget window;
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &window, [&ticks] { ++ticks; });
+    tick.start(5);
+    bool boxSeen = false;
+    std::atomic<bool> looked{false};
+    TProgressBox progress(&window, QStringLiteral("Поиск…"), 1s);
+    progress.StayResponsiveAfter(20ms);
+    QTimer::singleShot(100ms, &window, [&] {
+        boxSeen = progress.Box() != nullptr;
+        looked.store(true);
+    });
+    QVERIFY(progress.Run([&looked](TProgress&) {
+        WaitFor(looked);
+        std::this_thread::sleep_for(50ms);
+    }));
+    QVERIFY(ticks > 5);
+    QVERIFY(!boxSeen);
+}

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include "document/RegisterDocument.h"
 #include "support/FakeDialogs.h"
+#include "support/Find.h"
+#include "support/RegisterText.h"
 #include "ui/AddWindow.h"
 #include "ui/DialogQuestions.h"
 #include "ui/EditWindow.h"
@@ -36,3 +40,19 @@ struct ProgramWindows {
     TSearchWindow Form4{document, Form1, dialogs};
     TSortWindow Form5{document, Form1, dialogs};
 };
+
+// Writes the lines (Unicode, turned into Windows-1251) as "baza.txt" of the working folder and
+// opens it through the main window, answering Yes; false when that did not go through.
+inline bool OpenRegisterLines(ProgramWindows& windows, const QStringList& lines) {
+    QFile file(QStringLiteral("baza.txt"));
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    for (const QString& line : lines) {
+        file.write(QByteArray::fromStdString(W(line) + "\r\n"));
+    }
+    file.close();
+    windows.dialogs.QueueAnswer(TAnswer::Yes);
+    Action(windows.Form1, QStringLiteral("ActionOpen"))->trigger();
+    return windows.dialogs.AllAnswersUsed() && windows.document.Count() == lines.size();
+}
