@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <limits>
 
 #include "registry/AutoArray.h"
 #include "registry/FindFold.h"
@@ -147,25 +148,30 @@ std::int32_t FindSamePlate(const Torvel& registry, std::string_view number, std:
     if (plate.empty()) {
         return -1;
     }
-    // The first match of each half; the first half's, where it has one, is the first of all.
-    std::array<std::atomic<std::int32_t>, 2> first{-1, -1};
+    // The first match of all: each part stops once an earlier entry has matched.
+    constexpr std::int32_t kNone = std::numeric_limits<std::int32_t>::max();
+    std::atomic<std::int32_t> first{kNone};
     const auto count = static_cast<std::size_t>(registry.Count());
-    RunOverHalves(count, [&](std::size_t begin, std::size_t end) {
-        auto& mine = first[begin == 0 ? 0 : 1];
+    RunOverParts(count, [&](std::size_t begin, std::size_t end) {
         for (std::size_t at = begin; at < end; ++at) {
             const auto index = static_cast<std::int32_t>(at);
+            if (index >= first.load(std::memory_order_relaxed)) {
+                return;
+            }
             if (index == self) {
                 continue;
             }
             const std::string_view stored = registry.View(index, TField::Number);
             if (stored.size() == plate.size() && SameFolded(stored, plate, findfold::kPlate) &&
                 SameFolded(registry.View(index, TField::Region), region, findfold::kText)) {
-                mine = index;
+                std::int32_t seen = first.load();
+                while (index < seen && !first.compare_exchange_weak(seen, index)) {
+                }
                 return;
             }
         }
     });
-    return first[0] >= 0 ? first[0].load() : first[1].load();
+    return first == kNone ? -1 : first.load();
 }
 
 TEntryFindings CheckEntry(const Torvel& registry, const TValueViews& values, int currentYear,

@@ -90,10 +90,10 @@ struct TCandidate {
 TPlateRepeats FindPlateRepeats(const Torvel& registry, const TSortReport& report) {
     const auto count = static_cast<std::size_t>(registry.Count());
     std::vector<std::uint64_t> hashes(count);
-    RunOverHalves(count, [&](std::size_t begin, std::size_t end) {
+    RunOverParts(count, [&](std::size_t begin, std::size_t end) {
         for (std::size_t at = begin; at < end; ++at) {
             if (report && begin == 0 && at % kReportEvery == 0) {
-                report(at, count);  // the first half, half of the way
+                report(at * count / (2 * end), count);  // the first part, half of the way
             }
             if (at + Torvel::kPrefetchAhead < end) {
                 registry.Prefetch(static_cast<std::int32_t>(at + Torvel::kPrefetchAhead));
