@@ -14,6 +14,7 @@
 
 #include "registry/AutoArray.h"
 #include "registry/FindQuery.h"
+#include "ui/ChoiceBox.h"
 #include "ui/Cp1251.h"
 #include "ui/CurtableModel.h"
 
@@ -67,7 +68,7 @@ TFindBar::TFindBar(QTableView& table, TCurtableModel& model,
     text_->setClearButtonEnabled(true);
     label->setBuddy(text_);
 
-    where_ = new QComboBox(this);
+    where_ = new TChoiceBox(this);
     where_->setObjectName(QStringLiteral("FindField"));
     where_->setAccessibleName(kWhereName);
     where_->addItem(kAllFields);
@@ -75,7 +76,7 @@ TFindBar::TFindBar(QTableView& table, TCurtableModel& model,
         where_->addItem(TCurtableModel::Title(column));
     }
 
-    how_ = new QComboBox(this);
+    how_ = new TChoiceBox(this);
     how_->setObjectName(QStringLiteral("FindHow"));
     how_->setAccessibleName(kHowName);
     for (const THowChoice& choice : kHowChoices) {
