@@ -51,6 +51,10 @@ QString Found(std::int32_t count) {
     return QStringLiteral("Найдено: ") + Entries(count);
 }
 
+QString NothingFound() {
+    return QStringLiteral("Ничего не найдено");
+}
+
 QString Changed(const TChange& change, std::int32_t count) {
     switch (change.kind) {
         case TChangeKind::Add:

@@ -14,6 +14,7 @@ QString Saved(std::int32_t count);
 QString ShownAll(std::int32_t count);
 QString Shown(std::int32_t number);
 QString Found(std::int32_t count);
+QString NothingFound();
 // A change the register took: `count` is the number of entries after it.
 QString Changed(const TChange& change, std::int32_t count);
 

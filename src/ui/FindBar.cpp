@@ -8,13 +8,16 @@
 #include <QLineEdit>
 #include <QShortcut>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <optional>
 #include <utility>
 
 #include "registry/AutoArray.h"
 #include "registry/FindQuery.h"
+#include "ui/Announcer.h"
 #include "ui/ChoiceBox.h"
+#include "ui/Confirmations.h"
 #include "ui/Cp1251.h"
 #include "ui/CurtableModel.h"
 
@@ -22,6 +25,8 @@ namespace {
 
 constexpr int kBarHeight = 26;
 constexpr int kTextWidth = 190;
+// The count is spoken once the keys have paused this long, not between the letters.
+constexpr int kTypingPauseMs = 500;
 
 const QString kTextLabel = QStringLiteral("Найти:");
 const QString kTextName = QStringLiteral("Текст для поиска");
@@ -52,8 +57,13 @@ std::optional<TField> FieldOfChoice(int choice) {
 }  // namespace
 
 TFindBar::TFindBar(QTableView& table, TCurtableModel& model,
-                   const std::unique_ptr<Torvel>& registry, TFindRunner::TFailure fail)
-    : QFrame(table.parentWidget()), table_(table), model_(model), registry_(registry) {
+                   const std::unique_ptr<Torvel>& registry, TFindRunner::TFailure fail,
+                   TAnnouncer& announcer)
+    : QFrame(table.parentWidget()),
+      table_(table),
+      model_(model),
+      registry_(registry),
+      announcer_(announcer) {
     setObjectName(QStringLiteral("FindBar"));
     setFrameStyle(QFrame::NoFrame);
     runner_ =
@@ -110,11 +120,16 @@ TFindBar::TFindBar(QTableView& table, TCurtableModel& model,
 
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, &TFindBar::Close);
-    connect(closeButton_, &QToolButton::clicked, this, &TFindBar::Close);
-    connect(text_, &QLineEdit::textChanged, this, &TFindBar::Filter);
-    connect(where_, &QComboBox::currentIndexChanged, this, &TFindBar::Filter);
-    connect(how_, &QComboBox::currentIndexChanged, this, &TFindBar::Filter);
+    connect(escape, &QShortcut::activated, this, &TFindBar::CloseByUser);
+    connect(closeButton_, &QToolButton::clicked, this, &TFindBar::CloseByUser);
+    const auto changed = [this] { Filter(TSpoken::Everything); };
+    connect(text_, &QLineEdit::textChanged, this, changed);
+    connect(where_, &QComboBox::currentIndexChanged, this, changed);
+    connect(how_, &QComboBox::currentIndexChanged, this, changed);
+    typingPause_ = new QTimer(this);
+    typingPause_->setSingleShot(true);
+    typingPause_->setInterval(kTypingPauseMs);
+    connect(typingPause_, &QTimer::timeout, this, [this] { announcer_.Announce(toSpeak_); });
     hide();
 }
 
@@ -126,7 +141,7 @@ void TFindBar::Open() {
         setGeometry(tableRoom_.left(), tableRoom_.bottom() + 1 - kBarHeight, tableRoom_.width(),
                     kBarHeight);
         show();
-        Filter();
+        Filter(TSpoken::Found);
     }
     text_->setFocus(Qt::ShortcutFocusReason);
     text_->selectAll();
@@ -138,6 +153,7 @@ void TFindBar::Close() {
     }
     open_ = false;
     runner_->Stop();
+    typingPause_->stop();
     const bool hadFocus = isAncestorOf(focusWidget()) || hasFocus();
     hide();
     table_.setGeometry(tableRoom_);
@@ -147,10 +163,19 @@ void TFindBar::Close() {
     }
 }
 
-void TFindBar::Filter() {
+void TFindBar::CloseByUser() {
+    if (open_) {
+        Close();
+        announcer_.Announce(Confirmations::ShownAll(registry_ ? registry_->Count() : 0));
+    }
+}
+
+void TFindBar::Filter(TSpoken spoken) {
     if (!registry_) {
         return;
     }
+    typingPause_->stop();
+    spokenResult_ = spoken;
     const std::optional<std::string> typed = ToCp1251(text_->text());
     if (!typed) {  // a character the register cannot hold: no entry has it
         runner_->Stop();
@@ -163,6 +188,9 @@ void TFindBar::Filter() {
         runner_->Stop();
         model_.ShowAllEntries();
         ShowCount(registry_->Count());
+        if (spoken == TSpoken::Everything) {
+            SpeakAfterPause(Confirmations::ShownAll(registry_->Count()));
+        }
         return;
     }
     runner_->Start(*registry_, std::move(query));
@@ -172,6 +200,14 @@ void TFindBar::ShowFound(std::vector<std::int32_t> found) {
     const auto count = static_cast<std::int32_t>(found.size());
     model_.ShowEntries(std::move(found));
     ShowCount(count);
+    if (spokenResult_ != TSpoken::Nothing) {
+        SpeakAfterPause(count > 0 ? Confirmations::Found(count) : Confirmations::NothingFound());
+    }
+}
+
+void TFindBar::SpeakAfterPause(const QString& text) {
+    toSpeak_ = text;
+    typingPause_->start();
 }
 
 // The label's text is its name, so a screen reader hears the new count when it changes.

@@ -112,10 +112,12 @@ TMainWindow::TMainWindow(TRegisterDocument& document, TDialogs& dialogs, QWidget
       startFolder_(QDir::current().canonicalPath()) {
     setObjectName(QStringLiteral("Form1"));
     document_.SetObserver(this);
-    findBar_ = new TFindBar(*layout_.table, *layout_.model, document.RegisterPointer(),
-                            [this](const std::exception_ptr& error) {
-                                RunCommand(dialogs_, [&error] { std::rethrow_exception(error); });
-                            });
+    findBar_ = new TFindBar(
+        *layout_.table, *layout_.model, document.RegisterPointer(),
+        [this](const std::exception_ptr& error) {
+            RunCommand(dialogs_, [&error] { std::rethrow_exception(error); });
+        },
+        *announcer_);
     ConnectCommands();
     TEnterPressesButton::InstallOn(this);
     FormCreate();
