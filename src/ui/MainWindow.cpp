@@ -385,15 +385,15 @@ void TMainWindow::ActionShowAllExecute() {
 }
 
 void TMainWindow::ActionPrintExecute() {
-    TExportCommands(*this, document_, dialogs_, ShownNow()).Print();
+    TExportCommands(*this, document_, dialogs_, ShownNow(), *announcer_).Print();
 }
 
 void TMainWindow::ActionExportPdfExecute() {
-    TExportCommands(*this, document_, dialogs_, ShownNow()).ExportPdf();
+    TExportCommands(*this, document_, dialogs_, ShownNow(), *announcer_).ExportPdf();
 }
 
 void TMainWindow::ActionExportExecute() {
-    TExportCommands(*this, document_, dialogs_, ShownNow()).Export();
+    TExportCommands(*this, document_, dialogs_, ShownNow(), *announcer_).Export();
 }
 
 // While the find bar is open, the table shows its result rather than what the last command
