@@ -63,6 +63,10 @@ QString OriginalView() {
     return QStringLiteral("Исходный вид окна и столбцов");
 }
 
+QString NothingFound() {
+    return QStringLiteral("Ничего не найдено");
+}
+
 QString Changed(const TChange& change, std::int32_t count) {
     switch (change.kind) {
         case TChangeKind::Add:

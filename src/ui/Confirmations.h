@@ -14,6 +14,7 @@ QString Saved(std::int32_t count);
 QString ShownAll(std::int32_t count);
 QString Shown(std::int32_t number);
 QString Found(std::int32_t count);
+QString NothingFound();
 // The menu "Вид": a column's new width in pixels, a table without a current cell, the window
 // as laid out.
 QString ColumnWidth(const QString& title, int width);

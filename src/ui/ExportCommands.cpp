@@ -15,6 +15,7 @@
 #include "export/XlsxWriter.h"
 #include "files/Paths.h"
 #include "files/Progress.h"
+#include "ui/Announcer.h"
 #include "ui/Cp1251.h"
 #include "ui/CurtableModel.h"
 #include "ui/Dialogs.h"
@@ -51,6 +52,14 @@ std::string FileName(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
 
+// The pages of the range the print box chose, or all of them.
+int PrintedPages(const QPrinter& printer, int pageCount) {
+    if (printer.fromPage() <= 0) {
+        return pageCount;
+    }
+    return std::min(printer.toPage(), pageCount) - printer.fromPage() + 1;
+}
+
 // The kinds of file Export offers, in the order of the save box's list.
 struct TExportKind {
     const QString& name;
@@ -72,9 +81,10 @@ const std::array<TExportKind, 5>& ExportKinds() {
 }  // namespace
 
 TExportCommands::TExportCommands(QWidget& window, const TRegisterDocument& document,
-                                 TDialogs& dialogs, const TShownRows& shown)
+                                 TDialogs& dialogs, const TShownRows& shown, TAnnouncer& announcer)
     : window_(window),
       dialogs_(dialogs),
+      announcer_(announcer),
       shown_(shown),
       baseFileName_(document.BaseFileName()),
       serverDatabase_(QString::fromStdString(document.ServerDatabase())),
@@ -96,44 +106,63 @@ QString TExportCommands::SuggestedPath(const QString& extension) const {
     return folder.filePath(name + u'-' + date + u'.' + extension);
 }
 
+void TExportCommands::Confirming(const QString& failed, const std::function<void()>& work) {
+    try {
+        work();
+    } catch (...) {
+        announcer_.Announce(failed);
+        throw;
+    }
+}
+
 void TExportCommands::Print() {
+    QPrinter printer(QPrinter::HighResolution);
+    Confirming(ExportTexts::kPrintFailed, [&] { PrintPages(printer); });
+}
+
+void TExportCommands::PrintPages(QPrinter& printer) {
     TRegisterPrinter pages(
         table_,
         {RegisterPlace(), QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat),
          QString::fromStdString(shown_.Description())});
-    QPrinter printer(QPrinter::HighResolution);
     TRegisterPrinter::SetUpPage(printer);
     printer.setDocName(ExportTexts::kProgramHeading);
     pages.LayOut(printer);
+    bool printed = false;
     if (pages.PageCount() <= kPreviewPages) {
-        dialogs_.PreviewPrint(printer, [&pages](QPrinter& device) {
+        printed = dialogs_.PreviewPrint(printer, [&pages](QPrinter& device) {
             QPainter painter(&device);
             pages.LayOut(device);
             TNoProgress none;
             pages.Paint(painter, device, none, device.fromPage(), device.toPage());
         });
-        return;
+    } else if (dialogs_.ChoosePrinter(printer)) {
+        pages.LayOut(printer);
+        TProgressBox progress(&window_, ExportTexts::kPrinting);
+        printed = progress.Run([&](TProgress& report) {
+            QPainter painter(&printer);
+            try {
+                pages.Paint(painter, printer, report, printer.fromPage(), printer.toPage());
+            } catch (const ECancelled&) {
+                printer.abort();
+                throw;
+            }
+        });
     }
-    if (!dialogs_.ChoosePrinter(printer)) {
-        return;
-    }
-    pages.LayOut(printer);
-    TProgressBox progress(&window_, ExportTexts::kPrinting);
-    progress.Run([&](TProgress& report) {
-        QPainter painter(&printer);
-        try {
-            pages.Paint(painter, printer, report, printer.fromPage(), printer.toPage());
-        } catch (const ECancelled&) {
-            printer.abort();
-            throw;
-        }
-    });
+    announcer_.Announce(printed
+                            ? ExportTexts::kPrinted.arg(PrintedPages(printer, pages.PageCount()))
+                            : ExportTexts::kPrintCancelled);
 }
 
 void TExportCommands::ExportPdf() {
+    Confirming(ExportTexts::kPdfFailed, [this] { ExportPdfPages(); });
+}
+
+void TExportCommands::ExportPdfPages() {
     const TFileChoice choice = dialogs_.ChooseSaveFile(
         ExportTexts::kPdfCaption, SuggestedPath(QStringLiteral("pdf")), {ExportTexts::kPdfKind});
     if (choice.path.isEmpty()) {
+        announcer_.Announce(ExportTexts::kPdfCancelled);
         return;
     }
     TRegisterPrinter pages(
@@ -141,10 +170,18 @@ void TExportCommands::ExportPdf() {
         {RegisterPlace(), QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat),
          QString::fromStdString(shown_.Description())});
     TProgressBox progress(&window_, ExportTexts::kWritingPdf);
-    progress.Run([&](TProgress& report) { WritePdf(FileName(choice.path), pages, report); });
+    const bool done =
+        progress.Run([&](TProgress& report) { WritePdf(FileName(choice.path), pages, report); });
+    announcer_.Announce(done ? ExportTexts::kPdfSaved.arg(pages.PageCount())
+                                   .arg(QDir::toNativeSeparators(choice.path))
+                             : ExportTexts::kPdfCancelled);
 }
 
 void TExportCommands::Export() {
+    Confirming(ExportTexts::kExportFailed, [this] { ExportFile(); });
+}
+
+void TExportCommands::ExportFile() {
     QStringList names;
     for (const TExportKind& kind : ExportKinds()) {
         names << kind.name;
@@ -152,6 +189,7 @@ void TExportCommands::Export() {
     const TFileChoice choice = dialogs_.ChooseSaveFile(ExportTexts::kExportCaption,
                                                        SuggestedPath(QStringLiteral("csv")), names);
     if (choice.path.isEmpty()) {
+        announcer_.Announce(ExportTexts::kExportCancelled);
         return;
     }
     const bool byName = choice.kind < 0 || choice.kind >= static_cast<int>(ExportKinds().size());
@@ -173,4 +211,7 @@ void TExportCommands::Export() {
     if (done && kind.xlsx && sheets > 1) {
         dialogs_.Notify(TBoxKind::Plain, ExportTexts::kSheetsSplit.arg(sheets));
     }
+    announcer_.Announce(
+        done ? ExportTexts::kExported.arg(table_.Count()).arg(QDir::toNativeSeparators(choice.path))
+             : ExportTexts::kExportCancelled);
 }

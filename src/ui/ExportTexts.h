@@ -33,6 +33,17 @@ inline const QString kCsv1251Semicolon =
 inline const QString kCsv1251Comma = QStringLiteral("CSV, Windows-1251, разделитель «,» (*.csv)");
 inline const QString kXlsxKind = QStringLiteral("Книга Excel (*.xlsx)");
 
+// What the screen reader hears once the work is done, cancelled or failed.
+inline const QString kPrinted = QStringLiteral("Отправлено на печать: %1 стр.");
+inline const QString kPrintCancelled = QStringLiteral("Печать отменена");
+inline const QString kPrintFailed = QStringLiteral("Печать не выполнена");
+inline const QString kPdfSaved = QStringLiteral("Сохранено в PDF: %1 стр., файл %2");
+inline const QString kPdfCancelled = QStringLiteral("Экспорт в PDF отменен");
+inline const QString kPdfFailed = QStringLiteral("Экспорт в PDF не выполнен");
+inline const QString kExported = QStringLiteral("Экспортировано записей: %1, файл %2");
+inline const QString kExportCancelled = QStringLiteral("Экспорт отменен");
+inline const QString kExportFailed = QStringLiteral("Экспорт не выполнен");
+
 inline const QString kSheetsSplit = QStringLiteral(
     "Записей больше, чем вмещает один лист: они разделены на листы "
     "«Записи 1» – «Записи %1».");

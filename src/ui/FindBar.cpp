@@ -9,12 +9,16 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <optional>
 #include <utility>
 
 #include "registry/AutoArray.h"
 #include "registry/FindQuery.h"
+#include "ui/Announcer.h"
+#include "ui/ChoiceBox.h"
+#include "ui/Confirmations.h"
 #include "ui/Cp1251.h"
 #include "ui/CurtableModel.h"
 
@@ -22,6 +26,8 @@ namespace {
 
 constexpr int kBarHeight = 26;
 constexpr int kTextWidth = 190;
+// The count is spoken once the keys have paused this long, not between the letters.
+constexpr int kTypingPauseMs = 500;
 
 const QString kTextLabel = QStringLiteral("Найти:");
 const QString kTextName = QStringLiteral("Текст для поиска");
@@ -58,8 +64,13 @@ std::optional<TField> FieldOfChoice(int choice) {
 }  // namespace
 
 TFindBar::TFindBar(QTableView& table, TCurtableModel& model,
-                   const std::unique_ptr<Torvel>& registry, TFindRunner::TFailure fail)
-    : QFrame(table.parentWidget()), table_(table), model_(model), registry_(registry) {
+                   const std::unique_ptr<Torvel>& registry, TFindRunner::TFailure fail,
+                   TAnnouncer& announcer)
+    : QFrame(table.parentWidget()),
+      table_(table),
+      model_(model),
+      registry_(registry),
+      announcer_(announcer) {
     setObjectName(QStringLiteral("FindBar"));
     setFrameStyle(QFrame::NoFrame);
     // The window's area takes this height from the table's bottom while the bar is shown.
@@ -76,7 +87,7 @@ TFindBar::TFindBar(QTableView& table, TCurtableModel& model,
     text_->setClearButtonEnabled(true);
     label->setBuddy(text_);
 
-    where_ = new QComboBox(this);
+    where_ = new TChoiceBox(this);
     where_->setObjectName(QStringLiteral("FindField"));
     where_->setAccessibleName(kWhereName);
     where_->addItem(kAllFields);
@@ -84,7 +95,7 @@ TFindBar::TFindBar(QTableView& table, TCurtableModel& model,
         where_->addItem(TCurtableModel::Title(column));
     }
 
-    how_ = new QComboBox(this);
+    how_ = new TChoiceBox(this);
     how_->setObjectName(QStringLiteral("FindHow"));
     how_->setAccessibleName(kHowName);
     how_->setAccessibleDescription(
@@ -120,11 +131,16 @@ TFindBar::TFindBar(QTableView& table, TCurtableModel& model,
 
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, &TFindBar::Close);
-    connect(closeButton_, &QToolButton::clicked, this, &TFindBar::Close);
-    connect(text_, &QLineEdit::textChanged, this, &TFindBar::Filter);
+    connect(escape, &QShortcut::activated, this, &TFindBar::CloseByUser);
+    connect(closeButton_, &QToolButton::clicked, this, &TFindBar::CloseByUser);
+    const auto changed = [this] { Filter(TSpoken::Everything); };
+    connect(text_, &QLineEdit::textChanged, this, changed);
     connect(where_, &QComboBox::currentIndexChanged, this, &TFindBar::OfferWays);
-    connect(how_, &QComboBox::currentIndexChanged, this, &TFindBar::Filter);
+    connect(how_, &QComboBox::currentIndexChanged, this, changed);
+    typingPause_ = new QTimer(this);
+    typingPause_->setSingleShot(true);
+    typingPause_->setInterval(kTypingPauseMs);
+    connect(typingPause_, &QTimer::timeout, this, [this] { announcer_.Announce(toSpeak_); });
     hide();
 }
 
@@ -132,7 +148,7 @@ void TFindBar::Open() {
     if (!open_) {
         open_ = true;
         show();
-        Filter();
+        Filter(TSpoken::Found);
     }
     text_->setFocus(Qt::ShortcutFocusReason);
     text_->selectAll();
@@ -144,6 +160,7 @@ void TFindBar::Close() {
     }
     open_ = false;
     runner_->Stop();
+    typingPause_->stop();
     const bool hadFocus = isAncestorOf(focusWidget()) || hasFocus();
     hide();
     model_.ShowAllEntries();
@@ -154,10 +171,13 @@ void TFindBar::Close() {
 
 void TFindBar::Hold() {
     runner_->Stop();
+    typingPause_->stop();
 }
 
 void TFindBar::ShowKept(std::vector<std::int32_t> entries) {
     runner_->Stop();
+    typingPause_->stop();
+    spokenResult_ = TSpoken::Nothing;  // the command that keeps them says what it did
     ShowFound(std::move(entries));
 }
 
@@ -165,7 +185,7 @@ void TFindBar::ShowKept(std::vector<std::int32_t> entries) {
 void TFindBar::OfferWays() {
     const int ways = where_->currentIndex() == kYearChoice ? kAllWays : kTextWays;
     if (how_->count() == ways) {
-        Filter();
+        Filter(TSpoken::Everything);
         return;
     }
     const int current = how_->currentIndex();
@@ -177,13 +197,22 @@ void TFindBar::OfferWays() {
         how_->addItem(kHowChoices[way].caption);
     }
     how_->setCurrentIndex(current < ways ? current : 0);
-    Filter();
+    Filter(TSpoken::Everything);
 }
 
-void TFindBar::Filter() {
+void TFindBar::CloseByUser() {
+    if (open_) {
+        Close();
+        announcer_.Announce(Confirmations::ShownAll(registry_ ? registry_->Count() : 0));
+    }
+}
+
+void TFindBar::Filter(TSpoken spoken) {
     if (!registry_) {
         return;
     }
+    typingPause_->stop();
+    spokenResult_ = spoken;
     const std::optional<std::string> typed = ToCp1251(text_->text());
     if (!typed) {  // a character the register cannot hold: no entry has it
         runner_->Stop();
@@ -196,6 +225,9 @@ void TFindBar::Filter() {
         runner_->Stop();
         model_.ShowAllEntries();
         ShowCount(registry_->Count());
+        if (spoken == TSpoken::Everything) {
+            SpeakAfterPause(Confirmations::ShownAll(registry_->Count()));
+        }
         return;
     }
     runner_->Start(*registry_, std::move(query));
@@ -205,6 +237,14 @@ void TFindBar::ShowFound(std::vector<std::int32_t> found) {
     const auto count = static_cast<std::int32_t>(found.size());
     model_.ShowEntries(std::move(found));
     ShowCount(count);
+    if (spokenResult_ != TSpoken::Nothing) {
+        SpeakAfterPause(count > 0 ? Confirmations::Found(count) : Confirmations::NothingFound());
+    }
+}
+
+void TFindBar::SpeakAfterPause(const QString& text) {
+    toSpeak_ = text;
+    typingPause_->start();
 }
 
 // The label's text is its name, so a screen reader hears the new count when it changes.

@@ -10,6 +10,8 @@
 
 class QComboBox;
 class QLabel;
+class QTimer;
+class TAnnouncer;
 class QLineEdit;
 class QTableView;
 class QToolButton;
@@ -20,20 +22,23 @@ class Torvel;
 // fields or one), how (contains, starts with, equals; for the year of inspection also before
 // and not after a year) and the number of entries found. It
 // filters the table while the user types; the finds run on a thread of their own. Closed, it
-// takes no room: the table has its full height back (TDocumentArea places both).
+// takes no room: the table has its full height back (TDocumentArea places both). A moment
+// after the typing stops, the screen reader hears how many entries were found, and on closing
+// by Escape or the close button, that every entry is shown again.
 class TFindBar : public QFrame {
     Q_OBJECT
 
 public:
     // Lives beside the table, in the table's parent; the table shows the register that
-    // `registry` points to.
+    // `registry` points to. Speaks through `announcer`.
     TFindBar(QTableView& table, TCurtableModel& model, const std::unique_ptr<Torvel>& registry,
-             TFindRunner::TFailure fail);
+             TFindRunner::TFailure fail, TAnnouncer& announcer);
 
     // Shows the bar under the table, puts the focus into the field and filters by what it
     // holds.
     void Open();
-    // Gives the table its room back and shows every entry again; nothing when closed.
+    // Gives the table its room back and shows every entry again; nothing when closed. Silent:
+    // whoever closes it says what the table shows then.
     void Close();
     bool IsOpen() const { return open_; }
 
@@ -48,11 +53,17 @@ public:
     QString Description() const;
 
 private:
+    // What the screen reader hears of a filter's result: nothing, the entries found, or also
+    // that every entry is shown when the query is empty.
+    enum class TSpoken { Nothing, Found, Everything };
+
     // The ways of finding that the chosen field takes: "Раньше" and "Не позже" only for the
     // year of inspection.
     void OfferWays();
-    void Filter();
+    void CloseByUser();
+    void Filter(TSpoken spoken);
     void ShowFound(std::vector<std::int32_t> found);
+    void SpeakAfterPause(const QString& text);
     void ShowCount(std::int32_t count);
 
     QTableView& table_;
@@ -65,4 +76,8 @@ private:
     QLabel* count_ = nullptr;             // FindCount
     QToolButton* closeButton_ = nullptr;  // FindClose
     TFindRunner* runner_ = nullptr;
+    TAnnouncer& announcer_;
+    TSpoken spokenResult_ = TSpoken::Nothing;  // of the find running
+    QTimer* typingPause_ = nullptr;
+    QString toSpeak_;  // once the typing has paused
 };

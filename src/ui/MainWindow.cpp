@@ -77,8 +77,13 @@ const QString kNoBackups = QStringLiteral("Резервных копий фай�
 const QString kRestoreCaption = QStringLiteral("Восстановить из копии");
 const QString kRestorePrompt = QStringLiteral("Копия файла данных baza.txt:");
 const QString kBackupItem = QStringLiteral("%1 %2 — записей: %3");
-const QString kAskReplaceUnsaved =
-    QStringLiteral("Имеются не сохраненные данные!\n\n\rЗаменить их данными копии?");
+// Giving up unsaved data for anything but leaving, the question says what comes instead.
+const QString kUnsaved = QStringLiteral("Имеются не сохраненные данные!\n\n\r");
+const QString kLost = QStringLiteral(" Не сохраненные данные будут потеряны.");
+const QString kAskOpenFolder = kUnsaved + QStringLiteral("Открыть другую папку?") + kLost;
+const QString kAskOpenRecent = kUnsaved + QStringLiteral("Открыть папку %1?") + kLost;
+const QString kAskConnect = kUnsaved + QStringLiteral("Подключиться к серверу?") + kLost;
+const QString kAskReplaceUnsaved = kUnsaved + QStringLiteral("Заменить их данными копии от %1 %2?");
 const QString kRestored = QStringLiteral(
     "Данные восстановлены из копии от %1 %2.\n\nФайл данных baza.txt заменяется ими только "
     "при сохранении.");
@@ -127,10 +132,12 @@ TMainWindow::TMainWindow(TRegisterDocument& document, TDialogs& dialogs, QWidget
       startFolder_(QDir::current().canonicalPath()) {
     setObjectName(QStringLiteral("Form1"));
     document_.SetObserver(this);
-    findBar_ = new TFindBar(*layout_.table, *layout_.model, document.RegisterPointer(),
-                            [this](const std::exception_ptr& error) {
-                                RunCommand(dialogs_, [&error] { std::rethrow_exception(error); });
-                            });
+    findBar_ = new TFindBar(
+        *layout_.table, *layout_.model, document.RegisterPointer(),
+        [this](const std::exception_ptr& error) {
+            RunCommand(dialogs_, [&error] { std::rethrow_exception(error); });
+        },
+        *announcer_);
     layout_.documentArea->SetBottomBar(findBar_);
     view_ = std::make_unique<TViewCommands>(*this, layout_, *announcer_);
     ConnectCommands();
@@ -399,15 +406,15 @@ void TMainWindow::ActionShowAllExecute() {
 }
 
 void TMainWindow::ActionPrintExecute() {
-    TExportCommands(*this, document_, dialogs_, ShownNow()).Print();
+    TExportCommands(*this, document_, dialogs_, ShownNow(), *announcer_).Print();
 }
 
 void TMainWindow::ActionExportPdfExecute() {
-    TExportCommands(*this, document_, dialogs_, ShownNow()).ExportPdf();
+    TExportCommands(*this, document_, dialogs_, ShownNow(), *announcer_).ExportPdf();
 }
 
 void TMainWindow::ActionExportExecute() {
-    TExportCommands(*this, document_, dialogs_, ShownNow()).Export();
+    TExportCommands(*this, document_, dialogs_, ShownNow(), *announcer_).Export();
 }
 
 // While the find bar is open, the table shows its result rather than what the last command
@@ -476,9 +483,9 @@ bool TMainWindow::MayLeave() {
 
 // ---- other registers, and earlier copies of this one
 
-// Asked as on leaving; only a plain Yes gives up the unsaved data for another register.
+// Only a plain Yes gives up the unsaved data for another register.
 void TMainWindow::ActionOpenFolderExecute() {
-    if (!document_.Saved() && dialogs_.Ask(TBoxKind::Warning, kAskLeave) != TAnswer::Yes) {
+    if (!document_.Saved() && dialogs_.Ask(TBoxKind::Warning, kAskOpenFolder) != TAnswer::Yes) {
         return;
     }
     const QString start =
@@ -515,7 +522,8 @@ void TMainWindow::OpenRecentFolder(const QString& folder) {
         dialogs_.Notify(TBoxKind::Error, kFolderGone.arg(folder));
         return;
     }
-    if (!document_.Saved() && dialogs_.Ask(TBoxKind::Warning, kAskLeave) != TAnswer::Yes) {
+    if (!document_.Saved() &&
+        dialogs_.Ask(TBoxKind::Warning, kAskOpenRecent.arg(folder)) != TAnswer::Yes) {
         return;
     }
     SwitchToFolder(folder);
@@ -564,7 +572,7 @@ void TMainWindow::ShowCaption() {
 // ---- a register shared on a server
 
 void TMainWindow::ActionConnectServerExecute() {
-    if (!document_.Saved() && dialogs_.Ask(TBoxKind::Warning, kAskLeave) != TAnswer::Yes) {
+    if (!document_.Saved() && dialogs_.Ask(TBoxKind::Warning, kAskConnect) != TAnswer::Yes) {
         return;
     }
     if (dialogs_.ChooseServer(serverAddress_)) {
@@ -704,10 +712,13 @@ void TMainWindow::ActionRestoreBackupExecute() {
     if (chosen < 0 || chosen >= static_cast<int>(backups.size())) {
         return;
     }
-    if (!document_.Saved() && dialogs_.Ask(TBoxKind::Warning, kAskReplaceUnsaved) != TAnswer::Yes) {
+    const TBackup& backup = backups[static_cast<std::size_t>(chosen)];
+    if (!document_.Saved() &&
+        dialogs_.Ask(TBoxKind::Warning,
+                     kAskReplaceUnsaved.arg(BackupDate(backup),
+                                            QString::fromStdString(backup.time))) != TAnswer::Yes) {
         return;
     }
-    const TBackup& backup = backups[static_cast<std::size_t>(chosen)];
     std::optional<TOpenedRegister> restored;
     {
         TProgressBox progress(this, kLoading);

@@ -14,6 +14,7 @@
 #include <QSpacerItem>
 
 #include "ui/AppTitle.h"
+#include "ui/ChoiceDialog.h"
 #include "ui/ServerBox.h"
 
 namespace {
@@ -171,18 +172,9 @@ QString TRealDialogs::ChooseFolder(const QString& caption, const QString& start)
 
 int TRealDialogs::ChooseItem(const QString& caption, const QString& prompt,
                              const QStringList& items) {
-    QInputDialog box(QApplication::activeWindow());
-    box.setWindowTitle(caption);
-    box.setLabelText(prompt);
-    box.setComboBoxItems(items);
-    box.setComboBoxEditable(false);
-    box.setOkButtonText(QStringLiteral("OK"));
-    box.setCancelButtonText(QStringLiteral("Cancel"));
+    TChoiceDialog box(caption, prompt, items, QApplication::activeWindow());
     DropButtonPictures(box);
-    if (ShowBox(box) != QDialog::Accepted) {
-        return -1;
-    }
-    return static_cast<int>(items.indexOf(box.textValue()));
+    return ShowBox(box) == QDialog::Accepted ? box.Chosen() : -1;
 }
 
 bool TRealDialogs::ChooseServer(TServerAddress& address) {

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,11 +19,13 @@
 #include <QtTest>
 #include <memory>
 
+#include "support/AccessibleControls.h"
 #include "support/Documents.h"
 #include "support/Find.h"
 #include "support/ProgramWindows.h"
 #include "support/RegisterText.h"
 #include "support/ToolTesting.h"
+#include "ui/ChoiceBox.h"
 #include "ui/CurtableModel.h"
 #include "ui/MenuIconStyle.h"
 #include "ui/ProgramFont.h"
@@ -37,12 +40,6 @@ QString AccessibleText(QObject* object, QAccessible::Text text) {
 QString AccessibleName(QObject* object) {
     return AccessibleText(object, QAccessible::Name);
 }
-
-// The controls of the window that can take the focus, and those of them without a name.
-struct Reachable {
-    int count = 0;
-    QStringList nameless;  // class and object name of each
-};
 
 // The names of the table's header cells as a screen reader finds them among its children.
 struct Headers {
@@ -82,21 +79,6 @@ public:
     }
     mutable QStringList seen;
 };
-
-Reachable ReachableControls(QWidget* window) {
-    Reachable found;
-    for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (w->focusPolicy() == Qt::NoFocus || !w->isVisibleTo(window)) {
-            continue;
-        }
-        ++found.count;
-        if (AccessibleName(w).isEmpty()) {
-            found.nameless << QString::fromLatin1(w->metaObject()->className()) + u' ' +
-                                  w->objectName();
-        }
-    }
-    return found;
-}
 
 }  // namespace
 
@@ -153,22 +135,37 @@ void AccessibilityTest::everyReachableControlHasAName_data() {
 void AccessibilityTest::everyReachableControlHasAName() {
     QFETCH(QString, window);
     QFETCH(int, controls);
-    const Reachable found = ReachableControls(windows_->Window(window));
-    QVERIFY2(found.nameless.isEmpty(),
-             qPrintable(u"Reachable controls without an accessible name: "_qs +
-                        found.nameless.join(u", "_qs)));
-    QCOMPARE(found.count, controls);
+    QWidget* shown = windows_->Window(window);
+    const QStringList missed = UnheardControls(shown);
+    QVERIFY2(missed.isEmpty(), qPrintable(missed.join(u"; "_qs)));
+    QCOMPARE(static_cast<int>(ReachableControls(shown).size()), controls);
 }
 
+// Each of the faults the check looks for is found, and nothing else is.
 void AccessibilityTest::aControlWithoutANameIsFound() {
     QWidget window;
     auto* named = new QPushButton(u"Закрыть"_qs, &window);
     named->setObjectName(u"named"_qs);
     auto* nameless = new QLineEdit(&window);
     nameless->setObjectName(u"nameless"_qs);
-    const Reachable found = ReachableControls(&window);
-    QCOMPARE(found.count, 2);
-    QCOMPARE(found.nameless, QStringList{u"QLineEdit nameless"_qs});
+    auto* silent = new QComboBox(&window);
+    silent->setObjectName(u"silent"_qs);
+    silent->setAccessibleName(u"Где искать"_qs);
+    auto* spoken = new TChoiceBox(&window);
+    spoken->setObjectName(u"spoken"_qs);
+    spoken->setAccessibleName(u"Как искать"_qs);
+    auto* unexplained = new QPushButton(u"Добавить"_qs, &window);
+    unexplained->setObjectName(u"unexplained"_qs);
+    unexplained->setEnabled(false);
+    auto* explained = new QPushButton(u"Изменить"_qs, &window);
+    explained->setObjectName(u"explained"_qs);
+    explained->setEnabled(false);
+    explained->setAccessibleDescription(u"Введите номер записи"_qs);
+    QCOMPARE(ReachableControls(&window).size(), 6u);
+    QCOMPARE(UnheardControls(&window),
+             (QStringList{u"QLineEdit nameless: no name"_qs,
+                          u"QComboBox silent: a combo box that does not tell its choice"_qs,
+                          u"QPushButton unexplained: disabled without saying why"_qs}));
 }
 
 // A field is named by its label (in the Search window after its box, and the box after what

@@ -11,6 +11,7 @@
 #include "support/FileBytes.h"
 #include "support/Find.h"
 #include "support/ProgramWindows.h"
+#include "ui/Announcer.h"
 #include "ui/ExportCommands.h"
 #include "ui/ProgramFont.h"
 
@@ -28,6 +29,8 @@ private slots:
     void printGoesThroughThePrintBoxes();
     void cancelledAndFailedExportsLeaveNoFileAndTheRegisterAsItWas();
     void suggestedNameIsTheFolderAndTheDate();
+    void eachTellsWhatItWroteOrThatItDidNot_data();
+    void eachTellsWhatItWroteOrThatItDidNot();
 
 private:
     void Open();
@@ -173,6 +176,57 @@ void ExportTest::suggestedNameIsTheFolderAndTheDate() {
              u"Экспорт…\n"_qs +
                  folder.filePath(folder.dirName() + u'-' +
                                  QDate::currentDate().toString(Qt::ISODate) + u".csv"_qs));
+}
+
+// What the screen reader hears after each: what was written and where, or that nothing was.
+void ExportTest::eachTellsWhatItWroteOrThatItDidNot_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("file");  // empty: cancelled in the file or print box
+    QTest::addColumn<QString>("said");  // %1: the file
+    QTest::addColumn<int>("errors");
+    QTest::newRow("CSV") << u"ActionExport"_qs << u"rows.csv"_qs
+                         << u"Экспортировано записей: 3, файл %1"_qs << 0;
+    QTest::newRow("XLSX") << u"ActionExport"_qs << u"rows.xlsx"_qs
+                          << u"Экспортировано записей: 3, файл %1"_qs << 0;
+    QTest::newRow("export cancelled")
+        << u"ActionExport"_qs << QString() << u"Экспорт отменен"_qs << 0;
+    QTest::newRow("export failed")
+        << u"ActionExport"_qs << u"missing/rows.csv"_qs << u"Экспорт не выполнен"_qs << 1;
+    QTest::newRow("PDF") << u"ActionExportPdf"_qs << u"rows.pdf"_qs
+                         << u"Сохранено в PDF: 1 стр., файл %1"_qs << 0;
+    QTest::newRow("PDF cancelled")
+        << u"ActionExportPdf"_qs << QString() << u"Экспорт в PDF отменен"_qs << 0;
+    QTest::newRow("PDF failed") << u"ActionExportPdf"_qs << u"missing/rows.pdf"_qs
+                                << u"Экспорт в PDF не выполнен"_qs << 1;
+    QTest::newRow("print") << u"ActionPrint"_qs << u"printed.pdf"_qs
+                           << u"Отправлено на печать: 1 стр."_qs << 0;
+    QTest::newRow("print cancelled")
+        << u"ActionPrint"_qs << QString() << u"Печать отменена"_qs << 0;
+}
+
+void ExportTest::eachTellsWhatItWroteOrThatItDidNot() {
+    QFETCH(QString, action);
+    QFETCH(QString, file);
+    QFETCH(QString, said);
+    QFETCH(int, errors);
+    w_->Form1.ShowCentred();
+    QVERIFY(QTest::qWaitForWindowActive(&w_->Form1));
+    auto* announcer = w_->Form1.findChild<TAnnouncer*>(u"Announcer"_qs);
+    QSignalSpy spoken(announcer, &TAnnouncer::Spoken);
+    QTRY_COMPARE(spoken.size(), 1);  // the Open's own
+    spoken.clear();
+    Action(w_->Form1, u"ActionShowAll"_qs)->trigger();
+    const QString path = file.isEmpty() ? QString() : dir_->filePath(file);
+    if (action == u"ActionPrint"_qs) {
+        w_->dialogs.QueuePrinterFile(path);
+    } else {
+        w_->dialogs.QueueFileChoice({path, file.endsWith(u".xlsx"_qs) ? 4 : 0});
+    }
+    Action(w_->Form1, action)->trigger();
+    QVERIFY(w_->dialogs.AllAnswersUsed());
+    QCOMPARE(w_->dialogs.Boxes().size() - 1, static_cast<std::size_t>(errors));
+    QTRY_COMPARE(spoken.size(), 1);
+    QCOMPARE(spoken.front().at(0).toString(), said.arg(path));
 }
 
 QTEST_MAIN(ExportTest)

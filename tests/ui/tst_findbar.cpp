@@ -23,6 +23,7 @@
 #include "support/ProgramWindows.h"
 #include "support/RegisterText.h"
 #include "tools/BazaGenerator.h"
+#include "ui/Announcer.h"
 #include "ui/CurtableModel.h"
 #include "ui/FindRunner.h"
 #include "ui/ToolWindow.h"
@@ -73,6 +74,9 @@ private slots:
     void countAndUnsavedFlagStay();
     void recordNumbersStayRegisterPositions();
     void screenReaderHearsNamesAndCount();
+    void countIsSpokenOnceTheTypingPauses_data();
+    void countIsSpokenOnceTheTypingPauses();
+    void closingIsSpokenOnlyWhenTheUserCloses();
     void resultCarriesItsDescription();
     void yearWaysOnlyForTheYear();
     void openBarIsDrawnWhole();
@@ -395,6 +399,77 @@ void TestFindBar::yearWaysOnlyForTheYear() {
     how->setCurrentIndex(1);  // a text way stays when the field changes
     where->setCurrentIndex(1);
     QCOMPARE(how->currentIndex(), 1);
+}
+
+// What the confirmations' notification says after each step; a step may say nothing.
+void TestFindBar::countIsSpokenOnceTheTypingPauses_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("where");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("found") << u"иванов"_qs << 0 << u"Найдено: 1 запись"_qs;
+    QTest::newRow("found, more than one") << u"ёлкин"_qs << 0 << u"Найдено: 2 записи"_qs;
+    QTest::newRow("found nothing") << u"сидоров"_qs << 0 << u"Ничего не найдено"_qs;
+    QTest::newRow("a letter no entry can hold") << u"€"_qs << 0 << u"Ничего не найдено"_qs;
+    QTest::newRow("another field") << u"ленина"_qs << 8 << u"Найдено: 2 записи"_qs;
+}
+
+void TestFindBar::countIsSpokenOnceTheTypingPauses() {
+    QFETCH(QString, typed);
+    QFETCH(int, where);
+    QFETCH(QString, said);
+    auto* announcer = main().findChild<TAnnouncer*>(u"Announcer"_qs);
+    QVERIFY(announcer);
+    QSignalSpy spoken(announcer, &TAnnouncer::Spoken);
+    QTRY_COMPARE(spoken.size(), 1);  // the Open's own
+    spoken.clear();
+    OpenBar();
+    Find<QComboBox>(main(), u"FindField"_qs)->setCurrentIndex(where);
+    Type(typed);
+    QTRY_COMPARE(spoken.size(), 1);
+    QCOMPARE(spoken.takeFirst().at(0).toString(), said);
+    QTest::qWait(900);
+    QCOMPARE(spoken.size(), 0);  // said once, not letter by letter
+    // Emptied, the field shows every entry again.
+    Text()->clear();
+    QTRY_COMPARE(spoken.size(), 1);
+    QCOMPARE(spoken.takeFirst().at(0).toString(), u"Показаны все записи: 6"_qs);
+}
+
+// Escape and the close button say that every entry is back; a command that closes the bar
+// says only what it did, and the bar opened again tells its count anew.
+void TestFindBar::closingIsSpokenOnlyWhenTheUserCloses() {
+    auto* announcer = main().findChild<TAnnouncer*>(u"Announcer"_qs);
+    QSignalSpy spoken(announcer, &TAnnouncer::Spoken);
+    QTRY_COMPARE(spoken.size(), 1);  // the Open's own
+    spoken.clear();
+    OpenBar();
+    QTest::qWait(900);
+    QCOMPARE(spoken.size(), 0);  // an empty field: the table shows what it showed
+    Type(u"иванов"_qs);
+    QTRY_COMPARE(spoken.size(), 1);
+    spoken.clear();
+    QTest::keyClick(Text(), Qt::Key_Escape);
+    QVERIFY(!Bar()->isVisible());
+    QTRY_COMPARE(spoken.size(), 1);
+    QCOMPARE(spoken.takeFirst().at(0).toString(), u"Показаны все записи: 6"_qs);
+
+    OpenBar();
+    QTRY_COMPARE(spoken.size(), 1);
+    QCOMPARE(spoken.takeFirst().at(0).toString(), u"Найдено: 1 запись"_qs);
+    Find<QToolButton>(main(), u"FindClose"_qs)->click();
+    QTRY_COMPARE(spoken.size(), 1);
+    QCOMPARE(spoken.takeFirst().at(0).toString(), u"Показаны все записи: 6"_qs);
+
+    OpenBar();
+    QTRY_COMPARE(spoken.size(), 1);
+    spoken.clear();
+    windows_->dialogs.QueueInput(u"2"_qs);
+    Action(main(), u"ActionShow"_qs)->trigger();
+    QVERIFY(!Bar()->isVisible());
+    QTRY_COMPARE(spoken.size(), 1);
+    QCOMPARE(spoken.takeFirst().at(0).toString(), u"Показана запись 2"_qs);
+    QTest::qWait(900);
+    QCOMPARE(spoken.size(), 0);
 }
 
 void TestFindBar::resultCarriesItsDescription() {

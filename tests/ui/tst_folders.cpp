@@ -22,12 +22,14 @@
 #include "ui/CurtableModel.h"
 #include "ui/DialogQuestions.h"
 #include "ui/MainWindow.h"
+#include "ui/RecentFolders.h"
 
 namespace {
 
 const QString kAskLoad = QStringLiteral("Загрузить данные из файла \"baza.txt\"?");
-const QString kAskLeave =
-    QStringLiteral("Имеются не сохраненные данные!\n\n\rВы уверены, что хотите выйти?");
+const QString kAskOpenFolder = QStringLiteral(
+    "Имеются не сохраненные данные!\n\n\rОткрыть другую папку? Не сохраненные данные будут "
+    "потеряны.");
 const QString kCaption = QStringLiteral("База данных ОРВЕЛ");
 const QString kNotLoaded = QStringLiteral("Файл данных не загружен");
 const QByteArray kStartLines =
@@ -66,6 +68,8 @@ private slots:
     void theNewFolderIsWhatOpenAndSaveWorkOn();
     void recentFoldersKeepFiveAndDropOneThatHasGone();
     void restoredCopyIsUnsavedUntilSavedByteForByte();
+    void questionBeforeGivingUpUnsavedDataSaysWhatFollows_data();
+    void questionBeforeGivingUpUnsavedDataSaysWhatFollows();
     void aCopyThatCannotBeKeptIsNotedAndTheSaveSucceeds();
 
 private:
@@ -169,7 +173,7 @@ void TestFolders::switchWithUnsavedData() {
     Action(*form_, u"ActionOpenFolder"_qs)->trigger();
     QVERIFY(dialogs_.AllAnswersUsed());
     QCOMPARE(dialogs_.Unexpected(), 0);
-    QCOMPARE(dialogs_.Boxes().front().text, kAskLeave);
+    QCOMPARE(dialogs_.Boxes().front().text, kAskOpenFolder);
     QCOMPARE(dialogs_.Boxes().front().kind, TBoxKind::Warning);
 
     TRegisterLock other;
@@ -302,6 +306,56 @@ void TestFolders::restoredCopyIsUnsavedUntilSavedByteForByte() {
 
     Save();
     QCOMPARE(ReadFile(QStringLiteral("baza.txt")), firstSave);
+}
+
+void TestFolders::questionBeforeGivingUpUnsavedDataSaysWhatFollows_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("question");  // %1: the other folder, %2: the copy's contents' date
+    QTest::newRow("Открыть папку…") << u"ActionOpenFolder"_qs << kAskOpenFolder;
+    QTest::newRow("Последние папки")
+        << u"RecentFolders"_qs
+        << u"Имеются не сохраненные данные!\n\n\rОткрыть папку %1? Не сохраненные данные будут "
+           u"потеряны."_qs;
+    QTest::newRow("Подключиться к серверу…")
+        << u"ActionConnectServer"_qs
+        << u"Имеются не сохраненные данные!\n\n\rПодключиться к серверу? Не сохраненные данные "
+           u"будут потеряны."_qs;
+    QTest::newRow("Восстановить из копии…")
+        << u"ActionRestoreBackup"_qs
+        << u"Имеются не сохраненные данные!\n\n\rЗаменить их данными копии от %2?"_qs;
+}
+
+// Answered No, each leaves the unsaved data as they were.
+void TestFolders::questionBeforeGivingUpUnsavedDataSaysWhatFollows() {
+    QFETCH(QString, command);
+    QFETCH(QString, question);
+    TRecentFolders::Add(otherFolder());
+    Build();
+    Open();
+    document_->Apply(TChange::Delete(1));
+    // A copy to restore, dated by when its contents were saved.
+    const QString copyDate =
+        Modified(QStringLiteral("baza.txt")).toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    Save();
+    document_->Apply(TChange::Delete(1));
+    dialogs_.Clear();
+    dialogs_.QueueAnswer(TAnswer::No);
+    if (command == u"RecentFolders"_qs) {
+        QMenu* recent = Menu(*form_, command);
+        emit recent->aboutToShow();
+        recent->actions().front()->trigger();
+    } else {
+        dialogs_.QueueChoice(0);
+        Action(*form_, command)->trigger();
+    }
+    const FakeDialogs::Box asked = dialogs_.Boxes().back();
+    QCOMPARE(asked.type, FakeDialogs::Type::Ask);
+    QCOMPARE(asked.kind, TBoxKind::Warning);
+    QCOMPARE(asked.text,
+             QString(question).replace(u"%1"_qs, otherFolder()).replace(u"%2"_qs, copyDate));
+    QVERIFY(!document_->Saved());
+    QCOMPARE(document_->Count(), 0);
+    QCOMPARE(dialogs_.Unexpected(), 0);
 }
 
 void TestFolders::aCopyThatCannotBeKeptIsNotedAndTheSaveSucceeds() {
