@@ -346,9 +346,10 @@ void TRegisterDocument::LeaveRegister() {
 }
 
 // The server is reached first, so that a failure leaves the document as it was.
-void TRegisterDocument::SwitchToServer(const std::string& connection, const std::string& password) {
+void TRegisterDocument::SwitchToServer(const std::string& connection, TSecret password) {
     auto registry = std::make_unique<Torvel>();
-    auto shared = std::make_unique<TSharedRegister>(connection, password, registry.get());
+    auto shared =
+        std::make_unique<TSharedRegister>(connection, std::move(password), registry.get());
     const bool mayChange = shared->CanChange();
     const bool before = Protected();
     shared_.reset();

@@ -92,7 +92,7 @@ public:
     // the data are never unsaved; there is no lock, journal or Save, and Open loads the shared
     // register. Throws EInOutError, with the document as it was, when the server cannot be
     // reached.
-    void SwitchToServer(const std::string& connection, const std::string& password = {});
+    void SwitchToServer(const std::string& connection, TSecret password = {});
     bool OnServer() const { return shared_ != nullptr; }
     // The server's database, for the caption; empty for a folder.
     std::string ServerDatabase() const;

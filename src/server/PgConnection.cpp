@@ -10,6 +10,7 @@
 
 #include "files/InOutError.h"
 #include "server/ChunkQueue.h"
+#include "server/ConnectionString.h"
 
 TPgParams& TPgParams::Text(std::string value) {
     lengths_.push_back(static_cast<int>(value.size()));
@@ -71,25 +72,37 @@ std::string Trimmed(const char* message) {
     return text;
 }
 
+// The program's defaults first, then the string (expanded as libpq expands a dbname: key=value,
+// URI or service), which overrides them, then a password given here, which overrides what the
+// string says.
+PGconn* ConnectWith(const std::string& conninfo, const std::string& password) {
+    const std::vector<TConnectionOption> defaults = ConnectionDefaults(conninfo);
+    std::vector<const char*> keys;
+    std::vector<const char*> values;
+    for (const auto& [keyword, value] : defaults) {
+        keys.push_back(keyword.c_str());
+        values.push_back(value.c_str());
+    }
+    keys.insert(keys.end(), {"dbname", "fallback_application_name"});
+    values.insert(values.end(), {conninfo.c_str(), "orvel"});
+    if (!password.empty()) {
+        keys.push_back("password");
+        values.push_back(password.c_str());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    return PQconnectdbParams(keys.data(), values.data(), 1);
+}
+
 }  // namespace
 
-TPgConnection::TPgConnection(std::string conninfo, std::string password)
+TPgConnection::TPgConnection(std::string conninfo, TSecret password)
     : conninfo_(std::move(conninfo)), password_(std::move(password)) {
     Connect();
 }
 
 void TPgConnection::Connect() {
-    // The string is expanded as libpq expands a dbname (key=value, URI or service); a
-    // password given here overrides what it says.
-    std::vector<const char*> keys{"dbname", "fallback_application_name"};
-    std::vector<const char*> values{conninfo_.c_str(), "orvel"};
-    if (!password_.empty()) {
-        keys.push_back("password");
-        values.push_back(password_.c_str());
-    }
-    keys.push_back(nullptr);
-    values.push_back(nullptr);
-    connection_.reset(PQconnectdbParams(keys.data(), values.data(), 1));
+    connection_.reset(ConnectWith(conninfo_, password_.Text()));
     if (connection_ == nullptr) {
         throw EInOutError::Server("Cannot connect to the server: out of memory");
     }
@@ -100,9 +113,7 @@ void TPgConnection::Connect() {
 }
 
 bool TPgConnection::AsksForPassword(const std::string& conninfo) {
-    const char* keys[] = {"dbname", nullptr};
-    const char* values[] = {conninfo.c_str(), nullptr};
-    const std::unique_ptr<PGconn, TFinish> probe(PQconnectdbParams(keys, values, 1));
+    const std::unique_ptr<PGconn, TFinish> probe(ConnectWith(conninfo, {}));
     return probe != nullptr && PQstatus(probe.get()) != CONNECTION_OK &&
            PQconnectionNeedsPassword(probe.get()) != 0;
 }

@@ -76,12 +76,12 @@ std::string NewChangeId() {
     return text;
 }
 
-void InitServer(const std::string& conninfo, const std::string& password) {
-    TPgConnection connection(conninfo, password);
+void InitServer(const std::string& conninfo, TSecret password) {
+    TPgConnection connection(conninfo, std::move(password));
     connection.ExecScript(kServerSchemaSql);
 }
 
-TSharedRegister::TSharedRegister(std::string conninfo, std::string password, Torvel* registry)
+TSharedRegister::TSharedRegister(std::string conninfo, TSecret password, Torvel* registry)
     : connection_(std::move(conninfo), std::move(password)),
       ownRegistry_(registry ? nullptr : std::make_unique<Torvel>()),
       mirror_(registry ? *registry : *ownRegistry_) {

@@ -46,7 +46,7 @@ std::string NewChangeId();
 // Creates or checks the register's tables and roles in the database (the schema file
 // installed as /usr/share/orvel/orvel-server.sql); harmless on a database already at this
 // schema version.
-void InitServer(const std::string& conninfo, const std::string& password = {});
+void InitServer(const std::string& conninfo, TSecret password = {});
 
 // The server's register as one snapshot read: the entries in order, with their rows' ids and
 // versions, and the last change of the log they hold.
@@ -61,7 +61,7 @@ class TSharedRegister {
 public:
     // The copy here is kept in `registry`, which must outlive this object, or in one of its
     // own where none is given.
-    explicit TSharedRegister(std::string conninfo, std::string password = {},
+    explicit TSharedRegister(std::string conninfo, TSecret password = {},
                              Torvel* registry = nullptr);
 
     // Replaces the copy here with the server's whole register.

@@ -532,15 +532,19 @@ void TMainWindow::ActionConnectServerExecute() {
 
 // Nothing changes until the server has been reached.
 void TMainWindow::ConnectToServer(const std::string& connection) {
-    std::string password;
+    TSecret password;
     if (TPgConnection::AsksForPassword(connection)) {
-        const QString typed = dialogs_.AskPassword(kPasswordPrompt);
+        QString typed = dialogs_.AskPassword(kPasswordPrompt);
         if (typed.isEmpty()) {
             return;
         }
-        password = typed.toStdString();
+        QByteArray bytes = typed.toUtf8();
+        password = TSecret(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        // The typed text is given up here: nothing of it stays behind in the window's memory.
+        bytes.fill('\0');
+        typed.fill(QChar(0));
     }
-    document_.SwitchToServer(connection, password);
+    document_.SwitchToServer(connection, std::move(password));
     SetShownRows(NothingShown());
     ShowNothingLoaded();
     for (QAction* action :
