@@ -28,6 +28,8 @@ public:
     // A new database with the schema applied; its name.
     std::string NewDatabase();
     std::string ConnInfo(const std::string& database, const std::string& user = kSuperuser) const;
+    // The server's Unix socket, for a relay in front of it.
+    std::string SocketPath() const { return folder_ + "/.s.PGSQL.5432"; }
 
     // Stops the server (fast shutdown) and starts it again, on the same folder and socket.
     void Stop();

@@ -281,7 +281,9 @@ std::optional<TChange> TRegisterDocument::Make(const TChange& change, const TMak
 // told once the table shows what the server holds.
 std::optional<TChange> TRegisterDocument::Commit(const TChange& change) {
     std::optional<TChange> undo = UndoOf(*registry_, change);
-    switch (shared_->Commit(change, NewChangeId())) {
+    const TCommitResult result = shared_->Commit(change, ChangeIdFor(change));
+    unsettled_.reset();  // made or refused: the next command is a new change
+    switch (result) {
         case TCommitResult::Applied:
             return undo;
         case TCommitResult::NothingToChange:
@@ -294,6 +296,19 @@ std::optional<TChange> TRegisterDocument::Commit(const TChange& change) {
     }
     questions_.ChangedElsewhere(ChangedNumber(change));
     return std::nullopt;
+}
+
+// A change whose outcome the server never told keeps its id, so that the clerk pressing
+// again sends the same change under the same id and the server makes it once.
+const std::string& TRegisterDocument::ChangeIdFor(const TChange& change) {
+    if (!unsettled_ || !(unsettled_->change == change)) {
+        unsettled_ = TUnsettledChange{.change = change, .id = NewChangeId()};
+    }
+    return unsettled_->id;
+}
+
+bool TRegisterDocument::ServerBehind() const {
+    return shared_ && shared_->Behind();
 }
 
 // Once the history is up to date, so that the views see what can be taken back.
@@ -355,6 +370,7 @@ void TRegisterDocument::SwitchToServer(const std::string& connection, TSecret pa
     shared_.reset();
     LeaveRegister();
     shared_ = std::move(shared);
+    unsettled_.reset();
     registry_ = std::move(registry);
     mayChange_ = mayChange;
     folder_.clear();

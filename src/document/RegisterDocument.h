@@ -100,6 +100,9 @@ public:
     bool MayChange() const { return mayChange_; }
     // Readable when the server has news of other clients' changes; -1 for a folder.
     int ServerSocket() const;
+    // True when a change the server made is not in the copy here yet (the connection broke
+    // after its COMMIT): TakeServerNews brings it in.
+    bool ServerBehind() const;
     // Brings in what other clients have changed since, telling the observer (the command's
     // change is none, the entries are whatever the server holds now). Only between commands.
     void TakeServerNews();
@@ -189,6 +192,7 @@ private:
     TBackupShelf Shelf() const;
     void LeaveRegister();
     std::optional<TChange> Commit(const TChange& change);
+    const std::string& ChangeIdFor(const TChange& change);
 
     TDocumentQuestions& questions_;
     TDocumentObserver* observer_ = nullptr;
@@ -205,5 +209,11 @@ private:
     TBackgroundRelease<Torvel> released_;  // the registers Opens have replaced
     // On a server: the shared register, whose copy here is registry_.
     std::unique_ptr<TSharedRegister> shared_;
+    // The last change sent to the server while its outcome is unknown, with its id.
+    struct TUnsettledChange {
+        TChange change;
+        std::string id;
+    };
+    std::optional<TUnsettledChange> unsettled_;
     bool mayChange_ = true;
 };

@@ -304,9 +304,40 @@ TCommitResult TSharedRegister::Commit(const TChange& change, const std::string& 
     if (!plan) {
         return TCommitResult::NothingToChange;
     }
-    const bool applied = Transact(*plan, changeId);
-    Fetch();
+    bool applied = false;
+    try {
+        applied = Transact(*plan, changeId);
+    } catch (const EInOutError&) {
+        // The break may have come after the server made the change, taking only its
+        // acknowledgement with it: the log says which.
+        if (!connection_.IsLost() || !FoundInLog(changeId)) {
+            throw;
+        }
+        applied = true;
+    }
+    CatchUp();
     return applied ? TCommitResult::Applied : TCommitResult::Conflict;
+}
+
+bool TSharedRegister::FoundInLog(const std::string& changeId) {
+    try {
+        EnsureConnected();
+        const TPgResult found = connection_.Exec("SELECT 1 FROM orvel_change WHERE change_id = $1",
+                                                 TPgParams().Text(changeId));
+        return PQntuples(found.get()) > 0;
+    } catch (const EInOutError&) {
+        return false;  // not known yet: the command keeps its id for the retry
+    }
+}
+
+// What the server has taken stays taken whatever happens after it: a copy that could not
+// follow is behind until the next Fetch brings it up to date.
+void TSharedRegister::CatchUp() {
+    try {
+        Fetch();
+    } catch (const EInOutError&) {
+        behind_ = true;
+    }
 }
 
 bool TSharedRegister::Transact(const TServerChange& plan, const std::string& changeId) {
@@ -336,6 +367,16 @@ bool TSharedRegister::Transact(const TServerChange& plan, const std::string& cha
 }
 
 bool TSharedRegister::Fetch() {
+    const bool wasBehind = std::exchange(behind_, false);
+    try {
+        return FetchLog() || wasBehind;
+    } catch (...) {
+        behind_ = wasBehind;
+        throw;
+    }
+}
+
+bool TSharedRegister::FetchLog() {
     EnsureConnected();
     connection_.TakeNotifications();
     const TPgResult log = connection_.Exec(

@@ -33,7 +33,9 @@ class TProgress;
 // Every failure throws EInOutError (code kServerError) and changes nothing here: a lost
 // connection ("Connection to the server lost: ..."), a change that the user's role may not
 // make ("The server refuses this user the change: ..."). The next call connects anew; a
-// change retried with the same id after a lost acknowledgement is made once only.
+// change retried with the same id after a lost acknowledgement is made once only. A Commit
+// whose connection broke finds out on a new one whether the server made the change before
+// the break, and says Applied when it did; a break after the COMMIT never fails the change.
 enum class TCommitResult {
     Applied,          // made now, or found made already under the same change id
     Conflict,         // another client changed or deleted the entry meanwhile; nothing changed
@@ -73,8 +75,12 @@ public:
     void Install(TSharedRows rows);
     // Makes the change on the server and brings the copy here up to date.
     TCommitResult Commit(const TChange& change, const std::string& changeId);
-    // Applies the changes other clients have made since the last seen; true when any.
+    // Applies the changes other clients have made since the last seen; true when any, or
+    // when the copy here was behind.
     bool Fetch();
+    // True when a change was made on the server but the copy here could not follow it (the
+    // connection broke after the COMMIT): the next Fetch brings it up to date.
+    bool Behind() const { return behind_; }
 
     // False for a user whose role may only read (orvel_reader).
     bool CanChange();
@@ -108,10 +114,16 @@ private:
     void Listen();
     std::optional<TServerChange> Plan(const TChange& change) const;
     bool Transact(const TServerChange& plan, const std::string& changeId);
+    // Whether the change is in the server's log, asked on a connection made anew; false
+    // where the server cannot be asked.
+    bool FoundInLog(const std::string& changeId);
+    void CatchUp();
+    bool FetchLog();
     bool ApplyLogRow(const PGresult* log, int row);
 
     TPgConnection connection_;
     std::unique_ptr<Torvel> ownRegistry_;
     TRegisterMirror mirror_;
     std::int64_t lastSeen_ = 0;
+    bool behind_ = false;
 };

@@ -591,6 +591,11 @@ void TMainWindow::ActionUploadFolderExecute() {
 // Follows the connection the document has now: none for a folder, a new one after the
 // server was reached anew.
 void TMainWindow::WatchServer() {
+    if (!serverNewsRetry_) {
+        serverNewsRetry_ = new QTimer(this);
+        serverNewsRetry_->setSingleShot(true);
+        connect(serverNewsRetry_, &QTimer::timeout, this, &TMainWindow::TakeServerNews);
+    }
     const int socket = document_.ServerSocket();
     if (serverNews_ && serverNews_->socket() == socket) {
         return;
@@ -602,11 +607,6 @@ void TMainWindow::WatchServer() {
     }
     serverNews_ = new QSocketNotifier(socket, QSocketNotifier::Read, this);
     connect(serverNews_, &QSocketNotifier::activated, this, &TMainWindow::ServerHasNews);
-    if (!serverNewsRetry_) {
-        serverNewsRetry_ = new QTimer(this);
-        serverNewsRetry_->setSingleShot(true);
-        connect(serverNewsRetry_, &QTimer::timeout, this, &TMainWindow::TakeServerNews);
-    }
 }
 
 // The socket stays readable until the news are read: quiet until then.
@@ -734,6 +734,12 @@ void TMainWindow::ShowCount() {
 }
 
 void TMainWindow::EntriesChanged(const TEntriesChanged& what) {
+    // The server made the change, but the copy here has yet to follow it.
+    if (document_.ServerBehind()) {
+        WatchServer();
+        serverNewsWaiting_ = true;
+        serverNewsRetry_->start(kServerRetryMs);
+    }
     ShowCount();
     if (what.remote) {
         ShowServerEntries();
