@@ -288,6 +288,9 @@ std::optional<TChange> TRegisterDocument::Commit(const TChange& change) {
             return undo;
         case TCommitResult::NothingToChange:
             return std::nullopt;
+        case TCommitResult::ServerChanged:
+            ServerSwitched();
+            return std::nullopt;
         case TCommitResult::Conflict:
             break;
     }
@@ -387,8 +390,25 @@ int TRegisterDocument::ServerSocket() const {
 }
 
 void TRegisterDocument::TakeServerNews() {
-    if (shared_ && loaded_ && shared_->Fetch() && observer_) {
+    if (!shared_ || !loaded_ || !shared_->Fetch()) {
+        return;
+    }
+    if (shared_->TakeServerSwitched()) {
+        ServerSwitched();
+    } else if (observer_) {
         observer_->EntriesChanged({.change = nullptr, .current = std::nullopt, .remote = true});
+    }
+}
+
+// The register was loaded anew from a server of another history: what the history and an
+// unsettled change named were entries of a register that is no more.
+void TRegisterDocument::ServerSwitched() {
+    shared_->TakeServerSwitched();
+    history_.Clear();
+    unsettled_.reset();
+    if (observer_) {
+        observer_->EntriesChanged(
+            {.change = nullptr, .current = std::nullopt, .remote = true, .serverChanged = true});
     }
 }
 

@@ -193,6 +193,7 @@ private:
     void LeaveRegister();
     std::optional<TChange> Commit(const TChange& change);
     const std::string& ChangeIdFor(const TChange& change);
+    void ServerSwitched();
 
     TDocumentQuestions& questions_;
     TDocumentObserver* observer_ = nullptr;

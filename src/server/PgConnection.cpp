@@ -1,6 +1,7 @@
 #include "server/PgConnection.h"
 
 #include <arpa/inet.h>
+#include <poll.h>
 
 #include <cstring>
 #include <exception>
@@ -118,7 +119,22 @@ bool TPgConnection::AsksForPassword(const std::string& conninfo) {
            PQconnectionNeedsPassword(probe.get()) != 0;
 }
 
+bool TPgConnection::CheckAlive() {
+    if (IsLost()) {
+        return false;
+    }
+    // A server that goes away says goodbye, then closes: what came is read, and a close
+    // behind it is seen on the socket.
+    pollfd socket{PQsocket(connection_.get()), POLLIN | POLLRDHUP, 0};
+    if (PQconsumeInput(connection_.get()) == 0 || ::poll(&socket, 1, 0) < 0 ||
+        (socket.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) {
+        broken_ = true;
+    }
+    return !IsLost();
+}
+
 void TPgConnection::Reconnect() {
+    broken_ = false;
     PQreset(connection_.get());
     if (PQstatus(connection_.get()) != CONNECTION_OK) {
         throw EInOutError::Server("Cannot connect to the server: " +
@@ -126,7 +142,13 @@ void TPgConnection::Reconnect() {
     }
 }
 
-void TPgConnection::Fail(const PGresult* result) const {
+void TPgConnection::Fail(const PGresult* result) {
+    // Every error of the server's own has a code; one without is libpq's: the connection
+    // broke, whatever its status says.
+    const char* state = result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    if (state == nullptr) {
+        broken_ = true;
+    }
     if (IsLost()) {
         throw EInOutError::Server("Connection to the server lost: " +
                                   Trimmed(PQerrorMessage(connection_.get())));
@@ -135,14 +157,13 @@ void TPgConnection::Fail(const PGresult* result) const {
         result != nullptr ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     const std::string message =
         primary != nullptr ? Trimmed(primary) : Trimmed(PQerrorMessage(connection_.get()));
-    const char* state = result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-    if (state != nullptr && std::strcmp(state, "42501") == 0) {
+    if (std::strcmp(state, "42501") == 0) {
         throw EInOutError::Server("The server refuses this user the change: " + message);
     }
     throw EInOutError::Server("Server error: " + message);
 }
 
-void TPgConnection::Check(const PGresult* result, ExecStatusType expected) const {
+void TPgConnection::Check(const PGresult* result, ExecStatusType expected) {
     if (result == nullptr || PQresultStatus(result) != expected) {
         Fail(result);
     }
@@ -170,7 +191,7 @@ std::unique_ptr<TPgConnection> TPgConnection::Another() const {
     return std::make_unique<TPgConnection>(conninfo_, password_);
 }
 
-void TPgConnection::StartCopyOut(const std::string& sql) const {
+void TPgConnection::StartCopyOut(const std::string& sql) {
     const TPgResult start(PQexec(connection_.get(), sql.c_str()));
     Check(start.get(), PGRES_COPY_OUT);
 }
@@ -193,7 +214,7 @@ void TPgConnection::Receive(std::size_t source, TChunkQueue& chunks) const {
     chunks.Close();
 }
 
-void TPgConnection::FinishCopyOut() const {
+void TPgConnection::FinishCopyOut() {
     const TPgResult end(PQgetResult(connection_.get()));
     // What follows the copy's result is the end of the statement.
     while (TPgResult(PQgetResult(connection_.get())) != nullptr) {

@@ -86,7 +86,10 @@ public:
     // true when there was at least one.
     bool TakeNotifications();
 
-    bool IsLost() const { return PQstatus(connection_.get()) != CONNECTION_OK; }
+    bool IsLost() const { return broken_ || PQstatus(connection_.get()) != CONNECTION_OK; }
+    // Reads what has come without waiting, so that a connection the server closed between
+    // commands is known lost before anything is sent on it. False when it is lost.
+    bool CheckAlive();
     // Connects anew with the same string and password; throws when the server is not there.
     void Reconnect();
 
@@ -105,13 +108,15 @@ private:
 
     void Connect();
     // Starts a COPY TO STDOUT, then hands its data to the queue from a thread of its own.
-    void StartCopyOut(const std::string& sql) const;
+    void StartCopyOut(const std::string& sql);
     void Receive(std::size_t source, class TChunkQueue& chunks) const;
-    void FinishCopyOut() const;
-    [[noreturn]] void Fail(const PGresult* result) const;
-    void Check(const PGresult* result, ExecStatusType expected) const;
+    void FinishCopyOut();
+    [[noreturn]] void Fail(const PGresult* result);
+    void Check(const PGresult* result, ExecStatusType expected);
 
     std::string conninfo_;
     TSecret password_;
     std::unique_ptr<PGconn, TFinish> connection_;
+    // libpq found the connection unusable while it still says it is up.
+    bool broken_ = false;
 };

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "registry/AutoArray.h"
@@ -32,7 +33,8 @@ class TProgress;
 //
 // Every failure throws EInOutError (code kServerError) and changes nothing here: a lost
 // connection ("Connection to the server lost: ..."), a change that the user's role may not
-// make ("The server refuses this user the change: ..."). The next call connects anew; a
+// make ("The server refuses this user the change: ..."). The next call connects anew, and
+// checks that the server still holds the history the copy here follows; a
 // change retried with the same id after a lost acknowledgement is made once only. A Commit
 // whose connection broke finds out on a new one whether the server made the change before
 // the break, and says Applied when it did; a break after the COMMIT never fails the change.
@@ -40,6 +42,8 @@ enum class TCommitResult {
     Applied,          // made now, or found made already under the same change id
     Conflict,         // another client changed or deleted the entry meanwhile; nothing changed
     NothingToChange,  // no entry, key or order to work on here, as ApplyChange finds it
+    ServerChanged,    // the server reached anew holds another history; nothing changed, the
+                      // copy here was loaded anew
 };
 
 // A new change id (a random UUID); one per command, kept for its retries.
@@ -57,6 +61,7 @@ struct TSharedRows {
     std::vector<std::int64_t> ids;
     std::vector<std::int64_t> versions;
     std::int64_t lastSeen = 0;
+    std::string lastSeenId;  // that change's id; none before the first
 };
 
 class TSharedRegister {
@@ -81,6 +86,10 @@ public:
     // True when a change was made on the server but the copy here could not follow it (the
     // connection broke after the COMMIT): the next Fetch brings it up to date.
     bool Behind() const { return behind_; }
+    // True once after Commit or Fetch found, on a connection made anew, a server that is not
+    // the one whose changes the copy here holds (a standby promoted behind it, another
+    // cluster), and loaded the register anew from it.
+    bool TakeServerSwitched() { return std::exchange(switched_, false); }
 
     // False for a user whose role may only read (orvel_reader).
     bool CanChange();
@@ -106,7 +115,13 @@ private:
         std::int64_t pages = 0;
     };
 
+    // Connects anew after a break; marks the copy here stale when the server is not the one
+    // whose changes it holds.
     void EnsureConnected();
+    std::string SystemIdentifier();
+    bool SameHistory();
+    void Reload();
+    std::string ChangeIdAt(std::int64_t seq);
     // Begins a read-only transaction on the connection, and on `helper` (made here) as well
     // when the register is large, both seeing the same register.
     TSnapshot BeginSnapshot(std::unique_ptr<TPgConnection>& helper);
@@ -125,5 +140,9 @@ private:
     std::unique_ptr<Torvel> ownRegistry_;
     TRegisterMirror mirror_;
     std::int64_t lastSeen_ = 0;
+    std::string lastSeenId_;  // the id of that change
+    std::string systemId_;    // the cluster's, as last connected
     bool behind_ = false;
+    bool stale_ = false;     // the copy here is of another history than the server's
+    bool switched_ = false;  // loaded anew from another history, not yet told
 };

@@ -82,6 +82,7 @@ const QString kCopySaved =
 const QString kUploadFolderCaption = QStringLiteral("Папка с файлом данных baza.txt для сервера");
 const QString kUploaded = QStringLiteral("Регистр папки загружен на сервер.\n\nЗаписей: %1");
 const QString kServerLost = QStringLiteral("Нет связи с сервером");
+const QString kServerChanged = QStringLiteral("Сервер сменился: регистр загружен заново");
 // Other users' changes wait while a command runs; they are looked for again this often, and
 // a lost server is tried again this often.
 constexpr int kServerNewsRetryMs = 200;
@@ -635,9 +636,14 @@ void TMainWindow::TakeServerNews() {
     findBar_->Close();
     try {
         document_.TakeServerNews();
-        layout_.ShowNote(QString());
+        // The server answers again; a note of what it did meanwhile stays.
+        if (showingServerLost_) {
+            layout_.ShowNote(QString());
+            showingServerLost_ = false;
+        }
     } catch (const std::exception& error) {
         layout_.ShowNote(kServerLost + QStringLiteral(": ") + QString::fromUtf8(error.what()));
+        showingServerLost_ = true;
         serverNewsWaiting_ = true;
         serverNewsRetry_->start(kServerRetryMs);
     }
@@ -741,6 +747,10 @@ void TMainWindow::EntriesChanged(const TEntriesChanged& what) {
         serverNewsRetry_->start(kServerRetryMs);
     }
     ShowCount();
+    if (what.serverChanged) {
+        layout_.ShowNote(kServerChanged);
+        showingServerLost_ = false;
+    }
     if (what.remote) {
         ShowServerEntries();
     }

@@ -38,6 +38,9 @@ private:
 class TEvents : public TDocumentObserver {
 public:
     void EntriesChanged(const TEntriesChanged& what) override {
+        if (what.serverChanged) {
+            events.push_back("server changed");
+        }
         events.push_back(what.remote ? "remote" : what.change ? "change" : "restored");
     }
     void SavedChanged(bool saved) override { events.push_back(saved ? "saved" : "unsaved"); }

@@ -102,8 +102,10 @@ TEST_F(RolesAndSchema, APasswordAskedForIsGivenInMemoryAndNeverShown) {
     clerk.Load();
     EXPECT_TRUE(clerk.CanChange());
     // The connection made anew after a break gives the same password.
-    Admin("SELECT pg_terminate_backend($1)", TPgParams().Int(clerk.ServerProcessId()));
-    EXPECT_THROW(clerk.Fetch(), EInOutError);
+    const int process = clerk.ServerProcessId();
+    Admin("SELECT pg_terminate_backend($1, 5000)", TPgParams().Int(process));
+    EXPECT_FALSE(clerk.Fetch());
+    EXPECT_NE(clerk.ServerProcessId(), process);
     EXPECT_EQ(clerk.Commit(TChange::Add(Values("Ваз", "Иванов")), NewChangeId()),
               TCommitResult::Applied);
     EXPECT_EQ(Client()->Register().Count(), 1);
