@@ -178,6 +178,7 @@ void MeasureConcurrency(TTestServer& server) {
                             ++tallies[static_cast<std::size_t>(c)].conflicts;
                             break;
                         case TCommitResult::NothingToChange:
+                        case TCommitResult::ServerChanged:
                             ++tallies[static_cast<std::size_t>(c)].nothing;
                             break;
                     }

@@ -94,7 +94,7 @@ void TTestServer::StartWatchdog() {
     watchdogPipe_ = ends[1];
 }
 
-TTestServer::TTestServer() {
+void TTestServer::MakeFolder() {
     std::string pattern = std::filesystem::temp_directory_path() / "orvel-pg-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot create the server's folder");
@@ -104,6 +104,32 @@ TTestServer::TTestServer() {
         throw std::runtime_error("cannot give the server's folder to nobody");
     }
     StartWatchdog();
+}
+
+// The primary's databases, roles and settings come with the copy; initdb's rules let the
+// local superuser replicate.
+TTestServer::TTestServer(TStandbyOf standby) {
+    MakeFolder();
+    Run("pg_basebackup",
+        {"-h", standby.primary.folder_, "-U", kSuperuser, "-D", folder_ + "/data",
+         "--write-recovery-conf", "--wal-method=stream", "--checkpoint=fast", "--no-sync"});
+    Start();
+}
+
+void TTestServer::Promote() {
+    Run("pg_ctl", {"-D", folder_ + "/data", "-w", "promote"});
+}
+
+void TTestServer::RequireSynchronousStandby() const {
+    TPgConnection admin(ConnInfo("postgres"));
+    // The server starts with synchronous_commit off; a setting for every role outranks that.
+    admin.Exec("ALTER SYSTEM SET synchronous_standby_names = '*'");
+    admin.Exec("ALTER ROLE ALL SET synchronous_commit = on");
+    admin.Exec("SELECT pg_reload_conf()");
+}
+
+TTestServer::TTestServer() {
+    MakeFolder();
     Run("initdb", {"-D", folder_ + "/data", "-U", kSuperuser, "--auth=trust", "--encoding=UTF8",
                    "--locale=C", "--no-sync", "--no-instructions"});
     AskSecretClerkForPassword();

@@ -21,6 +21,12 @@ public:
     static constexpr const char* kSecretPassword = "correct horse battery staple";
 
     TTestServer();
+    // A streaming standby of the primary, made by pg_basebackup from it, on a folder and a
+    // socket of its own; it answers reads only until Promote.
+    struct TStandbyOf {
+        const TTestServer& primary;
+    };
+    explicit TTestServer(TStandbyOf standby);
     ~TTestServer();
     TTestServer(const TTestServer&) = delete;
     TTestServer& operator=(const TTestServer&) = delete;
@@ -28,14 +34,23 @@ public:
     // A new database with the schema applied; its name.
     std::string NewDatabase();
     std::string ConnInfo(const std::string& database, const std::string& user = kSuperuser) const;
+    // The server's Unix socket, for a relay in front of it.
+    std::string SocketPath() const { return folder_ + "/.s.PGSQL.5432"; }
+    // The folder of the socket, as libpq's host.
+    const std::string& Host() const { return folder_; }
 
     // Stops the server (fast shutdown) and starts it again, on the same folder and socket.
     void Stop();
     // Stops the server as a crash would, with a transaction open or not; Start recovers it.
     void Crash();
     void Start();
+    // A standby becomes a primary that takes changes, on a timeline of its own.
+    void Promote();
+    // Every commit waits until a standby has it (synchronous replication), for every role.
+    void RequireSynchronousStandby() const;
 
 private:
+    void MakeFolder();
     void Run(const std::string& program, const std::vector<std::string>& arguments) const;
     void StartWatchdog();
     // Makes the server ask kSecretClerk for a password (SCRAM), and everyone else for none.

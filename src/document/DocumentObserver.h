@@ -17,6 +17,9 @@ struct TEntriesChanged {
     // On a server, without a change of this window's: the entries are what the server holds
     // now, after other users' changes, and the table shows them all.
     bool remote = false;
+    // On a server reached anew that is not the one whose changes the copy held (a standby
+    // promoted behind it, another cluster): the register was loaded anew from it.
+    bool serverChanged = false;
 };
 
 // Follows the register document: the windows show what it holds.

@@ -322,10 +322,15 @@ std::optional<TChange> TRegisterDocument::Make(const TChange& change, const TMak
 // told once the table shows what the server holds.
 std::optional<TChange> TRegisterDocument::Commit(const TChange& change) {
     std::optional<TChange> undo = UndoOf(*registry_, change);
-    switch (shared_->Commit(change, NewChangeId())) {
+    const TCommitResult result = shared_->Commit(change, ChangeIdFor(change));
+    unsettled_.reset();  // made or refused: the next command is a new change
+    switch (result) {
         case TCommitResult::Applied:
             return undo;
         case TCommitResult::NothingToChange:
+            return std::nullopt;
+        case TCommitResult::ServerChanged:
+            ServerSwitched();
             return std::nullopt;
         case TCommitResult::Conflict:
             break;
@@ -335,6 +340,19 @@ std::optional<TChange> TRegisterDocument::Commit(const TChange& change) {
     }
     questions_.ChangedElsewhere(ChangedNumber(change));
     return std::nullopt;
+}
+
+// A change whose outcome the server never told keeps its id, so that the clerk pressing
+// again sends the same change under the same id and the server makes it once.
+const std::string& TRegisterDocument::ChangeIdFor(const TChange& change) {
+    if (!unsettled_ || !(unsettled_->change == change)) {
+        unsettled_ = TUnsettledChange{.change = change, .id = NewChangeId()};
+    }
+    return unsettled_->id;
+}
+
+bool TRegisterDocument::ServerBehind() const {
+    return shared_ && shared_->Behind();
 }
 
 // Once the history is up to date, so that the views see what can be taken back.
@@ -387,14 +405,16 @@ void TRegisterDocument::LeaveRegister() {
 }
 
 // The server is reached first, so that a failure leaves the document as it was.
-void TRegisterDocument::SwitchToServer(const std::string& connection, const std::string& password) {
+void TRegisterDocument::SwitchToServer(const std::string& connection, TSecret password) {
     auto registry = std::make_unique<Torvel>();
-    auto shared = std::make_unique<TSharedRegister>(connection, password, registry.get());
+    auto shared =
+        std::make_unique<TSharedRegister>(connection, std::move(password), registry.get());
     const bool mayChange = shared->CanChange();
     const bool before = Protected();
     shared_.reset();
     LeaveRegister();
     shared_ = std::move(shared);
+    unsettled_.reset();
     registry_ = std::move(registry);
     mayChange_ = mayChange;
     folder_.clear();
@@ -411,8 +431,25 @@ int TRegisterDocument::ServerSocket() const {
 }
 
 void TRegisterDocument::TakeServerNews() {
-    if (shared_ && loaded_ && shared_->Fetch() && observer_) {
+    if (!shared_ || !loaded_ || !shared_->Fetch()) {
+        return;
+    }
+    if (shared_->TakeServerSwitched()) {
+        ServerSwitched();
+    } else if (observer_) {
         observer_->EntriesChanged({.change = nullptr, .current = std::nullopt, .remote = true});
+    }
+}
+
+// The register was loaded anew from a server of another history: what the history and an
+// unsettled change named were entries of a register that is no more.
+void TRegisterDocument::ServerSwitched() {
+    shared_->TakeServerSwitched();
+    history_.Clear();
+    unsettled_.reset();
+    if (observer_) {
+        observer_->EntriesChanged(
+            {.change = nullptr, .current = std::nullopt, .remote = true, .serverChanged = true});
     }
 }
 

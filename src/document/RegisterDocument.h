@@ -92,7 +92,7 @@ public:
     // the data are never unsaved; there is no lock, journal or Save, and Open loads the shared
     // register. Throws EInOutError, with the document as it was, when the server cannot be
     // reached.
-    void SwitchToServer(const std::string& connection, const std::string& password = {});
+    void SwitchToServer(const std::string& connection, TSecret password = {});
     bool OnServer() const { return shared_ != nullptr; }
     // The server's database, for the caption; empty for a folder.
     std::string ServerDatabase() const;
@@ -100,6 +100,9 @@ public:
     bool MayChange() const { return mayChange_; }
     // Readable when the server has news of other clients' changes; -1 for a folder.
     int ServerSocket() const;
+    // True when a change the server made is not in the copy here yet (the connection broke
+    // after its COMMIT): TakeServerNews brings it in.
+    bool ServerBehind() const;
     // Brings in what other clients have changed since, telling the observer (the command's
     // change is none, the entries are whatever the server holds now). Only between commands.
     void TakeServerNews();
@@ -189,6 +192,8 @@ private:
     std::unique_ptr<Torvel> ReadKeptCopy(const TRestoredCopy& copy) const;
     void LeaveRegister();
     std::optional<TChange> Commit(const TChange& change);
+    const std::string& ChangeIdFor(const TChange& change);
+    void ServerSwitched();
 
     TDocumentQuestions& questions_;
     TDocumentObserver* observer_ = nullptr;
@@ -204,5 +209,11 @@ private:
     TBackgroundRelease<Torvel> released_;  // the registers Opens have replaced
     // On a server: the shared register, whose copy here is registry_.
     std::unique_ptr<TSharedRegister> shared_;
+    // The last change sent to the server while its outcome is unknown, with its id.
+    struct TUnsettledChange {
+        TChange change;
+        std::string id;
+    };
+    std::optional<TUnsettledChange> unsettled_;
     bool mayChange_ = true;
 };

@@ -1,6 +1,7 @@
 #include "server/PgConnection.h"
 
 #include <arpa/inet.h>
+#include <poll.h>
 
 #include <cstring>
 #include <exception>
@@ -10,6 +11,7 @@
 
 #include "files/InOutError.h"
 #include "server/ChunkQueue.h"
+#include "server/ConnectionString.h"
 
 TPgParams& TPgParams::Text(std::string value) {
     lengths_.push_back(static_cast<int>(value.size()));
@@ -71,25 +73,37 @@ std::string Trimmed(const char* message) {
     return text;
 }
 
+// The program's defaults first, then the string (expanded as libpq expands a dbname: key=value,
+// URI or service), which overrides them, then a password given here, which overrides what the
+// string says.
+PGconn* ConnectWith(const std::string& conninfo, const std::string& password) {
+    const std::vector<TConnectionOption> defaults = ConnectionDefaults(conninfo);
+    std::vector<const char*> keys;
+    std::vector<const char*> values;
+    for (const auto& [keyword, value] : defaults) {
+        keys.push_back(keyword.c_str());
+        values.push_back(value.c_str());
+    }
+    keys.insert(keys.end(), {"dbname", "fallback_application_name"});
+    values.insert(values.end(), {conninfo.c_str(), "orvel"});
+    if (!password.empty()) {
+        keys.push_back("password");
+        values.push_back(password.c_str());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    return PQconnectdbParams(keys.data(), values.data(), 1);
+}
+
 }  // namespace
 
-TPgConnection::TPgConnection(std::string conninfo, std::string password)
+TPgConnection::TPgConnection(std::string conninfo, TSecret password)
     : conninfo_(std::move(conninfo)), password_(std::move(password)) {
     Connect();
 }
 
 void TPgConnection::Connect() {
-    // The string is expanded as libpq expands a dbname (key=value, URI or service); a
-    // password given here overrides what it says.
-    std::vector<const char*> keys{"dbname", "fallback_application_name"};
-    std::vector<const char*> values{conninfo_.c_str(), "orvel"};
-    if (!password_.empty()) {
-        keys.push_back("password");
-        values.push_back(password_.c_str());
-    }
-    keys.push_back(nullptr);
-    values.push_back(nullptr);
-    connection_.reset(PQconnectdbParams(keys.data(), values.data(), 1));
+    connection_.reset(ConnectWith(conninfo_, password_.Text()));
     if (connection_ == nullptr) {
         throw EInOutError::Server("Cannot connect to the server: out of memory");
     }
@@ -100,14 +114,27 @@ void TPgConnection::Connect() {
 }
 
 bool TPgConnection::AsksForPassword(const std::string& conninfo) {
-    const char* keys[] = {"dbname", nullptr};
-    const char* values[] = {conninfo.c_str(), nullptr};
-    const std::unique_ptr<PGconn, TFinish> probe(PQconnectdbParams(keys, values, 1));
+    const std::unique_ptr<PGconn, TFinish> probe(ConnectWith(conninfo, {}));
     return probe != nullptr && PQstatus(probe.get()) != CONNECTION_OK &&
            PQconnectionNeedsPassword(probe.get()) != 0;
 }
 
+bool TPgConnection::CheckAlive() {
+    if (IsLost()) {
+        return false;
+    }
+    // A server that goes away says goodbye, then closes: what came is read, and a close
+    // behind it is seen on the socket.
+    pollfd socket{PQsocket(connection_.get()), POLLIN | POLLRDHUP, 0};
+    if (PQconsumeInput(connection_.get()) == 0 || ::poll(&socket, 1, 0) < 0 ||
+        (socket.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) {
+        broken_ = true;
+    }
+    return !IsLost();
+}
+
 void TPgConnection::Reconnect() {
+    broken_ = false;
     PQreset(connection_.get());
     if (PQstatus(connection_.get()) != CONNECTION_OK) {
         throw EInOutError::Server("Cannot connect to the server: " +
@@ -115,7 +142,13 @@ void TPgConnection::Reconnect() {
     }
 }
 
-void TPgConnection::Fail(const PGresult* result) const {
+void TPgConnection::Fail(const PGresult* result) {
+    // Every error of the server's own has a code; one without is libpq's: the connection
+    // broke, whatever its status says.
+    const char* state = result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    if (state == nullptr) {
+        broken_ = true;
+    }
     if (IsLost()) {
         throw EInOutError::Server("Connection to the server lost: " +
                                   Trimmed(PQerrorMessage(connection_.get())));
@@ -124,14 +157,13 @@ void TPgConnection::Fail(const PGresult* result) const {
         result != nullptr ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     const std::string message =
         primary != nullptr ? Trimmed(primary) : Trimmed(PQerrorMessage(connection_.get()));
-    const char* state = result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-    if (state != nullptr && std::strcmp(state, "42501") == 0) {
+    if (std::strcmp(state, "42501") == 0) {
         throw EInOutError::Server("The server refuses this user the change: " + message);
     }
     throw EInOutError::Server("Server error: " + message);
 }
 
-void TPgConnection::Check(const PGresult* result, ExecStatusType expected) const {
+void TPgConnection::Check(const PGresult* result, ExecStatusType expected) {
     if (result == nullptr || PQresultStatus(result) != expected) {
         Fail(result);
     }
@@ -159,7 +191,7 @@ std::unique_ptr<TPgConnection> TPgConnection::Another() const {
     return std::make_unique<TPgConnection>(conninfo_, password_);
 }
 
-void TPgConnection::StartCopyOut(const std::string& sql) const {
+void TPgConnection::StartCopyOut(const std::string& sql) {
     const TPgResult start(PQexec(connection_.get(), sql.c_str()));
     Check(start.get(), PGRES_COPY_OUT);
 }
@@ -182,7 +214,7 @@ void TPgConnection::Receive(std::size_t source, TChunkQueue& chunks) const {
     chunks.Close();
 }
 
-void TPgConnection::FinishCopyOut() const {
+void TPgConnection::FinishCopyOut() {
     const TPgResult end(PQgetResult(connection_.get()));
     // What follows the copy's result is the end of the statement.
     while (TPgResult(PQgetResult(connection_.get())) != nullptr) {

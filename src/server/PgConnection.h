@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "server/Secret.h"
+
 // One statement's parameters ($1, $2, ...), each text, bytes sent as binary or null. Values
 // reach the server only this way, never inside a statement's text.
 class TPgParams {
@@ -49,13 +51,15 @@ inline std::int64_t CellInt(const PGresult* result, int row, int column) {
 
 // One connection to the server. The connection string is libpq's own (key=value pairs, a URI
 // or a service name), so ~/.pgpass and pg_service.conf work as everywhere; a password the
-// caller asked the user for is handed to libpq in memory and kept nowhere else.
+// caller asked the user for is handed to libpq in memory and kept nowhere else (TSecret).
+// Unless the string says otherwise, the connection asks for TLS with the server's
+// certificate checked and notices a dead network within ten seconds (ConnectionDefaults).
 //
 // Every failure throws EInOutError: "Server error: " and the server's message, or "Connection
 // to the server lost: " and why, after which IsLost() is true until Reconnect().
 class TPgConnection {
 public:
-    explicit TPgConnection(std::string conninfo, std::string password = {});
+    explicit TPgConnection(std::string conninfo, TSecret password = {});
     TPgConnection(const TPgConnection&) = delete;
     TPgConnection& operator=(const TPgConnection&) = delete;
 
@@ -82,7 +86,10 @@ public:
     // true when there was at least one.
     bool TakeNotifications();
 
-    bool IsLost() const { return PQstatus(connection_.get()) != CONNECTION_OK; }
+    bool IsLost() const { return broken_ || PQstatus(connection_.get()) != CONNECTION_OK; }
+    // Reads what has come without waiting, so that a connection the server closed between
+    // commands is known lost before anything is sent on it. False when it is lost.
+    bool CheckAlive();
     // Connects anew with the same string and password; throws when the server is not there.
     void Reconnect();
 
@@ -101,13 +108,15 @@ private:
 
     void Connect();
     // Starts a COPY TO STDOUT, then hands its data to the queue from a thread of its own.
-    void StartCopyOut(const std::string& sql) const;
+    void StartCopyOut(const std::string& sql);
     void Receive(std::size_t source, class TChunkQueue& chunks) const;
-    void FinishCopyOut() const;
-    [[noreturn]] void Fail(const PGresult* result) const;
-    void Check(const PGresult* result, ExecStatusType expected) const;
+    void FinishCopyOut();
+    [[noreturn]] void Fail(const PGresult* result);
+    void Check(const PGresult* result, ExecStatusType expected);
 
     std::string conninfo_;
-    std::string password_;
+    TSecret password_;
     std::unique_ptr<PGconn, TFinish> connection_;
+    // libpq found the connection unusable while it still says it is up.
+    bool broken_ = false;
 };

@@ -99,16 +99,17 @@ std::string NewChangeId() {
     return text;
 }
 
-void InitServer(const std::string& conninfo, const std::string& password) {
-    TPgConnection connection(conninfo, password);
+void InitServer(const std::string& conninfo, TSecret password) {
+    TPgConnection connection(conninfo, std::move(password));
     connection.ExecScript(kServerSchemaSql);
 }
 
-TSharedRegister::TSharedRegister(std::string conninfo, std::string password, Torvel* registry)
+TSharedRegister::TSharedRegister(std::string conninfo, TSecret password, Torvel* registry)
     : connection_(std::move(conninfo), std::move(password)),
       ownRegistry_(registry ? nullptr : std::make_unique<Torvel>()),
       mirror_(registry ? *registry : *ownRegistry_) {
     Listen();
+    systemId_ = SystemIdentifier();
 }
 
 std::string TSharedRegister::Database() const {
@@ -120,10 +121,41 @@ void TSharedRegister::Listen() {
 }
 
 void TSharedRegister::EnsureConnected() {
-    if (connection_.IsLost()) {
+    // Nothing has been sent yet: a connection the server closed meanwhile is made anew at
+    // once, and the command goes on.
+    if (!connection_.CheckAlive()) {
         connection_.Reconnect();
         Listen();
+        if (!SameHistory()) {
+            stale_ = true;
+        }
     }
+}
+
+std::string TSharedRegister::SystemIdentifier() {
+    // pg_control_system() is open to every role.
+    const TPgResult system =
+        connection_.Exec("SELECT system_identifier::text FROM pg_control_system()");
+    return PQgetvalue(system.get(), 0, 0);
+}
+
+// The same cluster, and the last change seen here still in its log under the same number: a
+// standby promoted behind this copy, or a server restored from a backup, numbers other
+// changes (and entries) as this copy's, and the copy here cannot follow it.
+bool TSharedRegister::SameHistory() {
+    const std::string system = SystemIdentifier();
+    if (std::exchange(systemId_, system) != system) {
+        return false;
+    }
+    if (lastSeen_ == 0) {
+        return true;  // nothing seen that another history could contradict
+    }
+    return ChangeIdAt(lastSeen_) == lastSeenId_;
+}
+
+void TSharedRegister::Reload() {
+    Load();
+    switched_ = true;
 }
 
 void TSharedRegister::Load() {
@@ -143,8 +175,10 @@ TSharedRows TSharedRegister::ReadAll(TProgress* progress) {
     };
     try {
         const TSnapshot snapshot = BeginSnapshot(helper);
-        const std::uint64_t expected = ExpectedEntries();
         TSharedRows rows;
+        rows.lastSeen = snapshot.lastSeq;
+        rows.lastSeenId = ChangeIdAt(snapshot.lastSeq);
+        const std::uint64_t expected = ExpectedEntries();
         TRegisterMirror loaded(rows.registry);
         std::vector<std::int64_t> positions;
         const auto take = [&loaded, &positions, progress,
@@ -191,7 +225,6 @@ TSharedRows TSharedRegister::ReadAll(TProgress* progress) {
         loaded.Reorder(OrderOf(positions));
         rows.ids = loaded.TakeIds();
         rows.versions = loaded.TakeVersions();
-        rows.lastSeen = snapshot.lastSeq;
         return rows;
     } catch (...) {
         // A copy stopped halfway (the user stopped the Open) has been read to its end, so the
@@ -262,9 +295,19 @@ TSharedRegister::TSnapshot TSharedRegister::BeginSnapshot(std::unique_ptr<TPgCon
     }
 }
 
+// None before the first change, or where the log no longer holds it.
+std::string TSharedRegister::ChangeIdAt(std::int64_t seq) {
+    const TPgResult logged = connection_.Exec(
+        "SELECT change_id::text FROM orvel_change WHERE seq = $1", TPgParams().Int(seq));
+    return PQntuples(logged.get()) == 1 ? PQgetvalue(logged.get(), 0, 0) : "";
+}
+
 void TSharedRegister::Install(TSharedRows rows) {
     mirror_.Replace(std::move(rows.registry), std::move(rows.ids), std::move(rows.versions));
     lastSeen_ = rows.lastSeen;
+    lastSeenId_ = std::move(rows.lastSeenId);
+    stale_ = false;
+    switched_ = false;
 }
 
 std::optional<TServerChange> TSharedRegister::Plan(const TChange& change) const {
@@ -329,21 +372,82 @@ std::optional<TServerChange> TSharedRegister::Plan(const TChange& change) const 
 
 TCommitResult TSharedRegister::Commit(const TChange& change, const std::string& changeId) {
     EnsureConnected();
+    if (stale_) {
+        // The change was meant for entries of a register that is not the server's.
+        Reload();
+        return TCommitResult::ServerChanged;
+    }
     const std::optional<TServerChange> plan = Plan(change);
     if (!plan) {
         return TCommitResult::NothingToChange;
     }
-    const bool applied = MakeOnServer(connection_, *plan, changeId);
-    Fetch();
+    bool applied = false;
+    try {
+        applied = MakeOnServer(connection_, *plan, changeId);
+    } catch (const EInOutError&) {
+        // The break may have come after the server made the change, taking only its
+        // acknowledgement with it: the log says which.
+        if (!connection_.IsLost()) {
+            throw;
+        }
+        const bool found = FoundInLog(changeId);
+        if (stale_) {
+            Reload();
+            return TCommitResult::ServerChanged;
+        }
+        if (!found) {
+            throw;
+        }
+        applied = true;
+    }
+    CatchUp();
     return applied ? TCommitResult::Applied : TCommitResult::Conflict;
 }
 
+bool TSharedRegister::FoundInLog(const std::string& changeId) {
+    try {
+        EnsureConnected();
+        if (stale_) {
+            return false;  // another history: what the old server made is not here
+        }
+        const TPgResult found = connection_.Exec("SELECT 1 FROM orvel_change WHERE change_id = $1",
+                                                 TPgParams().Text(changeId));
+        return PQntuples(found.get()) > 0;
+    } catch (const EInOutError&) {
+        return false;  // not known yet: the command keeps its id for the retry
+    }
+}
+
+// What the server has taken stays taken whatever happens after it: a copy that could not
+// follow is behind until the next Fetch brings it up to date.
+void TSharedRegister::CatchUp() {
+    try {
+        Fetch();
+    } catch (const EInOutError&) {
+        behind_ = true;
+    }
+}
+
 bool TSharedRegister::Fetch() {
+    const bool wasBehind = std::exchange(behind_, false);
+    try {
+        return FetchLog() || wasBehind;
+    } catch (...) {
+        behind_ = wasBehind;
+        throw;
+    }
+}
+
+bool TSharedRegister::FetchLog() {
     EnsureConnected();
+    if (stale_) {
+        Reload();
+        return true;
+    }
     connection_.TakeNotifications();
     const TPgResult log = connection_.Exec(
         std::string("SELECT seq, kind, entry_id, version, before_id, sort_key, ids, ") +
-            kValueColumns + " FROM orvel_change WHERE seq > $1 ORDER BY seq",
+            kValueColumns + ", change_id::text FROM orvel_change WHERE seq > $1 ORDER BY seq",
         TPgParams().Int(lastSeen_), true);
     const int rows = PQntuples(log.get());
     for (int row = 0; row < rows; ++row) {
@@ -353,6 +457,7 @@ bool TSharedRegister::Fetch() {
             return true;
         }
         lastSeen_ = CellInt(log.get(), row, 0);
+        lastSeenId_ = CellBytes(log.get(), row, 7 + kFieldCount);
     }
     return rows > 0;
 }

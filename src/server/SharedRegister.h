@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "registry/AutoArray.h"
@@ -32,12 +33,17 @@ class TProgress;
 //
 // Every failure throws EInOutError (code kServerError) and changes nothing here: a lost
 // connection ("Connection to the server lost: ..."), a change that the user's role may not
-// make ("The server refuses this user the change: ..."). The next call connects anew; a
-// change retried with the same id after a lost acknowledgement is made once only.
+// make ("The server refuses this user the change: ..."). The next call connects anew, and
+// checks that the server still holds the history the copy here follows; a
+// change retried with the same id after a lost acknowledgement is made once only. A Commit
+// whose connection broke finds out on a new one whether the server made the change before
+// the break, and says Applied when it did; a break after the COMMIT never fails the change.
 enum class TCommitResult {
     Applied,          // made now, or found made already under the same change id
     Conflict,         // another client changed or deleted the entry meanwhile; nothing changed
     NothingToChange,  // no entry, key or order to work on here, as ApplyChange finds it
+    ServerChanged,    // the server reached anew holds another history; nothing changed, the
+                      // copy here was loaded anew
 };
 
 // A new change id (a random UUID); one per command, kept for its retries.
@@ -46,7 +52,7 @@ std::string NewChangeId();
 // Creates or checks the register's tables and roles in the database (the schema file
 // installed as /usr/share/orvel/orvel-server.sql); harmless on a database already at this
 // schema version.
-void InitServer(const std::string& conninfo, const std::string& password = {});
+void InitServer(const std::string& conninfo, TSecret password = {});
 
 // The server's register as one snapshot read: the entries in order, with their rows' ids and
 // versions, and the last change of the log they hold.
@@ -55,13 +61,14 @@ struct TSharedRows {
     std::vector<std::int64_t> ids;
     std::vector<std::int64_t> versions;
     std::int64_t lastSeen = 0;
+    std::string lastSeenId;  // that change's id; none before the first
 };
 
 class TSharedRegister {
 public:
     // The copy here is kept in `registry`, which must outlive this object, or in one of its
     // own where none is given.
-    explicit TSharedRegister(std::string conninfo, std::string password = {},
+    explicit TSharedRegister(std::string conninfo, TSecret password = {},
                              Torvel* registry = nullptr);
 
     // Replaces the copy here with the server's whole register.
@@ -73,8 +80,16 @@ public:
     void Install(TSharedRows rows);
     // Makes the change on the server and brings the copy here up to date.
     TCommitResult Commit(const TChange& change, const std::string& changeId);
-    // Applies the changes other clients have made since the last seen; true when any.
+    // Applies the changes other clients have made since the last seen; true when any, or
+    // when the copy here was behind.
     bool Fetch();
+    // True when a change was made on the server but the copy here could not follow it (the
+    // connection broke after the COMMIT): the next Fetch brings it up to date.
+    bool Behind() const { return behind_; }
+    // True once after Commit or Fetch found, on a connection made anew, a server that is not
+    // the one whose changes the copy here holds (a standby promoted behind it, another
+    // cluster), and loaded the register anew from it.
+    bool TakeServerSwitched() { return std::exchange(switched_, false); }
 
     // False for a user whose role may only read (orvel_reader).
     bool CanChange();
@@ -100,7 +115,13 @@ private:
         std::int64_t pages = 0;
     };
 
+    // Connects anew after a break; marks the copy here stale when the server is not the one
+    // whose changes it holds.
     void EnsureConnected();
+    std::string SystemIdentifier();
+    bool SameHistory();
+    void Reload();
+    std::string ChangeIdAt(std::int64_t seq);
     // Begins a read-only transaction on the connection, and on `helper` (made here) as well
     // when the register is large, both seeing the same register.
     TSnapshot BeginSnapshot(std::unique_ptr<TPgConnection>& helper);
@@ -109,10 +130,20 @@ private:
     std::uint64_t ExpectedEntries();
     void Listen();
     std::optional<TServerChange> Plan(const TChange& change) const;
+    // Whether the change is in the server's log, asked on a connection made anew; false
+    // where the server cannot be asked.
+    bool FoundInLog(const std::string& changeId);
+    void CatchUp();
+    bool FetchLog();
     bool ApplyLogRow(const PGresult* log, int row);
 
     TPgConnection connection_;
     std::unique_ptr<Torvel> ownRegistry_;
     TRegisterMirror mirror_;
     std::int64_t lastSeen_ = 0;
+    std::string lastSeenId_;  // the id of that change
+    std::string systemId_;    // the cluster's, as last connected
+    bool behind_ = false;
+    bool stale_ = false;     // the copy here is of another history than the server's
+    bool switched_ = false;  // loaded anew from another history, not yet told
 };

@@ -102,6 +102,7 @@ constexpr std::chrono::milliseconds kStillAtMost(50);
 const QString kFindingRepeats = QStringLiteral("Поиск повторов номеров…");
 const QString kRepeatsFound = QStringLiteral("Повторы номеров: групп — %1, записей — %2");
 const QString kNoRepeats = QStringLiteral("Повторов номеров нет");
+const QString kServerChanged = QStringLiteral("Сервер сменился: регистр загружен заново");
 // Other users' changes wait while a command runs; they are looked for again this often, and
 // a lost server is tried again this often.
 constexpr int kServerNewsRetryMs = 200;
@@ -582,15 +583,19 @@ void TMainWindow::ActionConnectServerExecute() {
 
 // Nothing changes until the server has been reached.
 void TMainWindow::ConnectToServer(const std::string& connection) {
-    std::string password;
+    TSecret password;
     if (TPgConnection::AsksForPassword(connection)) {
-        const QString typed = dialogs_.AskPassword(kPasswordPrompt);
+        QString typed = dialogs_.AskPassword(kPasswordPrompt);
         if (typed.isEmpty()) {
             return;
         }
-        password = typed.toStdString();
+        QByteArray bytes = typed.toUtf8();
+        password = TSecret(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        // The typed text is given up here: nothing of it stays behind in the window's memory.
+        bytes.fill('\0');
+        typed.fill(QChar(0));
     }
-    document_.SwitchToServer(connection, password);
+    document_.SwitchToServer(connection, std::move(password));
     SetShownRows(NothingShown());
     ShowNothingLoaded();
     for (QAction* action :
@@ -637,6 +642,11 @@ void TMainWindow::ActionUploadFolderExecute() {
 // Follows the connection the document has now: none for a folder, a new one after the
 // server was reached anew.
 void TMainWindow::WatchServer() {
+    if (!serverNewsRetry_) {
+        serverNewsRetry_ = new QTimer(this);
+        serverNewsRetry_->setSingleShot(true);
+        connect(serverNewsRetry_, &QTimer::timeout, this, &TMainWindow::TakeServerNews);
+    }
     const int socket = document_.ServerSocket();
     if (serverNews_ && serverNews_->socket() == socket) {
         return;
@@ -648,11 +658,6 @@ void TMainWindow::WatchServer() {
     }
     serverNews_ = new QSocketNotifier(socket, QSocketNotifier::Read, this);
     connect(serverNews_, &QSocketNotifier::activated, this, &TMainWindow::ServerHasNews);
-    if (!serverNewsRetry_) {
-        serverNewsRetry_ = new QTimer(this);
-        serverNewsRetry_->setSingleShot(true);
-        connect(serverNewsRetry_, &QTimer::timeout, this, &TMainWindow::TakeServerNews);
-    }
 }
 
 // The socket stays readable until the news are read: quiet until then.
@@ -681,9 +686,14 @@ void TMainWindow::TakeServerNews() {
     findBar_->Close();
     try {
         document_.TakeServerNews();
-        layout_.ShowNote(QString());
+        // The server answers again; a note of what it did meanwhile stays.
+        if (showingServerLost_) {
+            layout_.ShowNote(QString());
+            showingServerLost_ = false;
+        }
     } catch (const std::exception& error) {
         layout_.ShowNote(kServerLost + QStringLiteral(": ") + QString::fromUtf8(error.what()));
+        showingServerLost_ = true;
         serverNewsWaiting_ = true;
         serverNewsRetry_->start(kServerRetryMs);
     }
@@ -785,10 +795,20 @@ void TMainWindow::ShowCount() {
 }
 
 void TMainWindow::EntriesChanged(const TEntriesChanged& what) {
+    // The server made the change, but the copy here has yet to follow it.
+    if (document_.ServerBehind()) {
+        WatchServer();
+        serverNewsWaiting_ = true;
+        serverNewsRetry_->start(kServerRetryMs);
+    }
     // The table shows the change afresh, and forgets its current cell.
     const QModelIndex before = layout_.table->currentIndex();
     const int column = std::max(before.column(), 0);
     ShowCount();
+    if (what.serverChanged) {
+        layout_.ShowNote(kServerChanged);
+        showingServerLost_ = false;
+    }
     if (what.remote) {
         ShowServerEntries();
     }

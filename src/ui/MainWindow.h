@@ -170,6 +170,7 @@ private:
     // between commands only, so that a record number always means what the table showed.
     QSocketNotifier* serverNews_ = nullptr;
     QTimer* serverNewsRetry_ = nullptr;
+    bool showingServerLost_ = false;  // the status bar's note says the server is not reached
     bool serverNewsWaiting_ = false;
     TServerAddress serverAddress_;  // as last given in the connect box
 };

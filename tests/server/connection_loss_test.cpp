@@ -1,6 +1,7 @@
 // A connection that breaks between and during commands, a server that stops and comes
-// back, and a change whose acknowledgement was lost: the command that meets the break
-// changes nothing here, the next one works, and no change is ever made twice.
+// back, and a change whose acknowledgement was lost: a connection closed between commands is
+// made anew by the next command, a command that meets a break changes nothing here, the next
+// one works, and no change is ever made twice.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,8 +15,9 @@ namespace {
 
 class ConnectionLoss : public TSharedRegisterTest {
 public:
+    // Returns once the server process has gone.
     void Terminate(int serverProcess) const {
-        Admin("SELECT pg_terminate_backend($1)", TPgParams().Int(serverProcess));
+        Admin("SELECT pg_terminate_backend($1, 5000)", TPgParams().Int(serverProcess));
     }
 
 protected:
@@ -49,23 +51,23 @@ void ExpectLost(const std::function<void()>& command) {
     }
 }
 
-TEST_F(ConnectionLoss, BetweenCommandsTheNextCommandFailsThenTheOneAfterWorks) {
+TEST_F(ConnectionLoss, BetweenCommandsTheNextCommandConnectsAnewAndWorks) {
     const auto client = Client();
+    const auto other = Client();
     const TChange add = TChange::Add(Values("Ваз", "Иванов"));
-    const std::string id = NewChangeId();
-    Terminate(client->ServerProcessId());
-    ExpectLost([&] { client->Commit(add, id); });
-    EXPECT_EQ(client->Register().Count(), 0);
-    EXPECT_EQ(client->Commit(add, id), TCommitResult::Applied);
+    int process = client->ServerProcessId();
+    Terminate(process);
+    EXPECT_EQ(client->Commit(add, NewChangeId()), TCommitResult::Applied);
+    EXPECT_NE(client->ServerProcessId(), process);
     EXPECT_EQ(client->Register().Count(), 1);
     EXPECT_EQ(ServerCount(), 1);
-    // Fetch and Load meet a broken connection the same way.
+    // Fetch and Load find a closed connection the same way.
+    process = other->ServerProcessId();
+    Terminate(process);
+    EXPECT_TRUE(other->Fetch());
+    EXPECT_NE(other->ServerProcessId(), process);
+    EXPECT_EQ(other->Register().Count(), 1);
     Terminate(client->ServerProcessId());
-    ExpectLost([&] { client->Fetch(); });
-    EXPECT_FALSE(client->Fetch());
-    Terminate(client->ServerProcessId());
-    ExpectLost([&] { client->Load(); });
-    EXPECT_EQ(client->Register().Count(), 1);
     client->Load();
     EXPECT_EQ(client->Register().Count(), 1);
 }
@@ -183,8 +185,7 @@ TEST_F(ConnectionLoss, AStoppedServerFailsTheCommandCleanlyAndWorksOnceBack) {
     TServerFixture::Server().Start();
     EXPECT_EQ(client->Commit(TChange::Delete(1), id), TCommitResult::Applied);
     EXPECT_EQ(client->Register().Count(), 0);
-    // The other client meets the restart at its next command and catches up after it.
-    ExpectLost([&] { other->Fetch(); });
+    // The other client connects anew at its next command and catches up in it.
     EXPECT_TRUE(other->Fetch());
     EXPECT_EQ(other->Register().Count(), 0);
 }

@@ -92,19 +92,21 @@ TEST_F(RolesAndSchema, APasswordAskedForIsGivenInMemoryAndNeverShown) {
     EXPECT_FALSE(TPgConnection::AsksForPassword(ConnInfo()));
     const std::string wrong = "not the password";
     try {
-        TSharedRegister refused(conninfo, wrong);
+        TSharedRegister refused(conninfo, TSecret(std::string(wrong)));
         FAIL() << "a wrong password was taken";
     } catch (const EInOutError& error) {
         const std::string_view message = error.what();
         EXPECT_TRUE(message.starts_with("Cannot connect to the server: ")) << message;
         EXPECT_EQ(message.find(wrong), std::string_view::npos) << message;
     }
-    TSharedRegister clerk(conninfo, TTestServer::kSecretPassword);
+    TSharedRegister clerk(conninfo, TSecret(std::string(TTestServer::kSecretPassword)));
     clerk.Load();
     EXPECT_TRUE(clerk.CanChange());
     // The connection made anew after a break gives the same password.
-    Admin("SELECT pg_terminate_backend($1)", TPgParams().Int(clerk.ServerProcessId()));
-    EXPECT_THROW(clerk.Fetch(), EInOutError);
+    const int process = clerk.ServerProcessId();
+    Admin("SELECT pg_terminate_backend($1, 5000)", TPgParams().Int(process));
+    EXPECT_FALSE(clerk.Fetch());
+    EXPECT_NE(clerk.ServerProcessId(), process);
     EXPECT_EQ(clerk.Commit(TChange::Add(Values("Ваз", "Иванов")), NewChangeId()),
               TCommitResult::Applied);
     EXPECT_EQ(Client()->Register().Count(), 1);

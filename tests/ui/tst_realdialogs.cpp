@@ -1,6 +1,7 @@
 // The real boxes: captions, signs, buttons and answers, found and answered by a timer.
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QInputDialog>
 #include <QLabel>
@@ -108,6 +109,7 @@ private slots:
     void everyBoxShowsItsCaptionWhole();
     void boxButtonsCarryNoPictures();
     void serverBoxGivesTheAddressTyped();
+    void serverBoxAsksForEncryption();
     void passwordBoxShowsNoCharacterTyped();
 
 private:
@@ -376,6 +378,55 @@ void TestRealDialogs::serverBoxGivesTheAddressTyped() {
     AnswerWhenShown<TServerBox>([](TServerBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
     QVERIFY(!dialogs_.ChooseServer(address));
     QCOMPARE(address.host, "db.office");  // as it was
+}
+
+// Certificate checked unless the clerk chose otherwise; without TLS the box warns in words,
+// and over this machine's socket it says why there is nothing to choose.
+void TestRealDialogs::serverBoxAsksForEncryption() {
+    struct TSeen {
+        bool enabled = false;
+        QString chosen, note, description;
+        TEncryption encryption = TEncryption::None;
+    };
+    const auto choose = [this](const std::string& host, int pick, TSeen& seen) {
+        AnswerWhenShown<TServerBox>([&seen, pick](TServerBox* box) {
+            auto* choice = Find<QComboBox>(*box, u"ServerEncryption"_qs);
+            QCOMPARE(choice->accessibleName(), u"Шифрование"_qs);
+            if (pick >= 0) {
+                choice->setCurrentIndex(pick);
+            }
+            auto* note = Find<QLabel>(*box, u"ServerEncryptionNote"_qs);
+            seen = {choice->isEnabled(), choice->currentText(),
+                    note->isVisibleTo(box) ? note->text() : QString(),
+                    choice->accessibleDescription()};
+            box->accept();
+        });
+        TServerAddress address{.host = host, .port = {}, .database = {}, .user = {}};
+        QVERIFY(dialogs_.ChooseServer(address));
+        seen.encryption = address.encryption;
+    };
+    TSeen seen;
+    choose("db.office", -1, seen);
+    QCOMPARE(seen.encryption, TEncryption::VerifyCertificate);
+    QVERIFY(seen.enabled);
+    QCOMPARE(seen.chosen, u"Проверять сертификат сервера"_qs);
+    QVERIFY(seen.note.isEmpty());
+    QVERIFY(seen.description.contains(u"сертификат сервера проверяется"_qs));
+
+    choose("db.office", 1, seen);
+    QCOMPARE(seen.encryption, TEncryption::Require);
+    QCOMPARE(seen.chosen, u"Требовать"_qs);
+
+    choose("db.office", 2, seen);
+    QCOMPARE(seen.encryption, TEncryption::None);
+    QCOMPARE(seen.chosen, u"Без шифрования"_qs);
+    QVERIFY(seen.note.contains(u"пароль и записи можно прочитать"_qs));
+    QCOMPARE(seen.description, seen.note);
+
+    choose("", -1, seen);
+    QVERIFY(!seen.enabled);
+    QVERIFY(seen.note.contains(u"шифрование не нужно"_qs));
+    QCOMPARE(seen.description, seen.note);
 }
 
 void TestRealDialogs::passwordBoxShowsNoCharacterTyped() {

@@ -70,7 +70,9 @@ private slots:
     void aChangeOfAnEntryChangedMeanwhileIsNotMadeAndTheTableFollows();
     void aReaderHasNoCommandThatChanges();
     void theFindBarFindsAgainInWhatAnotherClerkChanged();
-    void aLostConnectionIsNotedAndTheWindowFollowsAgainOnceItIsBack();
+    void aClosedConnectionIsMadeAnewAtOnce();
+    void aLostServerIsNotedAndTheWindowFollowsAgainOnceItIsBack();
+    void anotherServerHistoryIsLoadedAnewAndNoted();
 
 private:
     std::string Connection(const char* user = TTestServer::kClerk) const {
@@ -200,29 +202,59 @@ void SharedTest::theFindBarFindsAgainInWhatAnotherClerkChanged() {
     QCOMPARE(first->Table().rowCount(), 4);
 }
 
-// The server ends both clerks' sessions: the window says so without a box, connects anew by
-// itself, and follows the other clerk's changes again.
-void SharedTest::aLostConnectionIsNotedAndTheWindowFollowsAgainOnceItIsBack() {
+// The server ends both clerks' sessions: each connects anew at once, by itself, and goes on
+// following the other clerk's changes, with no note and no box.
+void SharedTest::aClosedConnectionIsMadeAnewAtOnce() {
     const auto first = OpenedClerk();
     const auto second = OpenedClerk();
     TPgConnection(Connection(TTestServer::kSuperuser))
         .Exec(
-            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = $1 AND "
+            "SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity WHERE datname = $1 AND "
             "pid <> pg_backend_pid()",
             TPgParams().Text(database_));
+    second->document.Apply(TChange::Add({"a", "b", "c", "d", "e", "f", "g", "h"}));
+    QCOMPARE(second->document.Count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(first->Table().rowCount(), 2, 5000);
+    QCOMPARE(first->window.PanelText(2), QString());
+    QVERIFY(first->dialogs.Boxes().empty());
+}
+
+// The server reached anew numbers the last change the window saw as another change (as a
+// standby promoted behind it does): the window loads the register anew and says so.
+void SharedTest::anotherServerHistoryIsLoadedAnewAndNoted() {
+    const auto first = OpenedClerk();
+    const auto second = OpenedClerk();
+    second->document.Apply(TChange::Add({"a", "b", "c", "d", "e", "f", "g", "h"}));
+    QTRY_COMPARE_WITH_TIMEOUT(first->Table().rowCount(), 2, 5000);
+    TPgConnection admin(Connection(TTestServer::kSuperuser));
+    admin.Exec(
+        "UPDATE orvel_change SET change_id = gen_random_uuid() WHERE seq = (SELECT max(seq) "
+        "FROM orvel_change)");
+    admin.Exec("DELETE FROM orvel_entry");
+    admin.Exec(
+        "SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity WHERE datname = $1 AND "
+        "pid <> pg_backend_pid()",
+        TPgParams().Text(database_));
+    QTRY_COMPARE_WITH_TIMEOUT(first->window.PanelText(2),
+                              u"Сервер сменился: регистр загружен заново"_qs, 5000);
+    QCOMPARE(first->Table().rowCount(), 1);  // the title row: the server holds no entry now
+    QVERIFY(first->dialogs.Boxes().empty());
+}
+
+// The server stops: the window says so without a box, tries again by itself, and follows the
+// other clerk's changes once the server is back.
+void SharedTest::aLostServerIsNotedAndTheWindowFollowsAgainOnceItIsBack() {
+    const auto first = OpenedClerk();
+    const auto second = OpenedClerk();
+    server_->Stop();
     QTRY_VERIFY_WITH_TIMEOUT(first->window.PanelText(2).startsWith(u"Нет связи с сервером"_qs),
                              2000);
     QCOMPARE(first->dialogs.Unexpected(), 0);
-
-    // The second window may not have connected anew yet: then its command meets the lost
-    // connection, changes nothing, and the next one connects.
     const TChange add = TChange::Add({"a", "b", "c", "d", "e", "f", "g", "h"});
-    try {
-        second->document.Apply(add);
-    } catch (const EInOutError&) {
-        QCOMPARE(second->document.Count(), 0);
-        second->document.Apply(add);
-    }
+    QVERIFY_THROWS_EXCEPTION(EInOutError, second->document.Apply(add));
+    QCOMPARE(second->document.Count(), 0);
+    server_->Start();
+    second->document.Apply(add);
     QCOMPARE(second->document.Count(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(first->Table().rowCount(), 2, 5000);
     QCOMPARE(first->window.PanelText(2), QString());
