@@ -172,7 +172,7 @@ TLogVerdict Broken(TLogVerdict verdict, std::string finding) {
 
 }  // namespace
 
-TLogVerdict VerifyLog(const std::string& conninfo, const std::string& password) {
+TLogVerdict VerifyLog(const std::string& conninfo, const TSecret& password) {
     TPgConnection connection(conninfo, password);
     connection.Exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
     const TPgResult chain = connection.Exec(

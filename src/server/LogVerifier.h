@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "server/Secret.h"
+
 // What `orvel --verify-log` finds: the shared register's log walked from the chain's start,
 // each row's hash computed here from its content and the row before it, and the entries held
 // against the last state the log gives each of them.
@@ -21,4 +23,4 @@ struct TLogVerdict {
 
 // Reads the log and the entries in one snapshot, with the rights of a reader. Throws
 // EInOutError when the server cannot be read.
-TLogVerdict VerifyLog(const std::string& conninfo, const std::string& password = {});
+TLogVerdict VerifyLog(const std::string& conninfo, const TSecret& password = {});

@@ -14,6 +14,9 @@
 
 namespace {
 
+// An Add is one statement, the call of the schema's function, committed as it ends.
+constexpr const char* kAddCall = "orvel_add(";
+
 class LostAcknowledgementThroughARelay : public TSharedRegisterTest {
 protected:
     void SetUp() override {
@@ -38,7 +41,7 @@ protected:
 };
 
 TEST_F(LostAcknowledgementThroughARelay, TheClientFindsTheChangeInTheLogAndReportsItMade) {
-    relay_->DropReplyTo("COMMIT");
+    relay_->DropReplyTo(kAddCall);
     clerk_->document.Apply(TChange::Add(Entry("LOST-ACK")));
     EXPECT_EQ(relay_->DroppedReplies(), 1);
     EXPECT_EQ(ServerCount(), 1);
@@ -51,7 +54,7 @@ TEST_F(LostAcknowledgementThroughARelay, TheClientFindsTheChangeInTheLogAndRepor
 // goes under the same change id, which the server recognises.
 TEST_F(LostAcknowledgementThroughARelay, TheClerkPressingAgainMakesTheChangeOnce) {
     const TChange add = TChange::Add(Entry("RETRIED"));
-    relay_->DropReplyTo("COMMIT");
+    relay_->DropReplyTo(kAddCall);
     relay_->Refuse(true);
     EXPECT_THROW(clerk_->document.Apply(add), EInOutError);
     EXPECT_EQ(relay_->DroppedReplies(), 1);
