@@ -24,4 +24,5 @@ private:
     explicit TEntryKeys(QAbstractItemView* view);
 
     QAbstractItemView* view_;
+    QObject* viewport_;
 };

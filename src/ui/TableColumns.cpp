@@ -21,9 +21,10 @@ int CellWidthFor(int textWidth) {
 
 }  // namespace
 
-TTableColumns::TTableColumns(QTableView& table) : QObject(&table), table_(table) {
+TTableColumns::TTableColumns(QTableView& table)
+    : QObject(&table), table_(table), viewport_(table.viewport()) {
     table_.viewport()->setMouseTracking(true);
-    table_.viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
     connect(table_.model(), &QAbstractItemModel::modelReset, this, &TTableColumns::FitNumbers);
     Reset();
 }
@@ -131,7 +132,9 @@ int TTableColumns::FittingWidth(int column) const {
 }
 
 bool TTableColumns::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != table_.viewport()) {
+    // Compared as it was: while the table is destroyed, its viewport's events still come here
+    // after the table has stopped being a scroll area.
+    if (watched != viewport_) {
         return false;
     }
     switch (event->type()) {

@@ -56,6 +56,7 @@ private:
     bool Move(QMouseEvent* event);
 
     QTableView& table_;
+    QObject* viewport_;
     // What the user chose for the record numbers; the column is wider while they need it.
     int numberWidth_ = kLaidOutWidths[0];
     int dragged_ = -1;  // the column whose border is being dragged
