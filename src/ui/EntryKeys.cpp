@@ -8,9 +8,10 @@ TEntryKeys* TEntryKeys::InstallOn(QAbstractItemView* view) {
     return new TEntryKeys(view);
 }
 
-TEntryKeys::TEntryKeys(QAbstractItemView* view) : QObject(view), view_(view) {
+TEntryKeys::TEntryKeys(QAbstractItemView* view)
+    : QObject(view), view_(view), viewport_(view->viewport()) {
     view->installEventFilter(this);
-    view->viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
 }
 
 bool TEntryKeys::eventFilter(QObject* watched, QEvent* event) {
@@ -31,7 +32,7 @@ bool TEntryKeys::eventFilter(QObject* watched, QEvent* event) {
                 return false;
         }
     }
-    if (watched == view_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    if (watched == viewport_ && event->type() == QEvent::MouseButtonDblClick) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         // Row 0 holds the titles, whose borders the double click fits to the columns' text.
         if (mouse->button() == Qt::LeftButton &&

@@ -21,9 +21,10 @@ int CellWidthFor(int textWidth) {
 
 }  // namespace
 
-TTableColumns::TTableColumns(QTableView& table) : QObject(&table), table_(table) {
-    table_.viewport()->setMouseTracking(true);
-    table_.viewport()->installEventFilter(this);
+TTableColumns::TTableColumns(QTableView& table)
+    : QObject(&table), table_(table), viewport_(table.viewport()) {
+    viewport_->setMouseTracking(true);
+    viewport_->installEventFilter(this);
     connect(table_.model(), &QAbstractItemModel::modelReset, this, &TTableColumns::FitNumbers);
     Reset();
 }
@@ -118,7 +119,7 @@ int TTableColumns::BorderAt(QPoint point) const {
 int TTableColumns::FittingWidth(int column) const {
     const QFontMetrics metrics(table_.font());
     const int firstRow = std::max(table_.rowAt(0), 0);
-    int lastRow = table_.rowAt(table_.viewport()->height() - 1);
+    int lastRow = table_.rowAt(viewport_->height() - 1);
     if (lastRow < 0) {
         lastRow = table_.model()->rowCount() - 1;
     }
@@ -131,7 +132,7 @@ int TTableColumns::FittingWidth(int column) const {
 }
 
 bool TTableColumns::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != table_.viewport()) {
+    if (watched != viewport_) {
         return false;
     }
     switch (event->type()) {
@@ -157,7 +158,7 @@ bool TTableColumns::eventFilter(QObject* watched, QEvent* event) {
         }
         case QEvent::Leave:
             if (dragged_ < 0) {
-                table_.viewport()->unsetCursor();
+                viewport_->unsetCursor();
             }
             return false;
         default:
@@ -180,9 +181,9 @@ bool TTableColumns::Move(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     if (dragged_ < 0) {
         if (BorderAt(point) >= 0) {
-            table_.viewport()->setCursor(Qt::SplitHCursor);
+            viewport_->setCursor(Qt::SplitHCursor);
         } else {
-            table_.viewport()->unsetCursor();
+            viewport_->unsetCursor();
         }
         return false;
     }
