@@ -152,6 +152,11 @@ void TFindBar::ShowKept(std::vector<std::int32_t> entries) {
     ShowFound(std::move(entries));
 }
 
+void TFindBar::FindAgain() {
+    runner_->Stop();
+    Filter();
+}
+
 void TFindBar::Filter() {
     if (!registry_) {
         return;
