@@ -69,11 +69,13 @@ void TTableColumns::Widen(int column, int step) {
     if (column < 0 || column >= TCurtableModel::ColumnCount) {
         return;
     }
-    const int width = std::max(table_.columnWidth(column) + step, Narrowest(column));
+    // The record numbers keep what the user asked for, so that a smaller register gives the
+    // room back.
+    const int requested = std::max(table_.columnWidth(column) + step, kNarrowest);
     if (column == TCurtableModel::Number) {
-        numberWidth_ = width;
+        numberWidth_ = requested;
     }
-    SetWidth(column, width);
+    SetWidth(column, requested);
 }
 
 void TTableColumns::FitNumbers() {
