@@ -1,10 +1,11 @@
 // Showing a big register in the main table: the model reset behind Show all, a sort with the
-// refill that follows it, and a jump to the last row with the paint that follows, on the
-// offscreen platform.
+// refill that follows it, a jump to the last row with the paint that follows, and the Delete
+// key on an entry's row, on the offscreen platform.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTableView>
 #include <memory>
@@ -38,14 +39,14 @@ void Install(TRegisterDocument& document, std::unique_ptr<Torvel> registry) {
 }
 
 struct Window {
-    explicit Window(std::int64_t count) {
+    explicit Window(std::int64_t count, TAnswer answer = TAnswer::No) : dialogs(answer) {
         Install(document, GeneratedRegister(count));
         form.ShowCentred();
         QApplication::processEvents();
     }
     void ShowAll() { showAll->trigger(); }
 
-    TBenchDialogs dialogs{TAnswer::No};
+    TBenchDialogs dialogs;
     TDialogQuestions questions{dialogs};
     TRegisterDocument document{questions};
     TMainWindow form{document, dialogs};
@@ -109,6 +110,57 @@ void BM_ScrollToFirstRowAndPaint(benchmark::State& bench) {
     }
 }
 BENCHMARK(BM_ScrollToFirstRowAndPaint)->Apply(Sizes);
+
+// The Delete key on an entry's row in the middle of the table, the question answered Yes: the
+// delete through the register document (journaled, undoable), the table refilled with what it
+// showed, less the entry, and painted. Shown: every entry (0) or every tenth, as a search's
+// result (1).
+void BM_DeleteKey(benchmark::State& bench) {
+    Window window(bench.range(0), TAnswer::Yes);
+    window.form.findChild<QAction*>(QStringLiteral("ActionDelete"))->setEnabled(true);
+    if (bench.range(1) != 0) {
+        std::vector<std::int32_t> everyTenth;
+        for (std::int32_t entry = 0; entry < bench.range(0); entry += 10) {
+            everyTenth.push_back(entry);
+        }
+        window.form.ShowRows(std::move(everyTenth), QStringLiteral("every tenth"));
+    } else {
+        window.form.ShowAllEntries();  // Show all's action waits for an Open
+    }
+    window.table->setFocus();
+    for (auto _ : bench) {
+        const QModelIndex middle =
+            window.form.TableModel().index(window.form.TableModel().rowCount() / 2, 6);
+        window.table->setCurrentIndex(middle);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(window.table, &press);
+        window.table->repaint();
+    }
+    bench.counters["rows"] = static_cast<double>(window.form.TableModel().rowCount());
+}
+BENCHMARK(BM_DeleteKey)
+    ->ArgNames({"n", "result"})
+    ->Args({1'000'000, 0})
+    ->Args({1'000'000, 1})
+    ->Args({10'000'000, 0})
+    ->Args({10'000'000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// Its peer: the same delete through the register document with no window to follow it.
+void BM_DeleteInDocument(benchmark::State& bench) {
+    TBenchDialogs dialogs;
+    TDialogQuestions questions{dialogs};
+    TRegisterDocument document{questions};
+    Install(document, GeneratedRegister(bench.range(0)));
+    for (auto _ : bench) {
+        document.Apply(TChange::Delete(document.Count() / 2));
+    }
+}
+BENCHMARK(BM_DeleteInDocument)
+    ->ArgNames({"n"})
+    ->Args({1'000'000})
+    ->Args({10'000'000})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

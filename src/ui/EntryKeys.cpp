@@ -32,8 +32,6 @@ bool TEntryKeys::eventFilter(QObject* watched, QEvent* event) {
                 return false;
         }
     }
-    // The viewport is compared as it was: while the view is destroyed, its events still come
-    // here after the view has stopped being a scroll area.
     if (watched == viewport_ && event->type() == QEvent::MouseButtonDblClick) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         // Row 0 holds the titles, whose borders the double click fits to the columns' text.

@@ -3,6 +3,7 @@
 #include <QObject>
 
 class QAbstractItemView;
+class QWidget;
 
 // The keys and the double click that act on the entry of the main table's current row: Enter
 // (or a double click on a cell below the title row) asks to edit it, Delete to delete it.
@@ -24,5 +25,6 @@ private:
     explicit TEntryKeys(QAbstractItemView* view);
 
     QAbstractItemView* view_;
-    QObject* viewport_;
+    // Kept apart: it reports its own end while the view is being destroyed.
+    QWidget* viewport_;
 };

@@ -181,6 +181,11 @@ void TFindBar::ShowKept(std::vector<std::int32_t> entries) {
     ShowFound(std::move(entries));
 }
 
+void TFindBar::FindAgain() {
+    runner_->Stop();
+    Filter(TSpoken::Nothing);
+}
+
 // Changing the ways offered may change the current way, which filters anew by itself.
 void TFindBar::OfferWays() {
     const int ways = where_->currentIndex() == kYearChoice ? kAllWays : kTextWays;

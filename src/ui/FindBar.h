@@ -48,6 +48,8 @@ public:
     // After a change of one of the entries shown: the table shows these entries as the bar's
     // result, and the count follows.
     void ShowKept(std::vector<std::int32_t> entries);
+    // The entries changed under the bar's result: finds again in what the register holds now.
+    void FindAgain();
 
     // What the table shows, in one line, for whoever prints or exports it.
     QString Description() const;

@@ -6,11 +6,9 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScreen>
 #include <QSocketNotifier>
 #include <QTableView>
 #include <QTimer>
@@ -838,6 +836,12 @@ void TMainWindow::EntriesChanged(const TEntriesChanged& what) {
 // Other users changed the register: the table shows it whole, as the server has it now, with
 // the current cell where it was while that row is still there.
 void TMainWindow::ShowServerEntries() {
+    // A change made from the find bar's result that another user beat: the result is found
+    // again in what the server holds now, and the bar stays.
+    if (findBar_->IsOpen()) {
+        findBar_->FindAgain();
+        return;
+    }
     const QModelIndex cell = layout_.table->currentIndex();
     ShowAllEntries();
     const QModelIndex again = layout_.model->index(cell.row(), cell.column());

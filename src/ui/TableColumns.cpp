@@ -23,7 +23,7 @@ int CellWidthFor(int textWidth) {
 
 TTableColumns::TTableColumns(QTableView& table)
     : QObject(&table), table_(table), viewport_(table.viewport()) {
-    table_.viewport()->setMouseTracking(true);
+    viewport_->setMouseTracking(true);
     viewport_->installEventFilter(this);
     connect(table_.model(), &QAbstractItemModel::modelReset, this, &TTableColumns::FitNumbers);
     Reset();
@@ -69,11 +69,13 @@ void TTableColumns::Widen(int column, int step) {
     if (column < 0 || column >= TCurtableModel::ColumnCount) {
         return;
     }
-    const int width = std::max(table_.columnWidth(column) + step, Narrowest(column));
+    // The record numbers keep what the user asked for, so that a smaller register gives the
+    // room back.
+    const int requested = std::max(table_.columnWidth(column) + step, kNarrowest);
     if (column == TCurtableModel::Number) {
-        numberWidth_ = width;
+        numberWidth_ = requested;
     }
-    SetWidth(column, width);
+    SetWidth(column, requested);
 }
 
 void TTableColumns::FitNumbers() {
@@ -119,7 +121,7 @@ int TTableColumns::BorderAt(QPoint point) const {
 int TTableColumns::FittingWidth(int column) const {
     const QFontMetrics metrics(table_.font());
     const int firstRow = std::max(table_.rowAt(0), 0);
-    int lastRow = table_.rowAt(table_.viewport()->height() - 1);
+    int lastRow = table_.rowAt(viewport_->height() - 1);
     if (lastRow < 0) {
         lastRow = table_.model()->rowCount() - 1;
     }
@@ -132,8 +134,6 @@ int TTableColumns::FittingWidth(int column) const {
 }
 
 bool TTableColumns::eventFilter(QObject* watched, QEvent* event) {
-    // Compared as it was: while the table is destroyed, its viewport's events still come here
-    // after the table has stopped being a scroll area.
     if (watched != viewport_) {
         return false;
     }
@@ -160,7 +160,7 @@ bool TTableColumns::eventFilter(QObject* watched, QEvent* event) {
         }
         case QEvent::Leave:
             if (dragged_ < 0) {
-                table_.viewport()->unsetCursor();
+                viewport_->unsetCursor();
             }
             return false;
         default:
@@ -183,9 +183,9 @@ bool TTableColumns::Move(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     if (dragged_ < 0) {
         if (BorderAt(point) >= 0) {
-            table_.viewport()->setCursor(Qt::SplitHCursor);
+            viewport_->setCursor(Qt::SplitHCursor);
         } else {
-            table_.viewport()->unsetCursor();
+            viewport_->unsetCursor();
         }
         return false;
     }

@@ -11,6 +11,7 @@
 class QFont;
 class QMouseEvent;
 class QTableView;
+class QWidget;
 
 // The widths of the main table's columns: as laid out at first, the record numbers always
 // whole, and what the user sets by dragging a border of the title row's cells (a double click
@@ -56,7 +57,8 @@ private:
     bool Move(QMouseEvent* event);
 
     QTableView& table_;
-    QObject* viewport_;
+    // Kept apart: it reports its own end while the table is being destroyed.
+    QWidget* viewport_;
     // What the user chose for the record numbers; the column is wider while they need it.
     int numberWidth_ = kLaidOutWidths[0];
     int dragged_ = -1;  // the column whose border is being dragged

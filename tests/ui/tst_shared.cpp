@@ -70,6 +70,7 @@ private slots:
     void aChangeOfAnEntryChangedMeanwhileIsNotMadeAndTheTableFollows();
     void aReaderHasNoCommandThatChanges();
     void theFindBarFindsAgainInWhatAnotherClerkChanged();
+    void theDeleteKeyOnAnEntryAnotherClerkDeletedKeepsTheFindBar();
     void aClosedConnectionIsMadeAnewAtOnce();
     void aLostServerIsNotedAndTheWindowFollowsAgainOnceItIsBack();
     void anotherServerHistoryIsLoadedAnewAndNoted();
@@ -200,6 +201,35 @@ void SharedTest::theFindBarFindsAgainInWhatAnotherClerkChanged() {
     QTRY_COMPARE_WITH_TIMEOUT(found->text(), u"Найдено: 3"_qs, 1000);
     QVERIFY(first->window.FindDescription().contains(u"az"_qs));
     QCOMPARE(first->Table().rowCount(), 4);
+}
+
+// The second clerk's Delete key on a found entry the first one deleted meanwhile: nothing is
+// made, and the bar shows its result as the server holds it now.
+void SharedTest::theDeleteKeyOnAnEntryAnotherClerkDeletedKeepsTheFindBar() {
+    const auto first = OpenedClerk();
+    for (const char* model : {"VAZ", "GAZ", "ZIL"}) {
+        first->document.Apply(TChange::Add({model, "b", "c", "d", "e", "f", "g", "h"}));
+    }
+    const auto second = OpenedClerk();
+    second->Command(u"ActionFind")->trigger();
+    Find<QLineEdit>(second->window, u"FindText"_qs)->setText(u"az"_qs);
+    auto* found = Find<QLabel>(second->window, u"FindCount"_qs);
+    QTRY_COMPARE(found->text(), u"Найдено: 2"_qs);
+    Delete(*first, u"2"_qs);
+
+    auto* table = Find<QTableView>(second->window, u"Curtable"_qs);
+    table->setFocus();
+    table->setCurrentIndex(second->Table().index(2, 1));
+    QCOMPARE(second->Table().data(second->Table().index(2, 1)).toString(), u"GAZ"_qs);
+    second->dialogs.QueueAnswer(TAnswer::Yes);
+    QTest::keyClick(table, Qt::Key_Delete);
+    QVERIFY(second->dialogs.Texts().contains(
+        QStringLiteral("Запись 2 изменена другим пользователем. Таблица обновлена.")));
+    QCOMPARE(second->document.Count(), 2);
+    QVERIFY(second->window.FindDescription().contains(u"az"_qs));  // the bar is open
+    QTRY_COMPARE(found->text(), u"Найдено: 1"_qs);
+    QCOMPARE(second->Table().rowCount(), 2);
+    QCOMPARE(second->Table().data(second->Table().index(1, 1)).toString(), u"VAZ"_qs);
 }
 
 // The server ends both clerks' sessions: each connects anew at once, by itself, and goes on

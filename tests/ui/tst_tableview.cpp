@@ -216,6 +216,11 @@ void TestTableView::numberColumnShowsTheLargestNumberWhole() {
         columns->Widen(TCurtableModel::Number, -100);
         QCOMPARE(table()->columnWidth(TCurtableModel::Number),
                  TTableColumns::NumberWidth(table()->font(), entries));
+        // A smaller register gives the room back: the column narrowed as far as it went.
+        InstallRegister(windows_->document, Entries(5));
+        main().ShowAllEntries();
+        QCOMPARE(table()->columnWidth(TCurtableModel::Number),
+                 TTableColumns::NumberWidth(table()->font(), 5));
     }
 }
 
