@@ -56,9 +56,6 @@ std::string CopyJournalAside(const std::string& path, std::int64_t changedAt,
 // Removes the journal; nothing there is no error. Throws EInOutError.
 void RemoveJournal(const std::string& path);
 
-// Whether another running copy holds the lock of the file under the journal's name.
-bool HeldByAnotherCopy(const std::string& path) noexcept;
-
 // Removes the new journals ("<name>.new-…") that a copy ended before it could give them the
 // journal's name; one still locked is being made by a running copy and stays. Never throws.
 void RemoveUnfinishedJournals(const std::string& path) noexcept;
