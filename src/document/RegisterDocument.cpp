@@ -112,10 +112,12 @@ bool TRegisterDocument::BaseFileExists() const {
         return true;
     }
     struct stat info {};
-    return (::stat(baseFile_.name.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ||
-           (errno == ENOENT &&
-            ::lstat(TReplacement::CompletedName(baseFile_.name).c_str(), &info) == 0 &&
-            S_ISREG(info.st_mode));
+    if (::stat(baseFile_.name.c_str(), &info) == 0) {
+        return S_ISREG(info.st_mode);
+    }
+    return errno == ENOENT &&
+           ::lstat(TReplacement::CompletedName(baseFile_.name).c_str(), &info) == 0 &&
+           S_ISREG(info.st_mode);
 }
 
 bool TRegisterDocument::BeginOpen() {
