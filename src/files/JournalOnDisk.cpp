@@ -121,6 +121,19 @@ TFoundJournal FindJournal(const std::string& path) {
     return ReadRegular(path, changedAt);
 }
 
+std::optional<TRestoredCopy> RestoreAtStartOf(const std::string& path,
+                                              const TBaseIdentity& base) noexcept {
+    try {
+        TFd file(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+        const std::optional<TJournalContents> contents = ParseJournal(ReadAll(file));
+        if (contents && contents->base == base) {
+            return contents->restored;
+        }
+    } catch (const std::exception&) {  // none to be had: the recovery looks for itself
+    }
+    return std::nullopt;
+}
+
 std::string SetJournalAside(const std::string& path, std::int64_t changedAt) {
     const std::string aside = FreeAsideName(path, changedAt);
     if (Sys().Rename(path.c_str(), aside.c_str()) != 0) {

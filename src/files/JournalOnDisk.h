@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "files/JournalFormat.h"
@@ -42,6 +43,11 @@ struct TFoundJournal {
 // a link, a folder, a pipe, a file the user may not read or any bytes at all, is only
 // classified. Links are not followed and nothing waits on a pipe or on a lock.
 TFoundJournal FindJournal(const std::string& path);
+
+// The restore a journal for `base` starts with, where it starts with one; read without a lock
+// and without waiting, for a head start only. Never throws: none for anything else.
+std::optional<TRestoredCopy> RestoreAtStartOf(const std::string& path,
+                                              const TBaseIdentity& base) noexcept;
 
 // Moves whatever lies under the journal's name to a name of its own, dated by its last
 // change ("<name>.YYYYMMDD-HHMMSS", local time, with "-2", "-3"… should that be taken), and
