@@ -37,7 +37,8 @@ struct Window {
         document.Install({.registry = GeneratedRegister(count),
                           .baseFile = {kBaseFileName},
                           .typeFile = {},
-                          .sharedRows = {}});
+                          .sharedRows = {},
+                          .journalCopy = {}});
         form.ShowCentred();
         QApplication::processEvents();
         QAction* find = form.findChild<QAction*>(QStringLiteral("ActionFind"));

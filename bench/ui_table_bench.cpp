@@ -35,7 +35,8 @@ void Install(TRegisterDocument& document, std::unique_ptr<Torvel> registry) {
     document.Install({.registry = std::move(registry),
                       .baseFile = {kBaseFileName},
                       .typeFile = {},
-                      .sharedRows = {}});
+                      .sharedRows = {},
+                      .journalCopy = {}});
 }
 
 struct Window {

@@ -75,18 +75,63 @@ TOpenedRegister ReadCopy(const std::string& path, TProgress* progress) {
         ~TScratch() { DiscardFile(name); }
     } scratch{SiblingOf(path, kTypeFileName)};
     DiscardFile(scratch.name);
-    TOpenedRegister restored{
-        .registry = nullptr, .baseFile = {path}, .typeFile = {}, .sharedRows = {}};
+    TOpenedRegister restored{.registry = nullptr,
+                             .baseFile = {path},
+                             .typeFile = {},
+                             .sharedRows = {},
+                             .journalCopy = {}};
     OpenBaseFiles(restored.baseFile, restored.typeFile, restored.registry, progress);
     return restored;
 }
 
-// An Open of the "baza.txt" of that name, as a function of values for a thread of its own.
-TRegisterDocument::TOpenWork ReadBaseFile(std::string name) {
-    return [name = std::move(name)](TProgress& progress) {
-        TOpenedRegister opened{
-            .registry = nullptr, .baseFile = {name}, .typeFile = {}, .sharedRows = {}};
+// The copy a journal's restore names, from the shelf of the register `baseName`, read as a
+// restore reads it; none where the shelf lists no such copy or it no longer holds the bytes
+// the journal names. Only a copy the shelf lists: a journal's bytes never lead elsewhere.
+// Throws EInOutError where it cannot be read.
+std::unique_ptr<Torvel> ReadNamedCopy(const std::string& baseName, const TRestoredCopy& copy,
+                                      TProgress* progress) {
+    for (const TBackup& backup : TBackupShelf(baseName).List()) {
+        if (BaseNameOf(backup.path) == copy.name) {
+            TOpenedRegister read = ReadCopy(backup.path, progress);
+            const bool same = read.baseFile.seen &&
+                              static_cast<std::uint64_t>(read.baseFile.seen->size) == copy.size &&
+                              read.baseFile.seenHash == copy.hash;
+            return same ? std::move(read.registry) : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// Where the journal beside the register read starts from a kept copy, the copy as well, so
+// that the recovery finds it read. Only a head start: whatever stops it here, the recovery
+// reads the copy again and tells what fails.
+void PrepareJournalCopy(TOpenedRegister& opened, TProgress& progress) {
+    const std::optional<TRestoredCopy> restored =
+        RestoreAtStartOf(JournalName(opened.baseFile.name), opened.baseFile.Identity().value());
+    if (!restored) {
+        return;
+    }
+    try {
+        if (auto registry = ReadNamedCopy(opened.baseFile.name, *restored, &progress)) {
+            opened.journalCopy = TPreparedCopy{.copy = *restored, .registry = std::move(registry)};
+        }
+    } catch (const EInOutError&) {  // read again, and told, by the recovery
+    }
+}
+
+// An Open of the "baza.txt" of that name, as a function of values for a thread of its own;
+// with the copy its journal starts from, where asked.
+TRegisterDocument::TOpenWork ReadBaseFile(std::string name, bool withJournalCopy) {
+    return [name = std::move(name), withJournalCopy](TProgress& progress) {
+        TOpenedRegister opened{.registry = nullptr,
+                               .baseFile = {name},
+                               .typeFile = {},
+                               .sharedRows = {},
+                               .journalCopy = {}};
         OpenBaseFiles(opened.baseFile, opened.typeFile, opened.registry, &progress);
+        if (withJournalCopy) {
+            PrepareJournalCopy(opened, progress);
+        }
         return opened;
     };
 }
@@ -112,10 +157,12 @@ bool TRegisterDocument::BaseFileExists() const {
         return true;
     }
     struct stat info {};
-    return (::stat(baseFile_.name.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ||
-           (errno == ENOENT &&
-            ::lstat(TReplacement::CompletedName(baseFile_.name).c_str(), &info) == 0 &&
-            S_ISREG(info.st_mode));
+    if (::stat(baseFile_.name.c_str(), &info) == 0) {
+        return S_ISREG(info.st_mode);
+    }
+    return errno == ENOENT &&
+           ::lstat(TReplacement::CompletedName(baseFile_.name).c_str(), &info) == 0 &&
+           S_ISREG(info.st_mode);
 }
 
 bool TRegisterDocument::BeginOpen() {
@@ -139,10 +186,11 @@ TRegisterDocument::TOpenWork TRegisterDocument::OpenWork() const {
             return TOpenedRegister{.registry = nullptr,
                                    .baseFile = {},
                                    .typeFile = {},
-                                   .sharedRows = shared->ReadAll(&progress)};
+                                   .sharedRows = shared->ReadAll(&progress),
+                                   .journalCopy = {}};
         };
     }
-    return ReadBaseFile(baseFile_.name);
+    return ReadBaseFile(baseFile_.name, true);
 }
 
 // With no register loaded there is nothing to warn another copy of.
@@ -162,6 +210,7 @@ void TRegisterDocument::Install(TOpenedRegister opened) {
     released_.Release(std::exchange(registry_, std::move(opened.registry)));
     baseFile_ = std::move(opened.baseFile);
     typeFile_ = std::move(opened.typeFile);
+    journalCopy_ = std::move(opened.journalCopy);
     loaded_ = true;
     history_.Clear();
     // What a Save that a crash or a power cut interrupted left beside the files: the register
@@ -185,6 +234,10 @@ void TRegisterDocument::Recover() {
                          [this](const TRestoredCopy& copy) { return ReadKeptCopy(copy); });
     if (recovery.replacement) {
         released_.Release(std::exchange(registry_, std::move(recovery.replacement)));
+    }
+    if (journalCopy_) {
+        released_.Release(std::move(journalCopy_->registry));  // prepared, but not wanted
+        journalCopy_.reset();
     }
     TellProtection(before);
     if (recovery.restored) {
@@ -454,7 +507,7 @@ void TRegisterDocument::ServerSwitched() {
 }
 
 TRegisterDocument::TOpenWork TRegisterDocument::FolderReadWork(const std::string& folder) const {
-    return ReadBaseFile(InFolder(folder, kBaseFileName));
+    return ReadBaseFile(InFolder(folder, kBaseFileName), false);
 }
 
 void TRegisterDocument::Upload(const TOpenedRegister& folderRegister) {
@@ -477,19 +530,15 @@ TBackupShelf TRegisterDocument::Shelf() const {
     return TBackupShelf(baseFile_.name);
 }
 
-// Only a copy the shelf lists by that name: a journal's bytes never lead anywhere else.
-std::unique_ptr<Torvel> TRegisterDocument::ReadKeptCopy(const TRestoredCopy& copy) const {
-    for (const TBackup& backup : Backups()) {
-        if (BaseNameOf(backup.path) != copy.name) {
-            continue;
-        }
-        TOpenedRegister read = ReadCopy(backup.path, nullptr);
-        if (read.baseFile.seen &&
-            static_cast<std::uint64_t>(read.baseFile.seen->size) == copy.size &&
-            read.baseFile.seenHash == copy.hash) {
-            return std::move(read.registry);
-        }
-        break;
+// The copy the work read with "baza.txt", where it is the one asked for; else read now.
+std::unique_ptr<Torvel> TRegisterDocument::ReadKeptCopy(const TRestoredCopy& copy) {
+    if (journalCopy_ && journalCopy_->copy == copy) {
+        std::unique_ptr<Torvel> registry = std::move(journalCopy_->registry);
+        journalCopy_.reset();
+        return registry;
+    }
+    if (auto registry = ReadNamedCopy(baseFile_.name, copy, nullptr)) {
+        return registry;
     }
     throw EInOutError(EInOutError::kFileNotFound);
 }

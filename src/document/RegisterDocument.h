@@ -21,6 +21,13 @@ class TDocumentQuestions;
 class TProgress;
 class Torvel;
 
+// A kept copy read together with "baza.txt", because the journal beside it starts from that
+// copy: the recovery after the Open then need not read it on the window's thread.
+struct TPreparedCopy {
+    TRestoredCopy copy;
+    std::unique_ptr<Torvel> registry;
+};
+
 // A register as an Open reads it: the entries, and the state of the files they came from; or,
 // for a register shared on a server, the rows the entries are.
 struct TOpenedRegister {
@@ -28,6 +35,7 @@ struct TOpenedRegister {
     TBaseFile baseFile;
     TTypeFile typeFile;
     std::optional<TSharedRows> sharedRows;
+    std::optional<TPreparedCopy> journalCopy;  // none, but where the journal starts from a copy
 };
 
 // The order a Sort puts the register in, computed for the key it sorts by.
@@ -189,7 +197,7 @@ private:
     void SetSaved(bool saved);
     void TellProtection(bool before);
     TBackupShelf Shelf() const;
-    std::unique_ptr<Torvel> ReadKeptCopy(const TRestoredCopy& copy) const;
+    std::unique_ptr<Torvel> ReadKeptCopy(const TRestoredCopy& copy);
     void LeaveRegister();
     std::optional<TChange> Commit(const TChange& change);
     const std::string& ChangeIdFor(const TChange& change);
@@ -204,7 +212,8 @@ private:
     TBaseFile baseFile_;
     TTypeFile typeFile_;
     TRegisterLock lock_;
-    std::optional<TJournalKeeper> journal_;  // of the folder's register
+    std::optional<TJournalKeeper> journal_;     // of the folder's register
+    std::optional<TPreparedCopy> journalCopy_;  // from Install to Recover
     TUndoHistory history_;
     TBackgroundRelease<Torvel> released_;  // the registers Opens have replaced
     // On a server: the shared register, whose copy here is registry_.

@@ -1,6 +1,8 @@
 #include "export/ExportTable.h"
 
 #include "export/ShownRows.h"
+#include "files/FileDiscard.h"
+#include "files/Paths.h"
 #include "files/Progress.h"
 #include "files/Replacement.h"
 #include "registry/AutoArray.h"
@@ -33,7 +35,11 @@ TRowCells TExportTable::Titles() const {
 
 void WriteWhole(const std::string& path, std::uint64_t total, TProgress& progress,
                 const std::function<void(TReplacement&)>& write) {
-    TReplacement file(path);
+    // What exports killed on the way left in the folder, but for those still being written.
+    RemoveUnlockedFiles(FolderOf(path), [](std::string_view name) {
+        return name.starts_with('.') && name.ends_with("." + std::string(TReplacement::kExporting));
+    });
+    TReplacement file(path, TReplacement::kExporting);
     write(file);
     file.Finish();
     // The last moment to stop: until the names change, the target is as it was.

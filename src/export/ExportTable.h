@@ -33,8 +33,9 @@ struct TExportTable {
 };
 
 // Writes a file whole or not at all: `write` fills the new file under a temporary name beside
-// the target, which takes the target's name only once it is complete and on the disk. A
-// failure or a cancel on the way leaves the target as it was.
+// the target (".<name>.exporting"), which takes the target's name only once it is complete and
+// on the disk. A failure or a cancel on the way leaves the target as it was; what an export
+// killed on the way left in the folder goes at the next export there.
 void WriteWhole(const std::string& path, std::uint64_t total, TProgress& progress,
                 const std::function<void(TReplacement&)>& write);
 

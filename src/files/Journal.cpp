@@ -10,6 +10,7 @@
 #include <ctime>
 #include <exception>
 
+#include "files/FileDiscard.h"
 #include "files/FileIo.h"
 #include "files/OsError.h"
 #include "files/Paths.h"
@@ -182,7 +183,7 @@ void TJournal::WriteAnew() {
     try {
         if (CreateFile(EncodeJournal(*base_, restored_, changes_))) {
             gap_ = TGap::None;
-        } else if (HeldByAnotherCopy(path_)) {
+        } else if (LockedElsewhere(path_)) {
             gap_ = TGap::NameTaken;
         } else {
             gap_ = TGap::CannotCreate;

@@ -1,6 +1,5 @@
 #include "files/JournalOnDisk.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -8,8 +7,8 @@
 #include <cerrno>
 #include <ctime>
 #include <exception>
-#include <memory>
 
+#include "files/FileDiscard.h"
 #include "files/FileIo.h"
 #include "files/OsError.h"
 #include "files/Paths.h"
@@ -122,6 +121,19 @@ TFoundJournal FindJournal(const std::string& path) {
     return ReadRegular(path, changedAt);
 }
 
+std::optional<TRestoredCopy> RestoreAtStartOf(const std::string& path,
+                                              const TBaseIdentity& base) noexcept {
+    try {
+        TFd file(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+        const std::optional<TJournalContents> contents = ParseJournal(ReadAll(file));
+        if (contents && contents->base == base) {
+            return contents->restored;
+        }
+    } catch (const std::exception&) {  // none to be had: the recovery looks for itself
+    }
+    return std::nullopt;
+}
+
 std::string SetJournalAside(const std::string& path, std::int64_t changedAt) {
     const std::string aside = FreeAsideName(path, changedAt);
     if (Sys().Rename(path.c_str(), aside.c_str()) != 0) {
@@ -157,30 +169,8 @@ void RemoveJournal(const std::string& path) {
     SyncFolderOf(path);
 }
 
-bool HeldByAnotherCopy(const std::string& path) noexcept {
-    const int fd = Sys().Open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
-    if (fd < 0) {
-        return false;
-    }
-    const bool held = Sys().Flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    Sys().Close(fd);
-    return held;
-}
-
 void RemoveUnfinishedJournals(const std::string& path) noexcept {
-    const std::string folder = FolderOf(path);
     const std::string prefix = BaseNameOf(path) + ".new-";
-    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
-    if (!listing) {
-        return;  // nothing to be seen is nothing to tidy; the next Open looks again
-    }
-    while (const dirent* entry = ::readdir(listing.get())) {
-        const std::string name = entry->d_name;
-        struct stat info {};
-        const std::string unfinished = InFolder(folder, name);
-        if (name.starts_with(prefix) && Sys().Lstat(unfinished.c_str(), &info) == 0 &&
-            S_ISREG(info.st_mode) && !HeldByAnotherCopy(unfinished)) {
-            Sys().Unlink(unfinished.c_str());
-        }
-    }
+    RemoveUnlockedFiles(FolderOf(path),
+                        [&prefix](std::string_view name) { return name.starts_with(prefix); });
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "files/JournalFormat.h"
@@ -43,6 +44,11 @@ struct TFoundJournal {
 // classified. Links are not followed and nothing waits on a pipe or on a lock.
 TFoundJournal FindJournal(const std::string& path);
 
+// The restore a journal for `base` starts with, where it starts with one; read without a lock
+// and without waiting, for a head start only. Never throws: none for anything else.
+std::optional<TRestoredCopy> RestoreAtStartOf(const std::string& path,
+                                              const TBaseIdentity& base) noexcept;
+
 // Moves whatever lies under the journal's name to a name of its own, dated by its last
 // change ("<name>.YYYYMMDD-HHMMSS", local time, with "-2", "-3"… should that be taken), and
 // returns that name. A link is moved, not what it points to. Throws EInOutError.
@@ -55,9 +61,6 @@ std::string CopyJournalAside(const std::string& path, std::int64_t changedAt,
 
 // Removes the journal; nothing there is no error. Throws EInOutError.
 void RemoveJournal(const std::string& path);
-
-// Whether another running copy holds the lock of the file under the journal's name.
-bool HeldByAnotherCopy(const std::string& path) noexcept;
 
 // Removes the new journals ("<name>.new-…") that a copy ended before it could give them the
 // journal's name; one still locked is being made by a running copy and stays. Never throws.

@@ -1,6 +1,7 @@
 #include "files/Replacement.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,8 +36,8 @@ bool OwnerRefused(int err) {
 
 }  // namespace
 
-std::string TReplacement::TemporaryName(const std::string& target) {
-    return HiddenSibling(target, "saving");
+std::string TReplacement::TemporaryName(const std::string& target, std::string_view kind) {
+    return HiddenSibling(target, kind);
 }
 
 std::string TReplacement::CompletedName(const std::string& target) {
@@ -67,9 +68,9 @@ void TReplacement::PutCompletedInPlace(const std::string& name) noexcept {
     }
 }
 
-TReplacement::TReplacement(const std::string& name) {
+TReplacement::TReplacement(const std::string& name, std::string_view kind) {
     ResolveTarget(name);
-    temporary_.path = TemporaryName(target_);
+    temporary_.path = TemporaryName(target_, kind);
     CreateTemporary();
 }
 
@@ -121,6 +122,9 @@ void TReplacement::CreateTemporary() {
     // left under the temporary name points to.
     file_ = std::make_unique<TFd>(temporary_.path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
     temporary_.exists = true;
+    // Locked while it is written, so that whoever tidies the folder up knows it is in use;
+    // where the file system has no locks, there is nobody to tell.
+    Sys().Flock(file_->Get(), LOCK_EX | LOCK_NB);
     struct stat info {};
     if (Sys().Fstat(file_->Get(), &info) != 0) {
         ThrowOsError(temporary_.path);

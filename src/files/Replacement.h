@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "files/FileIdentity.h"
@@ -21,7 +22,8 @@
 // may not be written, is refused with code 5 before anything is written.
 class TReplacement {
 public:
-    explicit TReplacement(const std::string& name);
+    // `kind` names the temporary file: ".<name>.<kind>" beside the target.
+    explicit TReplacement(const std::string& name, std::string_view kind = kSaving);
     ~TReplacement() = default;
     TReplacement(const TReplacement&) = delete;
     TReplacement& operator=(const TReplacement&) = delete;
@@ -58,7 +60,11 @@ public:
     // else the system's reason.
     std::string KeepReplaced() noexcept;
 
-    static std::string TemporaryName(const std::string& target);
+    // The kinds of temporary file: a Save's, and an export's.
+    static constexpr std::string_view kSaving = "saving";
+    static constexpr std::string_view kExporting = "exporting";
+
+    static std::string TemporaryName(const std::string& target, std::string_view kind = kSaving);
     // Where the new file waits, whole, while the old one becomes the copy on a file system
     // without second names.
     static std::string CompletedName(const std::string& target);

@@ -236,6 +236,44 @@ TEST_F(CrashRecoveryTest, ChangesAfterARecoveredRestoreSurviveTheNextCrashToo) {
     EXPECT_EQ(saved.surnames, (std::vector<std::string>{"Beta", "Gamma"}));
 }
 
+namespace {
+
+// Nothing on the shelf can be opened.
+class TShelfClosed : public TSysCalls {
+public:
+    int Open(const char* path, int flags, mode_t mode) override {
+        if (std::strstr(path, ".orvel-backups/") != nullptr) {
+            errno = EIO;
+            return -1;
+        }
+        return TSysCalls::Open(path, flags, mode);
+    }
+};
+
+}  // namespace
+
+// The copy the journal starts from is read by the Open's work, beside "baza.txt", so that the
+// recovery on the window's thread reads nothing more.
+TEST_F(CrashRecoveryTest, TheOpensWorkReadsTheCopyTheJournalStartsFrom) {
+    RestoreDeleteAndCrash(4);
+    TAnsweringQuestions questions;
+    TRegisterDocument document(questions);
+    ASSERT_TRUE(document.BaseFileExists());
+    ASSERT_TRUE(document.BeginOpen());
+    TNoProgress progress;
+    TOpenedRegister opened = document.OpenWork()(progress);
+    ASSERT_TRUE(opened.journalCopy);
+    EXPECT_EQ(opened.journalCopy->registry->Count(), 4);
+    document.Install(std::move(opened));
+    {
+        TShelfClosed closed;
+        TSysCallsOverride override(closed);
+        document.Recover();
+    }
+    EXPECT_EQ(questions.asked, std::vector<std::string>{"restore 1"});
+    EXPECT_EQ(Surnames(document), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Changes, RestoreThenCrash, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) {
                              return info.param ? "TwoDeletesAfter" : "NothingAfter";

@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -257,6 +260,25 @@ TEST_F(ExportTest, CancelLeavesNoNewFileAndTheOldOneAsItWas) {
         left.push_back(entry.path().filename().string());
     }
     EXPECT_EQ(left, std::vector<std::string>{"old.csv"});
+}
+
+// What a killed export left goes at the next export into that folder, to whatever name; the
+// file of an export still being written (locked) and files of other kinds stay.
+TEST_F(ExportTest, TheNextExportRemovesWhatAKilledOneLeft) {
+    const TShownRows shown = TShownRows::AllEntries("");
+    std::ofstream(Path(".killed.csv.exporting")) << "half";
+    std::ofstream(Path(".busy.xlsx.exporting")) << "being written";
+    std::ofstream(Path(".baza.txt.saving")) << "a Save's";
+    const int busy = ::open(Path(".busy.xlsx.exporting").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(busy, LOCK_EX | LOCK_NB), 0);
+    WriteCsv(Table(shown), Path("rows.csv"), {}, quiet_);
+    ::close(busy);
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+        left.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(left,
+              (std::set<std::string>{".busy.xlsx.exporting", ".baza.txt.saving", "rows.csv"}));
 }
 
 TEST_F(ExportTest, FailuresCarryTheSystemsReasonAndLeaveNoFile) {

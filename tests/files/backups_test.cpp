@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "FilesTestSupport.h"
@@ -229,6 +230,43 @@ TEST_F(TBackupFolder, KeepsTheCopyWhereNamesCannotBeSwapped) {
     TSysCallsOverride override(calls);
     ASSERT_EQ(SaveAt(kFirstMorning + 1, 3, 2), "");
     EXPECT_EQ(ReadBytes(office_ + "/.orvel-backups/baza-2026-03-01-09-00-00-2.txt"), before);
+    EXPECT_EQ(FolderEntries(office_),
+              (std::set<std::string>{"baza.txt", "typefile", ".orvel-backups"}));
+}
+
+// The old "baza.txt" cannot be looked at just before its copy is named (the first stat once
+// the new files are written fails): that costs the copy, not the Save.
+class TStatFailsAfterWriting : public TSysCalls {
+public:
+    int Fsync(int fd) override {
+        written_ = true;
+        return TSysCalls::Fsync(fd);
+    }
+    int Stat(const char* path, struct stat* info) override {
+        if (written_ && !failed_ && std::string_view(path).ends_with("/baza.txt")) {
+            failed_ = true;
+            errno = EIO;
+            return -1;
+        }
+        return TSysCalls::Stat(path, info);
+    }
+
+private:
+    bool written_ = false;
+    bool failed_ = false;
+};
+
+TEST_F(TBackupFolder, AFailedLookAtTheOldFileCostsOnlyTheCopy) {
+    ASSERT_EQ(SaveAt(kFirstMorning, 2, 1), "");
+    std::string problem;
+    {
+        TStatFailsAfterWriting calls;
+        TSysCallsOverride override(calls);
+        problem = SaveAt(kFirstMorning + 60, 3, 2);
+    }
+    EXPECT_EQ(problem, "I/O error 5");
+    EXPECT_EQ(ReadBytes(base_.name).substr(0, 4), "VAZ2");
+    EXPECT_EQ(ShelfNames(), std::vector<std::string>{"baza-2026-03-01-08-00-00-0.txt"});
     EXPECT_EQ(FolderEntries(office_),
               (std::set<std::string>{"baza.txt", "typefile", ".orvel-backups"}));
 }

@@ -16,11 +16,13 @@
 #include <memory>
 
 #include "common/BaseIdentityOnDisk.h"
+#include "common/Cp1251Literal.h"
 #include "files/InOutError.h"
 #include "files/Journal.h"
 #include "files/JournalFormat.h"
 #include "files/JournalOnDisk.h"
 #include "files/SysCalls.h"
+#include "registry/AutoArray.h"
 #include "registry/Change.h"
 #include "support/FileBytes.h"
 #include "support/Find.h"
@@ -34,6 +36,7 @@ const QString kAskReload = QStringLiteral("Файл данных уже импо
 const QString kFileAdded = QStringLiteral("Файл добавлен.");
 const QString kJournal = QStringLiteral(".baza.txt.journal");
 const char* const kSessionArgument = "--session-until-killed";
+const char* const kRestoreSessionArgument = "--restore-session-until-killed";
 
 QString AskRestore(int records, const QDateTime& when) {
     return QStringLiteral(
@@ -84,10 +87,14 @@ struct TFailingCalls : TSysCalls {
     }
 };
 
-void DeleteFirst(ProgramWindows& program) {
-    program.dialogs.QueueInput(u"1"_qs);
+void DeleteNumber(ProgramWindows& program, int number) {
+    program.dialogs.QueueInput(QString::number(number));
     program.dialogs.QueueAnswer(TAnswer::Yes);
     Action(program.Form1, u"ActionDelete"_qs)->trigger();
+}
+
+void DeleteFirst(ProgramWindows& program) {
+    DeleteNumber(program, 1);
 }
 
 template <typename T>
@@ -145,14 +152,30 @@ bool RunCommands(ProgramWindows& program) {
            program.dialogs.AllAnswersUsed();
 }
 
+// Open, Save twice (the first entry deleted before each), restore the older of the two copies
+// (the three entries of the Open) and delete its last and its first entry.
+bool RunRestoreCommands(ProgramWindows& program) {
+    Open(program);
+    for (int save = 0; save < 2; ++save) {
+        DeleteFirst(program);
+        Action(program.Form1, u"ActionSave"_qs)->trigger();
+    }
+    program.dialogs.QueueChoice(1);
+    Action(program.Form1, u"ActionRestoreBackup"_qs)->trigger();
+    DeleteNumber(program, 3);
+    DeleteFirst(program);
+    return program.document.Count() == 1 && program.Form1.PanelText(2).isEmpty() &&
+           program.dialogs.Unexpected() == 0 && program.dialogs.AllAnswersUsed();
+}
+
 // The program in a child process: the commands, then "ready", then nothing until killed.
-int RunSessionUntilKilled(int argc, char** argv) {
+int RunSessionUntilKilled(int argc, char** argv, bool (*commands)(ProgramWindows&)) {
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     UseProgramFont();
     ProgramWindows program;
     program.Form1.ShowCentred();
-    if (!RunCommands(program)) {
+    if (!commands(program)) {
         return 2;
     }
     QFile out;
@@ -189,10 +212,12 @@ private slots:
     void journalWithBytesButNoReadableChangeIsSetAside();
     void journalOfARunningCopyIsLeftAlone();
     void leftoversOfAnInterruptedSaveGoAtOpen();
+    void restoredCopyAndTheChangesAfterItComeBackAfterAKill();
 
 private:
-    void StartSession(QProcess& session, const QString& folder);
-    void KillSessionAt(const QString& folder);
+    void StartSession(QProcess& session, const QString& folder,
+                      const char* argument = kSessionArgument);
+    void KillSessionAt(const QString& folder, const char* argument = kSessionArgument);
     // A journal as a crashed run leaves it: the given changes for "baza.txt" as it is now.
     void LeaveJournal(const std::vector<TChange>& changes);
 
@@ -219,10 +244,10 @@ void TestJournal::cleanup() {
     dir_.reset();
 }
 
-void TestJournal::StartSession(QProcess& session, const QString& folder) {
+void TestJournal::StartSession(QProcess& session, const QString& folder, const char* argument) {
     session.setWorkingDirectory(folder);
     session.setProgram(QCoreApplication::applicationFilePath());
-    session.setArguments({QString::fromLatin1(kSessionArgument)});
+    session.setArguments({QString::fromLatin1(argument)});
     session.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     session.start();
     QVERIFY(session.waitForStarted());
@@ -234,9 +259,9 @@ void TestJournal::StartSession(QProcess& session, const QString& folder) {
     QCOMPARE(said, QByteArray("ready\n"));
 }
 
-void TestJournal::KillSessionAt(const QString& folder) {
+void TestJournal::KillSessionAt(const QString& folder, const char* argument) {
     QProcess session;
-    StartSession(session, folder);
+    StartSession(session, folder, argument);
     if (QTest::currentTestFailed()) {
         return;
     }
@@ -626,9 +651,44 @@ void TestJournal::leftoversOfAnInterruptedSaveGoAtOpen() {
     QCOMPARE(program_->document.Register()->Count(), 3);
 }
 
+// The program killed after a restore and two deletions: the next Open offers the restore
+// with both, the table shows the copy without them (not the last Save, which kept only the
+// last entry), and a Save writes it.
+void TestJournal::restoredCopyAndTheChangesAfterItComeBackAfterAKill() {
+    KillSessionAt(dir_->path(), kRestoreSessionArgument);
+    const QStringList copies = QDir(u".orvel-backups"_qs).entryList({u"*-3.txt"_qs}, QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    const QDateTime changed = QFileInfo(kJournal).lastModified();
+
+    program_->dialogs.QueueAnswer(TAnswer::Yes);
+    program_->dialogs.QueueAnswer(TAnswer::Yes);
+    Action(program_->Form1, u"ActionOpen"_qs)->trigger();
+    QVERIFY(program_->dialogs.AllAnswersUsed());
+    QCOMPARE(program_->dialogs.Texts(),
+             (QStringList{kAskLoad, kFileAdded,
+                          QStringLiteral("Найдены несохранённые изменения (записей в журнале: 2) "
+                                         "от %1.\n\nОни начинаются с восстановления данных из "
+                                         "копии \"%2\".\n\nВосстановить их?")
+                              .arg(changed.toString(u"dd.MM.yyyy HH:mm"), copies.front())}));
+    QCOMPARE(program_->document.Count(), 1);
+    QCOMPARE(program_->document.Register()->GetSurname(0), Cp1251("Петров"));
+    QCOMPARE(program_->Form1.PanelText(1), u"Записей: 1"_qs);
+    QCOMPARE(program_->Form1.PanelText(2), QString());
+    QVERIFY(!program_->document.Saved());
+
+    Action(program_->Form1, u"ActionSave"_qs)->trigger();
+    QCOMPARE(
+        FileBytes(u"baza.txt"_qs),
+        QByteArray::fromStdString(Cp1251("FORD Синий В456ОР 50 2010 Петров Пётр Ул. Мира 1\r\n")));
+    QCOMPARE(program_->dialogs.Unexpected(), 0);
+}
+
 int main(int argc, char** argv) {
     if (argc > 1 && qstrcmp(argv[1], kSessionArgument) == 0) {
-        return RunSessionUntilKilled(argc, argv);
+        return RunSessionUntilKilled(argc, argv, RunCommands);
+    }
+    if (argc > 1 && qstrcmp(argv[1], kRestoreSessionArgument) == 0) {
+        return RunSessionUntilKilled(argc, argv, RunRestoreCommands);
     }
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);

@@ -13,7 +13,8 @@ inline void InstallRegister(TRegisterDocument& document, std::unique_ptr<Torvel>
     document.Install({.registry = std::move(registry),
                       .baseFile = {kBaseFileName},
                       .typeFile = {},
-                      .sharedRows = {}});
+                      .sharedRows = {},
+                      .journalCopy = {}});
 }
 
 class TNoProgress : public TProgress {
