@@ -267,8 +267,8 @@ paired_row "Open, as the window runs it" "$(paired_bare ui_open_bench BM_OpenWin
 paired_row "Open, the files routine alone" "$(paired_bare files_bench BM_Open)" "$bare_name" "≤ 1.2"
 paired_row "Save, as the window runs it (click to its end)" "$(paired "$save_floor" "rm -f '$WORK/save.out'" ui_save_bench BM_SaveWindow)" \
     "dd bs=1M conv=fsync of a new file of the same bytes, just before (median of 5 rounds)" "≤ 1.3"
-duckdb_report
 if [ "${ONLY:-}" = open ]; then
+    duckdb_report
     echo
     open_csv=$(bench_csv files_bench BM_Open; QT_QPA_PLATFORM=offscreen bench_csv ui_open_bench BM_OpenWindow)
     echo "Memory that Open adds (VmHWM growth) per byte of baza.txt: through the window" \
@@ -319,6 +319,8 @@ echo "Memory that Open adds to the program (VmHWM growth through the window's Op
     "files routine alone: $(counter "BM_Open/n:$N/" peak_growth_per_text_byte); the registry" \
     "itself: $(counter "BM_Open/n:$N/" registry_per_text_byte)."
 
+duckdb_report
+echo
 echo "Sort by surname through the Sort window: the progress box came $(counter "BM_SortWindow/n:$N/" box_after_ms) ms" \
     "after the click (-1: the sort ended before the box was due; target ≤ 1000), and the window's" \
     "thread went at most $(counter "BM_SortWindow/n:$N/" longest_still_ms) ms without turning to its events."

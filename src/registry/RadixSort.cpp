@@ -169,31 +169,52 @@ void SortPart(std::vector<SortSlot>& slots, const std::vector<std::string_view>&
     progress.Add(placed);
 }
 
-// The run of a slot among the runs the pivots part the keys into: how many pivots read no
-// more than its window.
-std::size_t RunOf(const SortSlot& slot, const std::vector<SortSlot>& pivots) {
-    return static_cast<std::size_t>(std::upper_bound(pivots.begin(), pivots.end(), slot) -
-                                    pivots.begin());
+// The most runs the keys are parted into, one for each thread.
+constexpr std::size_t kMostRuns = 16;
+// Slots of each run, or places of each run's next slot: counted in a local array, which no
+// store into the slots can alias, where a vector's counts were stored and read back for every
+// slot.
+using TRunCounts = std::array<std::size_t, kMostRuns>;
+
+// Calls `work` with the function that tells the run of a slot among the runs the pivots part
+// the keys into: how many pivots read no more than its window. For one pivot, the usual case
+// on two threads, it is one comparison, which the loops over the slots take inline: the count
+// over a vector of pivots took a twentieth more instructions of the whole sort.
+template <typename Work>
+void WithRunOf(const std::vector<SortSlot>& pivots, const Work& work) {
+    if (pivots.size() == 1) {
+        const SortSlot pivot = pivots.front();
+        work([pivot](const SortSlot& slot) -> std::size_t { return slot < pivot ? 0 : 1; });
+        return;
+    }
+    work([&pivots](const SortSlot& slot) {
+        std::size_t run = 0;
+        for (const SortSlot& pivot : pivots) {
+            run += slot < pivot ? 0 : 1;
+        }
+        return run;
+    });
 }
 
 // Loads the first windows of the keys from `begin` to `end` into the slots at the same places,
 // and returns how many of them fall into each of the runs the pivots part the keys into.
-std::vector<std::size_t> LoadSlots(std::vector<SortSlot>& slots,
-                                   const std::vector<std::string_view>& keys, std::size_t begin,
-                                   std::size_t end, const std::vector<SortSlot>& pivots,
-                                   TSortProgress& progress) {
-    std::vector<std::size_t> inRun(pivots.size() + 1);
-    for (std::size_t i = begin; i < end; ++i) {
-        if (i + kPrefetchAhead < end) {
-            __builtin_prefetch(keys[i + kPrefetchAhead].data());
+TRunCounts LoadSlots(std::vector<SortSlot>& slots, const std::vector<std::string_view>& keys,
+                     std::size_t begin, std::size_t end, const std::vector<SortSlot>& pivots,
+                     TSortProgress& progress) {
+    TRunCounts inRun{};
+    WithRunOf(pivots, [&](const auto& runOf) {
+        for (std::size_t i = begin; i < end; ++i) {
+            if (i + kPrefetchAhead < end) {
+                __builtin_prefetch(keys[i + kPrefetchAhead].data());
+            }
+            LoadWindow(slots[i], keys[i], 0);
+            slots[i].index = static_cast<std::uint32_t>(i);
+            ++inRun[runOf(slots[i])];
+            if ((i - begin + 1) % kReportEvery == 0) {
+                progress.Add(kReportEvery);
+            }
         }
-        LoadWindow(slots[i], keys[i], 0);
-        slots[i].index = static_cast<std::uint32_t>(i);
-        ++inRun[RunOf(slots[i], pivots)];
-        if ((i - begin + 1) % kReportEvery == 0) {
-            progress.Add(kReportEvery);
-        }
-    }
+    });
     progress.Add((end - begin) % kReportEvery);
     return inRun;
 }
@@ -240,10 +261,8 @@ std::vector<SortSlot> Pivots(const std::vector<std::string_view>& keys, std::siz
 // Where each part's slots of each run go once the runs are put one after the other, keeping
 // the order within each run: `inRun[part][run]` counts them. The last row is where each run
 // begins.
-std::vector<std::vector<std::size_t>> RunPlaces(
-    const std::vector<std::vector<std::size_t>>& inRun) {
-    const std::size_t runs = inRun.front().size();
-    std::vector<std::vector<std::size_t>> places(inRun.size() + 1, std::vector<std::size_t>(runs));
+std::vector<TRunCounts> RunPlaces(const std::vector<TRunCounts>& inRun, std::size_t runs) {
+    std::vector<TRunCounts> places(inRun.size() + 1);
     std::size_t next = 0;
     for (std::size_t run = 0; run < runs; ++run) {
         places.back()[run] = next;
@@ -270,9 +289,11 @@ std::vector<std::uint32_t> StableByteOrder(const std::vector<std::string_view>& 
     std::vector<SortSlot> slots(keys.size());
     std::vector<std::uint32_t> order(keys.size());
     const std::size_t parts =
-        keys.size() < kSplitRun ? 1 : PartsFor(keys.size(), kSplitRun / 2, threads);
+        keys.size() < kSplitRun
+            ? 1
+            : std::min(kMostRuns, PartsFor(keys.size(), kSplitRun / 2, threads));
     const std::vector<SortSlot> pivots = parts > 1 ? Pivots(keys, parts) : std::vector<SortSlot>{};
-    std::vector<std::vector<std::size_t>> inRun(parts);
+    std::vector<TRunCounts> inRun(parts);
     RunOnThreads(parts, [&](std::size_t part) {
         inRun[part] = LoadSlots(slots, keys, PartBegin(keys.size(), parts, part),
                                 PartBegin(keys.size(), parts, part + 1), pivots, progress);
@@ -283,20 +304,22 @@ std::vector<std::uint32_t> StableByteOrder(const std::vector<std::string_view>& 
         return order;
     }
     // The slots of each run put together, each part's moved on a thread of its own.
-    std::vector<std::vector<std::size_t>> places = RunPlaces(inRun);
+    const std::size_t runs = pivots.size() + 1;
+    const std::vector<TRunCounts> places = RunPlaces(inRun, runs);
     std::vector<SortSlot> parted(slots.size());
     RunOnThreads(parts, [&](std::size_t part) {
-        std::vector<std::size_t>& next = places[part];
-        for (std::size_t i = PartBegin(slots.size(), parts, part),
-                         end = PartBegin(slots.size(), parts, part + 1);
-             i < end; ++i) {
-            parted[next[RunOf(slots[i], pivots)]++] = slots[i];
-        }
+        TRunCounts next = places[part];
+        const std::size_t end = PartBegin(slots.size(), parts, part + 1);
+        WithRunOf(pivots, [&](const auto& runOf) {
+            for (std::size_t i = PartBegin(slots.size(), parts, part); i < end; ++i) {
+                parted[next[runOf(slots[i])]++] = slots[i];
+            }
+        });
     });
     slots = std::move(parted);
-    const std::vector<std::size_t>& runBegins = places.back();
-    RunOnThreads(runBegins.size(), [&](std::size_t run) {
-        const std::size_t end = run + 1 < runBegins.size() ? runBegins[run + 1] : slots.size();
+    const TRunCounts& runBegins = places.back();
+    RunOnThreads(runs, [&](std::size_t run) {
+        const std::size_t end = run + 1 < runs ? runBegins[run + 1] : slots.size();
         SortPart(slots, keys, {runBegins[run], end, 0}, progress);
         CopyOrder(slots, runBegins[run], end, order);
     });
