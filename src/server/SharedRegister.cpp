@@ -385,6 +385,42 @@ bool TSharedRegister::ApplyLogRow(const PGresult* log, int row) {
     }
 }
 
+std::vector<TEntryChange> TSharedRegister::History(std::int32_t index) {
+    EnsureConnected();
+    constexpr int kValues = 5;
+    constexpr int kHasBefore = kValues + kFieldCount;
+    const TPgResult log = connection_.Exec(
+        std::string("SELECT seq, convert_to(to_char(made_at, 'YYYY-MM-DD HH24:MI:SS'), 'UTF8'), "
+                    "convert_to(made_by::text, 'UTF8'), kind, coalesce(sort_key, 0), ") +
+            kValueColumns +
+            ", old_model IS NOT NULL, old_model, old_color, old_number, old_region, old_tex, "
+            "old_surname, old_name, old_adress FROM orvel_entry_history($1)",
+        TPgParams().Int(mirror_.IdAt(index)), true);
+    const auto valuesFrom = [&log](int row, int first) {
+        TChange::TValues values;
+        for (int i = 0; i < kFieldCount; ++i) {
+            values[static_cast<std::size_t>(i)] = CellBytes(log.get(), row, first + i);
+        }
+        return values;
+    };
+    std::vector<TEntryChange> changes;
+    for (int row = 0; row < PQntuples(log.get()); ++row) {
+        TEntryChange& change = changes.emplace_back();
+        change.seq = CellInt(log.get(), row, 0);
+        change.madeAt = CellBytes(log.get(), row, 1);
+        change.madeBy = CellBytes(log.get(), row, 2);
+        change.kind = static_cast<int>(CellInt(log.get(), row, 3));
+        change.sortKey = static_cast<std::int32_t>(CellInt(log.get(), row, 4));
+        if (PQgetisnull(log.get(), row, kValues) == 0) {
+            change.after = valuesFrom(row, kValues);
+        }
+        if (CellBytes(log.get(), row, kHasBefore) == std::string_view("\1", 1)) {
+            change.before = valuesFrom(row, kHasBefore + 1);
+        }
+    }
+    return changes;
+}
+
 bool TSharedRegister::CanChange() {
     EnsureConnected();
     const TPgResult rights = connection_.Exec(
