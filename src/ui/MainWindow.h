@@ -100,6 +100,7 @@ private:
     void ActionFindExecute();
     void ActionUndoExecute();
     void ActionRedoExecute();
+    void ActionHistoryExecute();
     void ShowUndoState();
     void ShowCurrentEntry(std::int32_t entry);
     void ShowServerEntries();

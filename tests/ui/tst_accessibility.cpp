@@ -298,6 +298,7 @@ void AccessibilityTest::menuItemsHaveNames() {
                                  u"Показать все"_qs,
                                  u"Отменить"_qs,
                                  u"Повторить"_qs,
+                                 u"История записи"_qs,
                                  u"поиск"_qs,
                                  u"Сортировка"_qs,
                                  u"Найти"_qs}));
@@ -306,8 +307,8 @@ void AccessibilityTest::menuItemsHaveNames() {
                                 u"Alt+к"_qs,        u"Alt+д"_qs,  u"Alt+х"_qs,  u"Alt+З"_qs,
                                 u"Alt+ч"_qs,        u"Alt+р"_qs,  u"Alt+Э"_qs,  u"Ctrl+Q"_qs,
                                 u"Ctrl+A"_qs,       u"Ctrl+E"_qs, u"Ctrl+D"_qs, u"Ctrl+P"_qs,
-                                u"Ctrl+Shift+P"_qs, u"Ctrl+Z"_qs, u"Ctrl+Y"_qs, u"F1"_qs,
-                                u"F2"_qs,           u"Ctrl+F"_qs}));
+                                u"Ctrl+Shift+P"_qs, u"Ctrl+Z"_qs, u"Ctrl+Y"_qs, u"Ctrl+Shift+H"_qs,
+                                u"F1"_qs,           u"F2"_qs,     u"Ctrl+F"_qs}));
 }
 
 // The name leaves the key out, yet the eye still sees it beside the caption, Shift first.
