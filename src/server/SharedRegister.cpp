@@ -20,24 +20,20 @@ namespace {
 
 constexpr int kSchemaVersion = 2;
 
-// PostgreSQL's text form of a bytea[] of the entries' values from `first` to before `end`,
-// eight for each entry in field order.
-std::string ByteaArray(const Torvel& source, std::int32_t first, std::int32_t end) {
+// PostgreSQL's text form of a bytea[] of one field's values of the entries from `first` to
+// before `end`.
+std::string ByteaArray(const Torvel& source, int field, std::int32_t first, std::int32_t end) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string text = "{";
     for (std::int32_t i = first; i < end; ++i) {
-        for (const std::string_view value : source.Views(i)) {
-            if (text.size() > 1) {
-                text += ',';
-            }
-            text += "\"\\\\x";
-            for (const char c : value) {
-                const auto byte = static_cast<unsigned char>(c);
-                text += kHex[byte >> 4];
-                text += kHex[byte & 0xF];
-            }
-            text += '"';
+        text += i > first ? ",\"\\\\x" : "\"\\\\x";
+        const std::string_view value = source.Views(i)[static_cast<std::size_t>(field)];
+        for (const char c : value) {
+            const auto byte = static_cast<unsigned char>(c);
+            text += kHex[byte >> 4];
+            text += kHex[byte & 0xF];
         }
+        text += '"';
     }
     return text + "}";
 }
@@ -445,8 +441,13 @@ void TSharedRegister::Upload(const Torvel& source) {
         connection_.Exec("SELECT orvel_upload_begin($1)", TPgParams().Text(changeId));
         for (std::int32_t first = 0; first < source.Count(); first += kEntriesACall) {
             const std::int32_t end = std::min(source.Count(), first + kEntriesACall);
-            connection_.Exec("SELECT orvel_upload_rows($1, $2)",
-                             TPgParams().Text(changeId).Text(ByteaArray(source, first, end)));
+            TPgParams params;
+            params.Text(changeId);
+            for (int field = 0; field < kFieldCount; ++field) {
+                params.Text(ByteaArray(source, field, first, end));
+            }
+            connection_.Exec("SELECT orvel_upload_rows($1, $2, $3, $4, $5, $6, $7, $8, $9)",
+                             params);
         }
         connection_.Exec("COMMIT");
     } catch (...) {
