@@ -9,6 +9,8 @@
 //      change log from the start, and the log holds exactly the changes the clients were
 //      told were made), and the throughput.
 //   server_bench [N]          (default 1,000,000 entries)
+//   server_bench --sort N     a Sort by surname of N entries on the server, its Undo, and
+//                             another clerk's Add while the Sort runs; the table's size
 //   server_bench --clients    20, 50 and 100 clients changing the register at once for five
 //                             seconds each, beside `pgbench -N` with as many clients on the
 //                             same server, alternately, twice
@@ -292,10 +294,104 @@ void MeasureClientsBesidePgbench(TTestServer& server) {
     }
 }
 
+std::int64_t TableBytes(const std::string& conninfo) {
+    TPgConnection connection(conninfo);
+    const TPgResult size = connection.Exec("SELECT pg_total_relation_size('orvel_entry')");
+    return std::stoll(PQgetvalue(size.get(), 0, 0));
+}
+
+// The order that takes a stable sort by surname back: entry i of the sorted register goes to
+// the place it had before.
+std::vector<std::uint32_t> UndoOfSortBySurname(const Torvel& before) {
+    std::vector<std::uint32_t> sorted(static_cast<std::size_t>(before.Count()));
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        sorted[i] = static_cast<std::uint32_t>(i);
+    }
+    const auto surname = [&before](std::uint32_t i) {
+        return before.Views(
+            static_cast<std::int32_t>(i))[static_cast<std::size_t>(TField::Surname)];
+    };
+    std::stable_sort(sorted.begin(), sorted.end(), [&surname](std::uint32_t a, std::uint32_t b) {
+        const std::string_view x = surname(a);
+        const std::string_view y = surname(b);
+        return std::lexicographical_compare(
+            x.begin(), x.end(), y.begin(), y.end(), [](char l, char r) {
+                return static_cast<unsigned char>(l) < static_cast<unsigned char>(r);
+            });
+    });
+    std::vector<std::uint32_t> undo(sorted.size());
+    for (std::size_t place = 0; place < sorted.size(); ++place) {
+        undo[sorted[place]] = static_cast<std::uint32_t>(place);
+    }
+    return undo;
+}
+
+void MeasureSort(TTestServer& server, std::int64_t entries) {
+    const std::string conninfo = server.ConnInfo(server.NewDatabase(), TTestServer::kClerk);
+    TSharedRegister sorter(conninfo);
+    sorter.Upload(*GeneratedRegister(entries));
+    TSharedRegister other(conninfo);
+    other.Load();
+    const std::int64_t before = TableBytes(conninfo);
+    std::vector<std::uint32_t> undo = UndoOfSortBySurname(sorter.Register());
+    double sortMs = 0;
+    std::thread sorting([&] {
+        const auto start = TWallClock::now();
+        sorter.Commit(TChange::Sort(4), NewChangeId());
+        sortMs = MsSince(start);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    double addMs = 0;
+    std::string addOutcome = "made";
+    const auto addStart = TWallClock::now();
+    try {
+        other.Commit(
+            TChange::Add({"Model-x", "Серый", "А1", "77", "2021", "Клерк", "Иван", "Адрес"}),
+            NewChangeId());
+    } catch (const std::exception& error) {
+        addOutcome = error.what();
+    }
+    addMs = MsSince(addStart);
+    sorting.join();
+    const std::int64_t afterSort = TableBytes(conninfo);
+    // The other clerk's entry, if made, came after the sorted ones; it stays last.
+    if (addOutcome == "made") {
+        undo.push_back(static_cast<std::uint32_t>(undo.size()));
+    }
+    const auto undoStart = TWallClock::now();
+    std::string undoOutcome = "made";
+    try {
+        if (sorter.Commit(TChange::Reorder(undo), NewChangeId()) != TCommitResult::Applied) {
+            undoOutcome = "not made";
+        }
+    } catch (const std::exception& error) {
+        undoOutcome = error.what();
+    }
+    const double undoMs = MsSince(undoStart);
+    std::printf(
+        "| Sort by surname of %lld entries on the server (the Commit) | %.0f ms | | "
+        "| <= 10,000 ms |\n",
+        static_cast<long long>(entries), sortMs);
+    std::printf(
+        "| its Undo (the Commit of the order that takes it back): %s | %.0f ms | | "
+        "| <= 10,000 ms |\n",
+        undoOutcome.c_str(), undoMs);
+    std::printf("| another clerk's Add 200 ms into the Sort: %s | %.0f ms | | | <= 10,000 ms |\n",
+                addOutcome.c_str(), addMs);
+    std::printf(
+        "| the entries' table (pg_total_relation_size) | %.1f MB before the Sort, %.1f "
+        "MB after, %.1f MB after the Undo | | | |\n",
+        before / 1e6, afterSort / 1e6, TableBytes(conninfo) / 1e6);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     TTestServer server;
+    if (argc > 2 && std::string(argv[1]) == "--sort") {
+        MeasureSort(server, std::atoll(argv[2]));
+        return 0;
+    }
     if (argc > 1 && std::string(argv[1]) == "--clients") {
         MeasureClientsBesidePgbench(server);
         return 0;

@@ -43,6 +43,15 @@ QString WhatText(const TEntryChange& change) {
 }
 
 // The eight values as a line of the data file has them, separated by blanks.
+QByteArray CsvCell(const QString& text) {
+    QByteArray cell = text.toUtf8();
+    if (cell.contains(';') || cell.contains('"') || cell.contains('\r') || cell.contains('\n')) {
+        cell.replace("\"", "\"\"");
+        cell = '"' + cell + '"';
+    }
+    return cell;
+}
+
 QString ValuesText(const std::optional<TChange::TValues>& values) {
     if (!values) {
         return {};
@@ -110,4 +119,41 @@ QVariant THistoryModel::headerData(int section, Qt::Orientation orientation, int
         return {};
     }
     return orientation == Qt::Horizontal ? QVariant(Title(section)) : QVariant(section + 1);
+}
+
+QByteArray THistoryModel::Csv() const {
+    QByteArray csv("\xEF\xBB\xBF");
+    const auto line = [&csv](const auto& cellOf) {
+        for (int column = 0; column < ColumnCount; ++column) {
+            if (column > 0) {
+                csv += ';';
+            }
+            csv += CsvCell(cellOf(column));
+        }
+        csv += "\r\n";
+    };
+    line([](int column) { return Title(column); });
+    for (int row = 0; row < rowCount(); ++row) {
+        line([this, row](int column) { return Text(row, column); });
+    }
+    return csv;
+}
+
+QString THistoryModel::Html(const QString& heading) const {
+    QString html = QStringLiteral(
+                       "<h3>%1</h3><table border=\"1\" cellspacing=\"0\" "
+                       "cellpadding=\"3\"><tr>")
+                       .arg(heading.toHtmlEscaped());
+    for (int column = 0; column < ColumnCount; ++column) {
+        html += QStringLiteral("<th>%1</th>").arg(Title(column).toHtmlEscaped());
+    }
+    html += QStringLiteral("</tr>");
+    for (int row = 0; row < rowCount(); ++row) {
+        html += QStringLiteral("<tr>");
+        for (int column = 0; column < ColumnCount; ++column) {
+            html += QStringLiteral("<td>%1</td>").arg(Text(row, column).toHtmlEscaped());
+        }
+        html += QStringLiteral("</tr>");
+    }
+    return html + QStringLiteral("</table>");
 }

@@ -23,6 +23,13 @@ public:
     QString Text(int row, int column) const;
     static QString Title(int column);
 
+    // The table as a CSV file as the register's export writes one: UTF-8 with a byte-order
+    // mark, ";" between cells, a cell that holds ";", a quote or a line break in quotes (its
+    // quotes doubled), CRLF after each line; the titles first.
+    QByteArray Csv() const;
+    // The table as HTML, for printing.
+    QString Html(const QString& heading) const;
+
 private:
     std::vector<TEntryChange> changes_;
 };

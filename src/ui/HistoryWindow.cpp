@@ -3,19 +3,25 @@
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPrinter>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QTableView>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
+#include "ui/Dialogs.h"
 #include "ui/HistoryModel.h"
 
 THistoryWindow::THistoryWindow(std::int32_t recordNumber, std::vector<TEntryChange> changes,
-                               QWidget* parent)
+                               TDialogs& dialogs, QWidget* parent)
     : QDialog(parent),
+      dialogs_(dialogs),
+      title_(QStringLiteral("История записи %1").arg(recordNumber)),
       model_(new THistoryModel(std::move(changes), this)),
       table_(new QTableView(this)) {
     setObjectName(QStringLiteral("HistoryWindow"));
-    const QString title = QStringLiteral("История записи %1").arg(recordNumber);
+    const QString& title = title_;
     setWindowTitle(title);
     auto* heading =
         new QLabel(model_->rowCount() == 0
@@ -46,6 +52,17 @@ THistoryWindow::THistoryWindow(std::int32_t recordNumber, std::vector<TEntryChan
     close->setText(QStringLiteral("Закрыть"));
     close->setAccessibleName(QStringLiteral("Закрыть"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    const std::pair<const char*, QString> actions[] = {
+        {"HistoryPrint", QStringLiteral("Печать…")}, {"HistoryExport", QStringLiteral("Экспорт…")}};
+    for (const auto& [name, caption] : actions) {
+        QPushButton* button = buttons->addButton(caption, QDialogButtonBox::ActionRole);
+        button->setObjectName(QLatin1String(name));
+        button->setAccessibleName(caption.chopped(1));
+        button->setAutoDefault(false);
+        connect(
+            button, &QPushButton::clicked, this,
+            name == actions[0].first ? &THistoryWindow::PrintClick : &THistoryWindow::ExportClick);
+    }
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);
@@ -53,4 +70,28 @@ THistoryWindow::THistoryWindow(std::int32_t recordNumber, std::vector<TEntryChan
     layout->addWidget(buttons);
     resize(900, 360);
     table_->setFocus();
+}
+
+void THistoryWindow::PrintClick() {
+    QPrinter printer;
+    if (!dialogs_.ChoosePrinter(printer)) {
+        return;
+    }
+    QTextDocument document;
+    document.setHtml(model_->Html(title_));
+    document.print(&printer);
+}
+
+// A file that cannot be written is told, and none is left under its name.
+void THistoryWindow::ExportClick() {
+    const TFileChoice choice =
+        dialogs_.ChooseSaveFile(QStringLiteral("Экспорт"), title_ + QStringLiteral(".csv"),
+                                {QStringLiteral("CSV, UTF-8 (*.csv)")});
+    if (choice.path.isEmpty()) {
+        return;
+    }
+    QSaveFile file(choice.path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(model_->Csv()) < 0 || !file.commit()) {
+        dialogs_.ShowError(QStringLiteral("Файл не записан: ") + file.errorString());
+    }
 }

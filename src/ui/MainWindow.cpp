@@ -523,7 +523,7 @@ void TMainWindow::ActionHistoryExecute() {
         dialogs_.Notify(TBoxKind::Plain, kChooseEntryForHistory);
         return;
     }
-    auto* window = new THistoryWindow(entry + 1, document_.EntryHistory(entry), this);
+    auto* window = new THistoryWindow(entry + 1, document_.EntryHistory(entry), dialogs_, this);
     window->setAttribute(Qt::WA_DeleteOnClose);
     const QPointer<QWidget> before = QApplication::focusWidget();
     connect(window, &QDialog::finished, this, [this, before] {

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <map>
@@ -77,6 +78,7 @@ private slots:
     void aLostConnectionIsNotedAndTheWindowFollowsAgainOnceItIsBack();
     void theHistoryOfTheCurrentEntryNamesEachClerk();
     void aFolderRegisterHasNoHistoryAndSaysWhy();
+    void theHistorysCsvQuotesAsTheExportDoes();
 
 private:
     std::string Connection(const char* user = TTestServer::kClerk) const {
@@ -275,6 +277,28 @@ void SharedTest::theHistoryOfTheCurrentEntryNamesEachClerk() {
         QCOMPARE(model.Text(row, THistoryModel::When).size(), 19);
     }
     QVERIFY(!window->Table()->accessibleName().isEmpty());
+    // Exported byte for byte as the register's CSV export, and printed.
+    QTemporaryDir folder;
+    const QString csvPath = folder.filePath(QStringLiteral("history.csv"));
+    second->dialogs.QueueFileChoice({.path = csvPath, .kind = 0});
+    window->findChild<QPushButton*>(QStringLiteral("HistoryExport"))->click();
+    QFile csv(csvPath);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    QByteArray expectedCsv =
+        "\xEF\xBB\xBF" + QStringLiteral("Когда;Кто;Изменение;Было;Стало\r\n").toUtf8();
+    for (int row = 0; row < 3; ++row) {
+        expectedCsv += (model.Text(row, THistoryModel::When) + u';' + expected[row][0] + u';' +
+                        expected[row][1] + u';' + expected[row][2] + u';' + expected[row][3] +
+                        QStringLiteral("\r\n"))
+                           .toUtf8();
+    }
+    QCOMPARE(csv.readAll(), expectedCsv);
+    const QString pdfPath = folder.filePath(QStringLiteral("history.pdf"));
+    second->dialogs.QueuePrinterFile(pdfPath);
+    window->findChild<QPushButton*>(QStringLiteral("HistoryPrint"))->click();
+    QFile pdf(pdfPath);
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.readAll().startsWith("%PDF"));
     auto* close = window->findChild<QPushButton*>(QStringLiteral("HistoryClose"));
     QVERIFY(close != nullptr);
     QCOMPARE(close->accessibleName(), QStringLiteral("Закрыть"));
@@ -296,6 +320,20 @@ void SharedTest::aFolderRegisterHasNoHistoryAndSaysWhy() {
     QVERIFY(clerk->Command(u"ActionHistory")->isEnabled());
     QVERIFY(
         clerk->Command(u"ActionHistory")->toolTip().startsWith(QStringLiteral("Все изменения")));
+}
+
+void SharedTest::theHistorysCsvQuotesAsTheExportDoes() {
+    TEntryChange change;
+    change.madeAt = "2027-01-03 10:00:00";
+    change.madeBy = "o\"brien";
+    change.kind = static_cast<int>(TChangeKind::Add);
+    change.after = TChange::TValues{"A", "B", "C", "D", "E", "F", "G", "ul. 1; kv. 2"};
+    const THistoryModel model({change});
+    QCOMPARE(model.Csv(), QByteArray("\xEF\xBB\xBF") +
+                              QStringLiteral("Когда;Кто;Изменение;Было;Стало\r\n2027-01-03 "
+                                             "10:00:00;\"o\"\"brien\";Добавлена;;\"A B C D E F G "
+                                             "ul. 1; kv. 2\"\r\n")
+                                  .toUtf8());
 }
 
 QTEST_MAIN(SharedTest)
