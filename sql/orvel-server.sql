@@ -140,14 +140,16 @@ INSERT INTO orvel_log_policy DEFAULT VALUES ON CONFLICT (only_row) DO NOTHING;
 -- none), then the bytes.
 CREATE OR REPLACE FUNCTION orvel_hash_field(value bytea) RETURNS bytea
     LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT CASE WHEN value IS NULL THEN '\xffffffff'::bytea ELSE int4send(length(value)) || value END
+    SELECT coalesce(int4send(length(value)) || value, '\xffffffff'::bytea)
 $$;
 
 -- A log row's hash: SHA-256 of the hash of the row before it and of the row's fields in
--- this order, each as orvel_hash_field gives it (`orvel --verify-log` computes the same).
+-- this order, each as orvel_hash_field gives it (`orvel --verify-log` computes the same). In
+-- PL/pgSQL, whose plan a session keeps: a SQL function's would be made anew at every change.
 CREATE OR REPLACE FUNCTION orvel_row_hash(previous bytea, c orvel_change) RETURNS bytea
-    LANGUAGE sql IMMUTABLE PARALLEL SAFE SET search_path = pg_catalog, public, pg_temp AS $$
-    SELECT sha256(previous
+    LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+BEGIN
+    RETURN sha256(previous
         || orvel_hash_field(int8send(c.seq)) || orvel_hash_field(uuid_send(c.change_id))
         || orvel_hash_field(convert_to(c.made_by::text, 'UTF8'))
         || orvel_hash_field(int8send((extract(epoch FROM c.made_at) * 1000000)::bigint))
@@ -161,7 +163,8 @@ CREATE OR REPLACE FUNCTION orvel_row_hash(previous bytea, c orvel_change) RETURN
         || orvel_hash_field(c.old_model) || orvel_hash_field(c.old_color)
         || orvel_hash_field(c.old_number) || orvel_hash_field(c.old_region)
         || orvel_hash_field(c.old_tex) || orvel_hash_field(c.old_surname)
-        || orvel_hash_field(c.old_name) || orvel_hash_field(c.old_adress))
+        || orvel_hash_field(c.old_name) || orvel_hash_field(c.old_adress));
+END
 $$;
 
 -- The rows of version 1 chained in their order, once.
@@ -198,12 +201,14 @@ CREATE OR REPLACE TRIGGER orvel_change_notify AFTER INSERT ON orvel_change
 -- field's room in "typefile".
 CREATE OR REPLACE FUNCTION orvel_values_fit(v bytea[], room integer, blanks boolean)
     RETURNS boolean
-    LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT coalesce(bool_and(x IS NOT NULL AND length(x) <= room), true)
-       AND coalesce(encode(string_agg(x, '\x41'::bytea), 'hex')
-                        ~ CASE WHEN blanks THEN '^(?:[2-9a-f][0-9a-f])*$'
-                               ELSE '^(?:2[1-9a-f]|[3-9a-f][0-9a-f])*$' END, true)
-    FROM unnest(v) AS x
+    LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+BEGIN
+    RETURN (SELECT coalesce(bool_and(x IS NOT NULL AND length(x) <= room), true)
+               AND coalesce(encode(string_agg(x, '\x41'::bytea), 'hex')
+                                ~ CASE WHEN blanks THEN '^(?:[2-9a-f][0-9a-f])*$'
+                                       ELSE '^(?:2[1-9a-f]|[3-9a-f][0-9a-f])*$' END, true)
+            FROM unnest(v) AS x);
+END
 $$;
 
 -- Refuses entries, given as one array for each field, that the register's files cannot hold.
