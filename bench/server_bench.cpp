@@ -9,6 +9,11 @@
 //      change log from the start, and the log holds exactly the changes the clients were
 //      told were made), and the throughput.
 //   server_bench [N]          (default 1,000,000 entries)
+//   server_bench --sort N     a Sort by surname of N entries on the server, its Undo, and
+//                             another clerk's Add while the Sort runs; the table's size
+//   server_bench --clients    20, 50 and 100 clients changing the register at once for five
+//                             seconds each, beside `pgbench -N` with as many clients on the
+//                             same server, alternately, twice
 #include <poll.h>
 
 #include <algorithm>
@@ -132,19 +137,24 @@ TChange RandomChange(std::mt19937& random, const Torvel& seen, int client, int s
         return TChange::Sort(static_cast<std::int32_t>(1 + random() % 4));
     }
     if (roll < 27) {
-        return TChange::Add({"Model " + mark, "Серый", "А" + mark, "77", "2021", "Клерк " + mark,
+        return TChange::Add({"Model-" + mark, "Серый", "А" + mark, "77", "2021", "Клерк-" + mark,
                              "Иван", "Адрес " + mark});
     }
     if (roll < 45) {
         return TChange::Delete(static_cast<std::int32_t>(1 + random() % count));
     }
     return TChange::Edit(static_cast<std::int32_t>(random() % count),
-                         {"", "Цвет " + mark, "", "", "", "", "", "Улица " + mark});
+                         {"", "Цвет-" + mark, "", "", "", "", "", "Улица " + mark});
 }
 
-void MeasureConcurrency(TTestServer& server) {
-    constexpr int kClients = 20;
-    constexpr int kChanges = 1000;
+struct TConcurrency {
+    double changesPerSecond = 0;
+    bool noLostUpdate = false;
+};
+
+// Each client makes random changes until the deadline, or `changes` of them.
+TConcurrency MeasureConcurrency(TTestServer& server, int clientCount, int changeCount,
+                                double seconds = 1e9) {
     const std::string conninfo = server.ConnInfo(server.NewDatabase(), TTestServer::kClerk);
     {
         TSharedRegister uploader(conninfo);
@@ -155,20 +165,22 @@ void MeasureConcurrency(TTestServer& server) {
     replay.Load();
     const std::int64_t firstSeq = replay.LastSeen();
     std::vector<std::unique_ptr<TSharedRegister>> clients;
-    for (int c = 0; c < kClients; ++c) {
+    for (int c = 0; c < clientCount; ++c) {
         clients.push_back(std::make_unique<TSharedRegister>(conninfo));
         clients.back()->Load();
     }
-    std::vector<TClientTally> tallies(kClients);
+    std::vector<TClientTally> tallies(clientCount);
     std::atomic<int> failures{0};
     const auto start = TWallClock::now();
+    const auto deadline = start + std::chrono::duration_cast<TWallClock::duration>(
+                                      std::chrono::duration<double>(seconds));
     std::vector<std::thread> threads;
-    for (int c = 0; c < kClients; ++c) {
+    for (int c = 0; c < clientCount; ++c) {
         threads.emplace_back([&, c] {
             std::mt19937 random(static_cast<unsigned>(100 + c));
             TSharedRegister& client = *clients[static_cast<std::size_t>(c)];
             try {
-                for (int step = 0; step < kChanges; ++step) {
+                for (int step = 0; step < changeCount && TWallClock::now() < deadline; ++step) {
                     const TChange change = RandomChange(random, client.Register(), c, step);
                     switch (client.Commit(change, NewChangeId())) {
                         case TCommitResult::Applied:
@@ -192,7 +204,7 @@ void MeasureConcurrency(TTestServer& server) {
     for (std::thread& thread : threads) {
         thread.join();
     }
-    const double seconds = MsSince(start) / 1e3;
+    const double elapsed = MsSince(start) / 1e3;
     TClientTally sum;
     for (const TClientTally& tally : tallies) {
         sum.applied += tally.applied;
@@ -210,38 +222,186 @@ void MeasureConcurrency(TTestServer& server) {
     const bool replayEqual = Same(replay.Register(), fresh.Register());
     const std::int64_t logged = fresh.LastSeen() - firstSeq;
     const bool ok =
-        failures == 0 && clientsEqual == kClients && replayEqual && logged == sum.applied;
+        failures == 0 && clientsEqual == clientCount && replayEqual && logged == sum.applied;
     std::printf(
-        "\n%d clients x %d random changes at once (edit 55 %%, add 25 %%, delete 18 %%, "
+        "\n%d clients x up to %d random changes at once (edit 55 %%, add 25 %%, delete 18 %%, "
         "sort 2 %%) on a register of 1,000 entries:\n",
-        kClients, kChanges);
+        clientCount, changeCount);
     std::printf(
         "- %d made, %d refused as changed by another client, %d found nothing to "
         "change; %d errors; %.2f s, %.0f changes made per second (%.0f commands per "
         "second)\n",
-        sum.applied, sum.conflicts, sum.nothing, failures.load(), seconds, sum.applied / seconds,
-        (kClients * kChanges) / seconds);
+        sum.applied, sum.conflicts, sum.nothing, failures.load(), elapsed, sum.applied / elapsed,
+        (sum.applied + sum.conflicts + sum.nothing) / elapsed);
     std::printf(
         "- the log holds %lld changes (the clients were told of %d); %d of %d clients' "
         "final copies equal the server's; the serial replay of the log %s the "
         "server's register (%d entries)\n",
-        static_cast<long long>(logged), sum.applied, clientsEqual, kClients,
+        static_cast<long long>(logged), sum.applied, clientsEqual, clientCount,
         replayEqual ? "equals" : "DIFFERS FROM", fresh.Register().Count());
     std::printf("- no lost update: %s\n", ok ? "yes" : "NO");
     if (!ok) {
         std::exit(1);
     }
+    return {.changesPerSecond = sum.applied / elapsed, .noLostUpdate = ok};
+}
+
+// Transactions a second of `pgbench -N` (the built-in simple update, no updates of the
+// branches' and tellers' rows) with `clients` clients for `seconds` on a database of its own.
+double PgbenchTps(TTestServer& server, int clients, int seconds) {
+    const std::string conninfo = server.ConnInfo(server.NewDatabase());
+    const std::string pgbench = "/usr/lib/postgresql/15/bin/pgbench";
+    const std::string init = pgbench + " -i -q -s 10 '" + conninfo + "' > /dev/null 2>&1";
+    if (std::system(init.c_str()) != 0) {
+        std::fprintf(stderr, "pgbench -i failed\n");
+        std::exit(1);
+    }
+    const std::string run = pgbench + " -n -N -c " + std::to_string(clients) + " -j " +
+                            std::to_string(std::min(clients, 15)) + " -T " +
+                            std::to_string(seconds) + " '" + conninfo + "' 2>/dev/null";
+    FILE* output = ::popen(run.c_str(), "r");
+    double tps = 0;
+    char line[512];
+    while (output != nullptr && std::fgets(line, sizeof line, output) != nullptr) {
+        std::sscanf(line, "tps = %lf", &tps);
+    }
+    if (output == nullptr || ::pclose(output) != 0 || tps == 0) {
+        std::fprintf(stderr, "pgbench -N failed\n");
+        std::exit(1);
+    }
+    return tps;
+}
+
+void MeasureClientsBesidePgbench(TTestServer& server) {
+    constexpr int kSeconds = 5;
+    std::vector<std::string> rows;
+    for (const int clients : {20, 50, 100}) {
+        for (int round = 0; round < 2; ++round) {
+            const double floor = PgbenchTps(server, clients, kSeconds);
+            const TConcurrency ours = MeasureConcurrency(server, clients, 1'000'000, kSeconds);
+            char row[256];
+            std::snprintf(row, sizeof row,
+                          "| %d clients, round %d | %.0f changes/s | pgbench -N, %d clients, "
+                          "just before | %.0f tps | %.3f | >= 0.333 |",
+                          clients, round + 1, ours.changesPerSecond, clients, floor,
+                          ours.changesPerSecond / floor);
+            rows.emplace_back(row);
+        }
+    }
+    std::printf("\n| run | ours | compared with | floor | ours / floor | target |\n");
+    std::printf("|---|---|---|---|---|---|\n");
+    for (const std::string& row : rows) {
+        std::printf("%s\n", row.c_str());
+    }
+}
+
+std::int64_t TableBytes(const std::string& conninfo) {
+    TPgConnection connection(conninfo);
+    const TPgResult size = connection.Exec("SELECT pg_total_relation_size('orvel_entry')");
+    return std::stoll(PQgetvalue(size.get(), 0, 0));
+}
+
+// The order that takes a stable sort by surname back: entry i of the sorted register goes to
+// the place it had before.
+std::vector<std::uint32_t> UndoOfSortBySurname(const Torvel& before) {
+    std::vector<std::uint32_t> sorted(static_cast<std::size_t>(before.Count()));
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        sorted[i] = static_cast<std::uint32_t>(i);
+    }
+    const auto surname = [&before](std::uint32_t i) {
+        return before.Views(
+            static_cast<std::int32_t>(i))[static_cast<std::size_t>(TField::Surname)];
+    };
+    std::stable_sort(sorted.begin(), sorted.end(), [&surname](std::uint32_t a, std::uint32_t b) {
+        const std::string_view x = surname(a);
+        const std::string_view y = surname(b);
+        return std::lexicographical_compare(
+            x.begin(), x.end(), y.begin(), y.end(), [](char l, char r) {
+                return static_cast<unsigned char>(l) < static_cast<unsigned char>(r);
+            });
+    });
+    std::vector<std::uint32_t> undo(sorted.size());
+    for (std::size_t place = 0; place < sorted.size(); ++place) {
+        undo[sorted[place]] = static_cast<std::uint32_t>(place);
+    }
+    return undo;
+}
+
+void MeasureSort(TTestServer& server, std::int64_t entries) {
+    const std::string conninfo = server.ConnInfo(server.NewDatabase(), TTestServer::kClerk);
+    TSharedRegister sorter(conninfo);
+    sorter.Upload(*GeneratedRegister(entries));
+    TSharedRegister other(conninfo);
+    other.Load();
+    const std::int64_t before = TableBytes(conninfo);
+    std::vector<std::uint32_t> undo = UndoOfSortBySurname(sorter.Register());
+    double sortMs = 0;
+    std::thread sorting([&] {
+        const auto start = TWallClock::now();
+        sorter.Commit(TChange::Sort(4), NewChangeId());
+        sortMs = MsSince(start);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    double addMs = 0;
+    std::string addOutcome = "made";
+    const auto addStart = TWallClock::now();
+    try {
+        other.Commit(
+            TChange::Add({"Model-x", "Серый", "А1", "77", "2021", "Клерк", "Иван", "Адрес"}),
+            NewChangeId());
+    } catch (const std::exception& error) {
+        addOutcome = error.what();
+    }
+    addMs = MsSince(addStart);
+    sorting.join();
+    const std::int64_t afterSort = TableBytes(conninfo);
+    // The other clerk's entry, if made, came after the sorted ones; it stays last.
+    if (addOutcome == "made") {
+        undo.push_back(static_cast<std::uint32_t>(undo.size()));
+    }
+    const auto undoStart = TWallClock::now();
+    std::string undoOutcome = "made";
+    try {
+        if (sorter.Commit(TChange::Reorder(undo), NewChangeId()) != TCommitResult::Applied) {
+            undoOutcome = "not made";
+        }
+    } catch (const std::exception& error) {
+        undoOutcome = error.what();
+    }
+    const double undoMs = MsSince(undoStart);
+    std::printf(
+        "| Sort by surname of %lld entries on the server (the Commit) | %.0f ms | | "
+        "| <= 10,000 ms |\n",
+        static_cast<long long>(entries), sortMs);
+    std::printf(
+        "| its Undo (the Commit of the order that takes it back): %s | %.0f ms | | "
+        "| <= 10,000 ms |\n",
+        undoOutcome.c_str(), undoMs);
+    std::printf("| another clerk's Add 200 ms into the Sort: %s | %.0f ms | | | <= 10,000 ms |\n",
+                addOutcome.c_str(), addMs);
+    std::printf(
+        "| the entries' table (pg_total_relation_size) | %.1f MB before the Sort, %.1f "
+        "MB after, %.1f MB after the Undo | | | |\n",
+        before / 1e6, afterSort / 1e6, TableBytes(conninfo) / 1e6);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::int64_t entries = argc > 1 ? std::atoll(argv[1]) : 1'000'000;
     TTestServer server;
+    if (argc > 2 && std::string(argv[1]) == "--sort") {
+        MeasureSort(server, std::atoll(argv[2]));
+        return 0;
+    }
+    if (argc > 1 && std::string(argv[1]) == "--clients") {
+        MeasureClientsBesidePgbench(server);
+        return 0;
+    }
+    const std::int64_t entries = argc > 1 ? std::atoll(argv[1]) : 1'000'000;
     std::printf("| operation | ours (ms) | compared with | peer (ms) | ours / peer | target |\n");
     std::printf("|---|---|---|---|---|---|\n");
     MeasureLoad(server, entries);
     MeasureLatency(server, entries);
-    MeasureConcurrency(server);
+    MeasureConcurrency(server, 20, 1000);
     return 0;
 }

@@ -140,14 +140,16 @@ INSERT INTO orvel_log_policy DEFAULT VALUES ON CONFLICT (only_row) DO NOTHING;
 -- none), then the bytes.
 CREATE OR REPLACE FUNCTION orvel_hash_field(value bytea) RETURNS bytea
     LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT CASE WHEN value IS NULL THEN '\xffffffff'::bytea ELSE int4send(length(value)) || value END
+    SELECT coalesce(int4send(length(value)) || value, '\xffffffff'::bytea)
 $$;
 
 -- A log row's hash: SHA-256 of the hash of the row before it and of the row's fields in
--- this order, each as orvel_hash_field gives it (`orvel --verify-log` computes the same).
+-- this order, each as orvel_hash_field gives it (`orvel --verify-log` computes the same). In
+-- PL/pgSQL, whose plan a session keeps: a SQL function's would be made anew at every change.
 CREATE OR REPLACE FUNCTION orvel_row_hash(previous bytea, c orvel_change) RETURNS bytea
-    LANGUAGE sql IMMUTABLE PARALLEL SAFE SET search_path = pg_catalog, public, pg_temp AS $$
-    SELECT sha256(previous
+    LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+BEGIN
+    RETURN sha256(previous
         || orvel_hash_field(int8send(c.seq)) || orvel_hash_field(uuid_send(c.change_id))
         || orvel_hash_field(convert_to(c.made_by::text, 'UTF8'))
         || orvel_hash_field(int8send((extract(epoch FROM c.made_at) * 1000000)::bigint))
@@ -161,7 +163,8 @@ CREATE OR REPLACE FUNCTION orvel_row_hash(previous bytea, c orvel_change) RETURN
         || orvel_hash_field(c.old_model) || orvel_hash_field(c.old_color)
         || orvel_hash_field(c.old_number) || orvel_hash_field(c.old_region)
         || orvel_hash_field(c.old_tex) || orvel_hash_field(c.old_surname)
-        || orvel_hash_field(c.old_name) || orvel_hash_field(c.old_adress))
+        || orvel_hash_field(c.old_name) || orvel_hash_field(c.old_adress));
+END
 $$;
 
 -- The rows of version 1 chained in their order, once.
@@ -193,24 +196,35 @@ $$;
 CREATE OR REPLACE TRIGGER orvel_change_notify AFTER INSERT ON orvel_change
     FOR EACH ROW EXECUTE FUNCTION orvel_notify_change();
 
--- True when the values, eight for each entry in field order, are what the register's files
--- can hold and give back: no byte below 32, no blank but in the address, none longer than
--- its field in "typefile".
-CREATE OR REPLACE FUNCTION orvel_values_fit(v bytea[]) RETURNS boolean
-    LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT coalesce(array_length(v, 1), 0) % 8 = 0
-       AND coalesce(bool_and(x IS NOT NULL AND length(x) <= (ARRAY[20, 20, 10, 10, 10, 40, 40, 100])[(i - 1) % 8 + 1]), true)
-       AND coalesce(encode(string_agg(x, '\x41'::bytea) FILTER (WHERE i % 8 <> 0), 'hex')
-                        ~ '^(?:2[1-9a-f]|[3-9a-f][0-9a-f])*$', true)
-       AND coalesce(encode(string_agg(x, '\x41'::bytea) FILTER (WHERE i % 8 = 0), 'hex')
-                        ~ '^(?:[2-9a-f][0-9a-f])*$', true)
-    FROM unnest(v) WITH ORDINALITY AS u(x, i)
+-- True when the values of one field are what the register's files can hold and give back: no
+-- byte below 32, no blank but where `blanks` allows (the address), none longer than the
+-- field's room in "typefile".
+CREATE OR REPLACE FUNCTION orvel_values_fit(v bytea[], room integer, blanks boolean)
+    RETURNS boolean
+    LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+BEGIN
+    RETURN (SELECT coalesce(bool_and(x IS NOT NULL AND length(x) <= room), true)
+               AND coalesce(encode(string_agg(x, '\x41'::bytea), 'hex')
+                                ~ CASE WHEN blanks THEN '^(?:[2-9a-f][0-9a-f])*$'
+                                       ELSE '^(?:2[1-9a-f]|[3-9a-f][0-9a-f])*$' END, true)
+            FROM unnest(v) AS x);
+END
 $$;
 
-CREATE OR REPLACE FUNCTION orvel_check_values(v bytea[]) RETURNS void
+-- Refuses entries, given as one array for each field, that the register's files cannot hold.
+CREATE OR REPLACE FUNCTION orvel_check_values(model bytea[], color bytea[], number bytea[],
+                                              region bytea[], tex bytea[], surname bytea[],
+                                              name bytea[], adress bytea[]) RETURNS void
     LANGUAGE plpgsql IMMUTABLE AS $$
 BEGIN
-    IF NOT orvel_values_fit(v) THEN
+    IF NOT (cardinality(model) = ALL (ARRAY[cardinality(color), cardinality(number),
+                                            cardinality(region), cardinality(tex),
+                                            cardinality(surname), cardinality(name),
+                                            cardinality(adress)])
+            AND orvel_values_fit(model, 20, false) AND orvel_values_fit(color, 20, false)
+            AND orvel_values_fit(number, 10, false) AND orvel_values_fit(region, 10, false)
+            AND orvel_values_fit(tex, 10, false) AND orvel_values_fit(surname, 40, false)
+            AND orvel_values_fit(name, 40, false) AND orvel_values_fit(adress, 100, true)) THEN
         RAISE EXCEPTION 'the server refuses a value that the register''s files cannot hold (a control character, a blank outside the address, or too long)'
             USING ERRCODE = 'check_violation';
     END IF;
@@ -249,13 +263,12 @@ CREATE OR REPLACE FUNCTION orvel_log(c orvel_change) RETURNS bigint
 DECLARE
     previous bytea;
 BEGIN
-    UPDATE orvel_register SET last_seq = last_seq + 1 RETURNING last_seq, head_hash
-        INTO c.seq, previous;
+    SELECT r.last_seq + 1, r.head_hash INTO c.seq, previous FROM orvel_register r;
     c.made_by := session_user;
     c.made_at := clock_timestamp();
     c.hash := orvel_row_hash(previous, c);
     INSERT INTO orvel_change SELECT (c).*;
-    UPDATE orvel_register SET head_hash = c.hash;
+    UPDATE orvel_register SET last_seq = c.seq, head_hash = c.hash;
     RETURN c.seq;
 END
 $$;
@@ -280,7 +293,8 @@ CREATE OR REPLACE FUNCTION orvel_add(change uuid, model bytea, color bytea, numb
 DECLARE
     c orvel_change;
 BEGIN
-    PERFORM orvel_check_values(ARRAY[model, color, number, region, tex, surname, name, adress]);
+    PERFORM orvel_check_values(ARRAY[model], ARRAY[color], ARRAY[number], ARRAY[region],
+                               ARRAY[tex], ARRAY[surname], ARRAY[name], ARRAY[adress]);
     outcome := 'applied';
     seq := orvel_take_turn(change);
     IF seq IS NOT NULL THEN
@@ -311,7 +325,8 @@ DECLARE
     c orvel_change;
     replaced orvel_entry;
 BEGIN
-    PERFORM orvel_check_values(ARRAY[model, color, number, region, tex, surname, name, adress]);
+    PERFORM orvel_check_values(ARRAY[model], ARRAY[color], ARRAY[number], ARRAY[region],
+                               ARRAY[tex], ARRAY[surname], ARRAY[name], ARRAY[adress]);
     outcome := 'applied';
     seq := orvel_take_turn(change);
     IF seq IS NOT NULL THEN
@@ -382,7 +397,8 @@ DECLARE
     high bigint;
     place bigint;
 BEGIN
-    PERFORM orvel_check_values(ARRAY[model, color, number, region, tex, surname, name, adress]);
+    PERFORM orvel_check_values(ARRAY[model], ARRAY[color], ARRAY[number], ARRAY[region],
+                               ARRAY[tex], ARRAY[surname], ARRAY[name], ARRAY[adress]);
     outcome := 'applied';
     seq := orvel_take_turn(change);
     IF seq IS NOT NULL THEN
@@ -486,7 +502,7 @@ END
 $$;
 
 -- A folder's register copied into the empty register: orvel_upload_begin, then
--- orvel_upload_rows for each part of the entries (eight values each, in field order), all in
+-- orvel_upload_rows for each part of the entries (an array of values for each field), all in
 -- one transaction.
 CREATE OR REPLACE FUNCTION orvel_upload_begin(change uuid, OUT outcome text, OUT seq bigint)
     LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
@@ -509,7 +525,10 @@ BEGIN
 END
 $$;
 
-CREATE OR REPLACE FUNCTION orvel_upload_rows(change uuid, entries bytea[]) RETURNS void
+CREATE OR REPLACE FUNCTION orvel_upload_rows(change uuid, model bytea[], color bytea[],
+                                             number bytea[], region bytea[], tex bytea[],
+                                             surname bytea[], name bytea[], adress bytea[])
+    RETURNS void
     LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
     SET lock_timeout = '3s' AS $$
 DECLARE
@@ -521,14 +540,14 @@ BEGIN
         RAISE EXCEPTION 'an upload''s entries go with the upload begun in the same transaction'
             USING ERRCODE = 'object_not_in_prerequisite_state';
     END IF;
-    PERFORM orvel_check_values(entries);
-    start := (SELECT coalesce(max(position), 0) FROM orvel_entry);
+    PERFORM orvel_check_values(model, color, number, region, tex, surname, name, adress);
+    start := (SELECT coalesce(max(e.position), 0) FROM orvel_entry e);
     INSERT INTO orvel_entry (version, position, model, color, number, region, tex, surname, name,
                              adress)
-        SELECT orvel_new_number(), start + i * 65536, entries[i * 8 - 7], entries[i * 8 - 6],
-               entries[i * 8 - 5], entries[i * 8 - 4], entries[i * 8 - 3], entries[i * 8 - 2],
-               entries[i * 8 - 1], entries[i * 8]
-        FROM generate_series(1, coalesce(array_length(entries, 1), 0) / 8) AS i;
+        SELECT orvel_new_number(), start + u.i * 65536, u.model, u.color, u.number, u.region,
+               u.tex, u.surname, u.name, u.adress
+        FROM unnest($2, $3, $4, $5, $6, $7, $8, $9) WITH ORDINALITY
+            AS u(model, color, number, region, tex, surname, name, adress, i);
 END
 $$;
 
@@ -595,14 +614,17 @@ REVOKE ALL ON orvel_schema, orvel_register, orvel_entry, orvel_change, orvel_log
 GRANT SELECT ON orvel_schema, orvel_register, orvel_entry, orvel_change, orvel_log_policy
     TO orvel_reader, orvel_clerk;
 REVOKE ALL ON FUNCTION orvel_new_number(), orvel_hash_field(bytea),
-    orvel_row_hash(bytea, orvel_change), orvel_values_fit(bytea[]),
-    orvel_check_values(bytea[]), orvel_take_turn(uuid), orvel_log(orvel_change),
+    orvel_row_hash(bytea, orvel_change),
+    orvel_values_fit(bytea[], integer, boolean),
+    orvel_check_values(bytea[], bytea[], bytea[], bytea[], bytea[], bytea[], bytea[], bytea[]),
+    orvel_take_turn(uuid), orvel_log(orvel_change),
     orvel_renumber(), orvel_add(uuid, bytea, bytea, bytea, bytea, bytea, bytea, bytea, bytea),
     orvel_put(uuid, bigint, bigint, bytea, bytea, bytea, bytea, bytea, bytea, bytea, bytea),
     orvel_delete(uuid, bigint, bigint),
     orvel_insert(uuid, bigint, bigint, bytea, bytea, bytea, bytea, bytea, bytea, bytea, bytea),
     orvel_sort(uuid, integer), orvel_reorder(uuid, bytea), orvel_upload_begin(uuid),
-    orvel_upload_rows(uuid, bytea[]), orvel_change_seq(uuid), orvel_entry_history(bigint),
+    orvel_upload_rows(uuid, bytea[], bytea[], bytea[], bytea[], bytea[], bytea[], bytea[], bytea[]),
+    orvel_change_seq(uuid), orvel_entry_history(bigint),
     orvel_prune_log(), orvel_notify_change() FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION
     orvel_add(uuid, bytea, bytea, bytea, bytea, bytea, bytea, bytea, bytea),
@@ -610,9 +632,10 @@ GRANT EXECUTE ON FUNCTION
     orvel_delete(uuid, bigint, bigint),
     orvel_insert(uuid, bigint, bigint, bytea, bytea, bytea, bytea, bytea, bytea, bytea, bytea),
     orvel_sort(uuid, integer), orvel_reorder(uuid, bytea), orvel_upload_begin(uuid),
-    orvel_upload_rows(uuid, bytea[]) TO orvel_clerk;
+    orvel_upload_rows(uuid, bytea[], bytea[], bytea[], bytea[], bytea[], bytea[], bytea[], bytea[]) TO orvel_clerk;
 GRANT EXECUTE ON FUNCTION orvel_change_seq(uuid), orvel_entry_history(bigint),
-    orvel_hash_field(bytea), orvel_values_fit(bytea[]) TO orvel_reader, orvel_clerk;
+    orvel_hash_field(bytea), orvel_values_fit(bytea[], integer, boolean)
+    TO orvel_reader, orvel_clerk;
 
 -- No role but the owner makes objects here, temporary ones included, and every session gets
 -- timeouts: a lock waited for, a statement and a transaction left open end within bounds.

@@ -162,7 +162,8 @@ void TTestServer::AskSecretClerkForPassword() const {
 void TTestServer::Start() {
     Run("pg_ctl", {"-D", folder_ + "/data", "-l", folder_ + "/server.log", "-w", "-o",
                    "-c listen_addresses='' -c unix_socket_directories=" + folder_ +
-                       " -c fsync=off -c synchronous_commit=off -c full_page_writes=off",
+                       " -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+                       " -c max_connections=300",
                    "start"});
 }
 

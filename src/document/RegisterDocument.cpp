@@ -483,6 +483,13 @@ int TRegisterDocument::ServerSocket() const {
     return shared_ ? shared_->Socket() : -1;
 }
 
+std::vector<TEntryChange> TRegisterDocument::EntryHistory(std::int32_t index) {
+    if (!shared_ || !loaded_ || index < 0 || index >= shared_->Register().Count()) {
+        return {};
+    }
+    return shared_->History(index);
+}
+
 void TRegisterDocument::TakeServerNews() {
     if (!shared_ || !loaded_ || !shared_->Fetch()) {
         return;

@@ -114,6 +114,9 @@ public:
     // Brings in what other clients have changed since, telling the observer (the command's
     // change is none, the entries are whatever the server holds now). Only between commands.
     void TakeServerNews();
+    // Every change of the server's log that touched the entry at `index`, newest first; none
+    // for a folder's register, which keeps no log.
+    std::vector<TEntryChange> EntryHistory(std::int32_t index);
     // Copies a folder's register into the server's, which must be empty, then loads it.
     TOpenWork FolderReadWork(const std::string& folder) const;
     void Upload(const TOpenedRegister& folderRegister);

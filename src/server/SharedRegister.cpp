@@ -20,24 +20,20 @@ namespace {
 
 constexpr int kSchemaVersion = 2;
 
-// PostgreSQL's text form of a bytea[] of the entries' values from `first` to before `end`,
-// eight for each entry in field order.
-std::string ByteaArray(const Torvel& source, std::int32_t first, std::int32_t end) {
+// PostgreSQL's text form of a bytea[] of one field's values of the entries from `first` to
+// before `end`.
+std::string ByteaArray(const Torvel& source, int field, std::int32_t first, std::int32_t end) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string text = "{";
     for (std::int32_t i = first; i < end; ++i) {
-        for (const std::string_view value : source.Views(i)) {
-            if (text.size() > 1) {
-                text += ',';
-            }
-            text += "\"\\\\x";
-            for (const char c : value) {
-                const auto byte = static_cast<unsigned char>(c);
-                text += kHex[byte >> 4];
-                text += kHex[byte & 0xF];
-            }
-            text += '"';
+        text += i > first ? ",\"\\\\x" : "\"\\\\x";
+        const std::string_view value = source.Views(i)[static_cast<std::size_t>(field)];
+        for (const char c : value) {
+            const auto byte = static_cast<unsigned char>(c);
+            text += kHex[byte >> 4];
+            text += kHex[byte & 0xF];
         }
+        text += '"';
     }
     return text + "}";
 }
@@ -490,6 +486,42 @@ bool TSharedRegister::ApplyLogRow(const PGresult* log, int row) {
     }
 }
 
+std::vector<TEntryChange> TSharedRegister::History(std::int32_t index) {
+    EnsureConnected();
+    constexpr int kValues = 5;
+    constexpr int kHasBefore = kValues + kFieldCount;
+    const TPgResult log = connection_.Exec(
+        std::string("SELECT seq, convert_to(to_char(made_at, 'YYYY-MM-DD HH24:MI:SS'), 'UTF8'), "
+                    "convert_to(made_by::text, 'UTF8'), kind, coalesce(sort_key, 0), ") +
+            kValueColumns +
+            ", old_model IS NOT NULL, old_model, old_color, old_number, old_region, old_tex, "
+            "old_surname, old_name, old_adress FROM orvel_entry_history($1)",
+        TPgParams().Int(mirror_.IdAt(index)), true);
+    const auto valuesFrom = [&log](int row, int first) {
+        TChange::TValues values;
+        for (int i = 0; i < kFieldCount; ++i) {
+            values[static_cast<std::size_t>(i)] = CellBytes(log.get(), row, first + i);
+        }
+        return values;
+    };
+    std::vector<TEntryChange> changes;
+    for (int row = 0; row < PQntuples(log.get()); ++row) {
+        TEntryChange& change = changes.emplace_back();
+        change.seq = CellInt(log.get(), row, 0);
+        change.madeAt = CellBytes(log.get(), row, 1);
+        change.madeBy = CellBytes(log.get(), row, 2);
+        change.kind = static_cast<int>(CellInt(log.get(), row, 3));
+        change.sortKey = static_cast<std::int32_t>(CellInt(log.get(), row, 4));
+        if (PQgetisnull(log.get(), row, kValues) == 0) {
+            change.after = valuesFrom(row, kValues);
+        }
+        if (CellBytes(log.get(), row, kHasBefore) == std::string_view("\1", 1)) {
+            change.before = valuesFrom(row, kHasBefore + 1);
+        }
+    }
+    return changes;
+}
+
 bool TSharedRegister::CanChange() {
     EnsureConnected();
     const TPgResult rights = connection_.Exec(
@@ -514,8 +546,13 @@ void TSharedRegister::Upload(const Torvel& source) {
         connection_.Exec("SELECT orvel_upload_begin($1)", TPgParams().Text(changeId));
         for (std::int32_t first = 0; first < source.Count(); first += kEntriesACall) {
             const std::int32_t end = std::min(source.Count(), first + kEntriesACall);
-            connection_.Exec("SELECT orvel_upload_rows($1, $2)",
-                             TPgParams().Text(changeId).Text(ByteaArray(source, first, end)));
+            TPgParams params;
+            params.Text(changeId);
+            for (int field = 0; field < kFieldCount; ++field) {
+                params.Text(ByteaArray(source, field, first, end));
+            }
+            connection_.Exec("SELECT orvel_upload_rows($1, $2, $3, $4, $5, $6, $7, $8, $9)",
+                             params);
         }
         connection_.Exec("COMMIT");
     } catch (...) {

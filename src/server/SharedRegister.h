@@ -64,6 +64,21 @@ struct TSharedRows {
     std::string lastSeenId;  // that change's id; none before the first
 };
 
+// One change of the log that touched an entry, as "История записи" shows it.
+struct TEntryChange {
+    std::int64_t seq = 0;
+    // The server's time of the change, "YYYY-MM-DD HH:MM:SS" in the server's time zone.
+    std::string madeAt;
+    // The login of the session that made it, in UTF-8.
+    std::string madeBy;
+    // The log's kind: TChangeKind's number (an Edit is logged as a Put), or kUploadKind.
+    int kind = 0;
+    std::int32_t sortKey = 0;
+    // The entry's values before and after the change, where it had or kept them.
+    std::optional<TChange::TValues> before;
+    std::optional<TChange::TValues> after;
+};
+
 class TSharedRegister {
 public:
     // The copy here is kept in `registry`, which must outlive this object, or in one of its
@@ -90,6 +105,10 @@ public:
     // the one whose changes the copy here holds (a standby promoted behind it, another
     // cluster), and loaded the register anew from it.
     bool TakeServerSwitched() { return std::exchange(switched_, false); }
+
+    // Every change of the server's log that touched the entry at `index` here, newest first:
+    // its own, and the orders of the whole register made while it was there.
+    std::vector<TEntryChange> History(std::int32_t index);
 
     // False for a user whose role may only read (orvel_reader).
     bool CanChange();

@@ -40,6 +40,7 @@
 #include "ui/ExportCommands.h"
 #include "ui/ExportTexts.h"
 #include "ui/FindBar.h"
+#include "ui/HistoryWindow.h"
 #include "ui/ProgressBox.h"
 #include "ui/RecentFolders.h"
 #include "ui/RecordNumber.h"
@@ -72,6 +73,8 @@ const QString kFolderGone = QStringLiteral("Папка не найдена:\n%1\
 const QString kFolderUnavailable = QStringLiteral("Папка недоступна");
 const QString kNoRecentFolders = QStringLiteral("Список пуст");
 const QString kNoBackups = QStringLiteral("Резервных копий файла данных нет.");
+const QString kChooseEntryForHistory =
+    QStringLiteral("Выберите в таблице запись, историю которой нужно показать.");
 const QString kRestoreCaption = QStringLiteral("Восстановить из копии");
 const QString kRestorePrompt = QStringLiteral("Копия файла данных baza.txt:");
 const QString kBackupItem = QStringLiteral("%1 %2 — записей: %3");
@@ -185,6 +188,7 @@ void TMainWindow::ConnectCommands() {
         {layout_.plateRepeatsAction, &TMainWindow::ActionPlateRepeatsExecute},
         {layout_.undoAction, &TMainWindow::ActionUndoExecute},
         {layout_.redoAction, &TMainWindow::ActionRedoExecute},
+        {layout_.historyAction, &TMainWindow::ActionHistoryExecute},
         {layout_.exitItem, &TMainWindow::ExitClick},
         {layout_.openFolderAction, &TMainWindow::ActionOpenFolderExecute},
         {layout_.restoreAction, &TMainWindow::ActionRestoreBackupExecute},
@@ -195,11 +199,11 @@ void TMainWindow::ConnectCommands() {
         {layout_.narrowerAction, &TMainWindow::ActionNarrowerColumnExecute},
         {layout_.originalViewAction, &TMainWindow::ActionOriginalViewExecute}};
     // Print and export work on what the table shows, the bar's result included.
-    const QAction* const keepFind[] = {layout_.saveAction,         layout_.findAction,
-                                       layout_.printAction,        layout_.exportPdfAction,
-                                       layout_.exportAction,       layout_.exitItem,
-                                       layout_.copyToFolderAction, layout_.widerAction,
-                                       layout_.narrowerAction,     layout_.originalViewAction};
+    const QAction* const keepFind[] = {
+        layout_.saveAction,         layout_.findAction,   layout_.printAction,
+        layout_.exportPdfAction,    layout_.exportAction, layout_.exitItem,
+        layout_.copyToFolderAction, layout_.widerAction,  layout_.narrowerAction,
+        layout_.originalViewAction, layout_.historyAction};
     for (const auto& [action, handler] : commands) {
         const bool closesFind =
             std::find(std::begin(keepFind), std::end(keepFind), action) == std::end(keepFind);
@@ -309,6 +313,8 @@ void TMainWindow::EnableLoadedCommands() {
     layout_.restoreAction->setEnabled(!onServer);
     layout_.copyToFolderAction->setEnabled(onServer);
     layout_.uploadAction->setEnabled(onServer && mayChange);
+    layout_.historyAction->setEnabled(onServer);
+    layout_.ShowHistoryHint(onServer);
 }
 
 // The table keeps showing the current register while the new one is read, and is cleared
@@ -547,13 +553,32 @@ void TMainWindow::ShowNothingLoaded() {
     for (QAction* action : layout_.commands->actions()) {
         action->setEnabled(action == layout_.openAction);
     }
-    for (QAction* action : {layout_.restoreAction, layout_.copyToFolderAction}) {
+    for (QAction* action :
+         {layout_.restoreAction, layout_.copyToFolderAction, layout_.historyAction}) {
         action->setEnabled(false);
     }
+    layout_.ShowHistoryHint(document_.OnServer());
     layout_.panels[0]->setText(kNotLoaded);
     ShowCount();
     ShowCaption();
     ShowUndoState();
+}
+
+// The history of the entry in the table's current row, in a window of its own; focus goes back
+// where it was when it closes.
+void TMainWindow::ActionHistoryExecute() {
+    const std::int32_t entry = layout_.model->EntryOfRow(layout_.table->currentIndex().row());
+    if (entry < 0) {
+        dialogs_.Notify(TBoxKind::Plain, kChooseEntryForHistory);
+        return;
+    }
+    auto* window = new THistoryWindow(entry + 1, document_.EntryHistory(entry), dialogs_, this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    const QPointer<QWidget> before = QApplication::focusWidget();
+    connect(window, &QDialog::finished, this, [this, before] {
+        (before ? before.data() : static_cast<QWidget*>(layout_.table))->setFocus();
+    });
+    window->open();
 }
 
 void TMainWindow::ShowCaption() {

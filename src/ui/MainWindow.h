@@ -104,6 +104,7 @@ private:
     void ActionPlateRepeatsExecute();
     void ActionUndoExecute();
     void ActionRedoExecute();
+    void ActionHistoryExecute();
     void ShowUndoState();
     void ShowCurrentEntry(std::int32_t entry, int column);
     void ShowServerEntries();

@@ -28,6 +28,10 @@
 namespace {
 
 constexpr QSize kClientSize{648, 376};
+const QString kHistoryHint = QStringLiteral(
+    "Все изменения текущей записи по журналу сервера: когда, кто, что было и что стало");
+const QString kHistoryFolderHint = QStringLiteral(
+    "Только для общего регистра на сервере: регистр в папке не ведёт журнала изменений");
 constexpr QRect kDocumentArea{0, 0, 648, 356};
 constexpr QRect kButtonPanelRect{4, 4, 266, 34};
 // The table ends where the status bar begins, so that its horizontal scroll bar shows whole.
@@ -211,6 +215,8 @@ void TMainWindowLayout::CreateMenus(QMainWindow& window) {
     recordsMenu->addActions({addAction, editAction, deleteAction, showAction, showAllAction});
     CreateUndoActions(window);
     recordsMenu->addActions({undoAction, redoAction});
+    CreateHistoryAction(window);
+    recordsMenu->addAction(historyAction);
 
     runMenu = AddMenu(menuBar, QStringLiteral("N3"), QStringLiteral("&Выполнить"));
     runMenu->addActions({searchAction, sortAction, findAction, plateRepeatsAction});
@@ -303,6 +309,25 @@ void TMainWindowLayout::CreateViewActions(QMainWindow& window) {
         (*action)->setShortcutVisibleInContextMenu(true);
         window.addAction(*action);
     }
+}
+
+// Disabled, with the reason as its hint, until a shared register is loaded.
+void TMainWindowLayout::CreateHistoryAction(QMainWindow& window) {
+    historyAction = new QAction(BlankPicture(), QStringLiteral("История &записи"), &window);
+    historyAction->setObjectName(QStringLiteral("ActionHistory"));
+    historyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));
+    historyAction->setShortcutContext(Qt::WindowShortcut);
+    historyAction->setShortcutVisibleInContextMenu(true);
+    historyAction->setEnabled(false);
+    window.addAction(historyAction);
+    ShowHistoryHint(false);
+}
+
+void TMainWindowLayout::ShowHistoryHint(bool onServer) {
+    const QString hint = onServer ? kHistoryHint : kHistoryFolderHint;
+    historyAction->setToolTip(hint);
+    historyAction->setStatusTip(hint);
+    historyAction->setWhatsThis(hint);
 }
 
 void TMainWindowLayout::CreateButtonPanel(QWidget* area) {

@@ -55,6 +55,8 @@ struct TMainWindowLayout {
     // Undo and Redo: in the menu "Учет" only, outside the nine commands of the toolbar.
     QAction* undoAction = nullptr;  // ActionUndo
     QAction* redoAction = nullptr;  // ActionRedo
+    // "История записи": in the menu "Учет" only; a shared register's alone.
+    QAction* historyAction = nullptr;  // ActionHistory
 
     TMenuIconStyle* menuStyle = nullptr;
     QMenuBar* menuBar = nullptr;            // MainMenu1
@@ -86,12 +88,15 @@ struct TMainWindowLayout {
 
     // Writes the note panel; an empty note leaves the panel as laid out.
     void ShowNote(const QString& note);
+    // The history command's hint: what it shows, or why a folder's register has none.
+    void ShowHistoryHint(bool onServer);
 
     // The window's size as laid out: the client area and the menu bar above it.
     QSize LaidOutSize() const;
 
 private:
     void CreateActions(QMainWindow& window);
+    void CreateHistoryAction(QMainWindow& window);
     QAction* CreateAction(QMainWindow& window, const QString& name, const QString& caption,
                           const QString& hint, const QKeySequence& key, const QString& picture);
     void CreateExportActions(QMainWindow& window);

@@ -395,6 +395,7 @@ void TestMainWindow::layoutMatchesTheWindowTables() {
                                  QStringLiteral("Показать все"),
                                  QStringLiteral("Отменить"),
                                  QStringLiteral("Повторить"),
+                                 QStringLiteral("История записи"),
                                  QStringLiteral("поиск"),
                                  QStringLiteral("Сортировка"),
                                  QStringLiteral("Найти"),

@@ -6,6 +6,9 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <map>
@@ -21,6 +24,8 @@
 #include "tools/TestServer.h"
 #include "ui/CurtableModel.h"
 #include "ui/DialogQuestions.h"
+#include "ui/HistoryModel.h"
+#include "ui/HistoryWindow.h"
 #include "ui/MainWindow.h"
 
 namespace {
@@ -74,6 +79,9 @@ private slots:
     void aClosedConnectionIsMadeAnewAtOnce();
     void aLostServerIsNotedAndTheWindowFollowsAgainOnceItIsBack();
     void anotherServerHistoryIsLoadedAnewAndNoted();
+    void theHistoryOfTheCurrentEntryNamesEachClerk();
+    void aFolderRegisterHasNoHistoryAndSaysWhy();
+    void theHistorysCsvQuotesAsTheExportDoes();
 
 private:
     std::string Connection(const char* user = TTestServer::kClerk) const {
@@ -289,6 +297,105 @@ void SharedTest::aLostServerIsNotedAndTheWindowFollowsAgainOnceItIsBack() {
     QTRY_COMPARE_WITH_TIMEOUT(first->Table().rowCount(), 2, 5000);
     QCOMPARE(first->window.PanelText(2), QString());
     QVERIFY(first->dialogs.Boxes().empty());
+}
+
+void SharedTest::theHistoryOfTheCurrentEntryNamesEachClerk() {
+    const auto first = OpenedClerk();
+    const auto second = OpenedClerk(TTestServer::kReader);
+    first->document.Apply(TChange::Add({"vaz", "b", "c", "d", "e", "f", "g", "h"}));
+    first->document.Apply(TChange::Add({"gaz", "b", "c", "d", "e", "f", "g", "h"}));
+    first->document.Apply(TChange::Edit(0, {"zil", "b", "c", "d", "e", "f", "g", "h"}));
+    first->document.Undo();
+    QTRY_COMPARE_WITH_TIMEOUT(second->Table().rowCount(), 3, 1000);
+
+    QAction* history = second->Command(u"ActionHistory");
+    QVERIFY(history->isEnabled());
+    QCOMPARE(history->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+H")));
+    QTableView* table = second->window.findChild<QTableView*>(QStringLiteral("Curtable"));
+    second->window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&second->window));
+    table->setFocus();
+    table->setCurrentIndex(second->Table().index(1, 2));
+    history->trigger();
+    auto* window = second->window.findChild<THistoryWindow*>();
+    QVERIFY(window != nullptr);
+    QCOMPARE(window->windowTitle(), QStringLiteral("История записи 1"));
+    const THistoryModel& model = window->Model();
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+             QStringLiteral("Когда"));
+    const QString clerk = QString::fromLatin1(TTestServer::kClerk);
+    const QString expected[][4] = {
+        {clerk, QStringLiteral("Изменена"), QStringLiteral("ZIL B C d e F G H"),
+         QStringLiteral("VAZ B C d e F G H")},
+        {clerk, QStringLiteral("Изменена"), QStringLiteral("VAZ B C d e F G H"),
+         QStringLiteral("ZIL B C d e F G H")},
+        {clerk, QStringLiteral("Добавлена"), QString(), QStringLiteral("VAZ B C d e F G H")}};
+    for (int row = 0; row < 3; ++row) {
+        QCOMPARE(model.Text(row, THistoryModel::Who), expected[row][0]);
+        QCOMPARE(model.Text(row, THistoryModel::What), expected[row][1]);
+        QCOMPARE(model.Text(row, THistoryModel::Before), expected[row][2]);
+        QCOMPARE(model.Text(row, THistoryModel::After), expected[row][3]);
+        QCOMPARE(model.Text(row, THistoryModel::When).size(), 19);
+    }
+    QVERIFY(!window->Table()->accessibleName().isEmpty());
+    // Exported byte for byte as the register's CSV export, and printed.
+    QTemporaryDir folder;
+    const QString csvPath = folder.filePath(QStringLiteral("history.csv"));
+    second->dialogs.QueueFileChoice({.path = csvPath, .kind = 0});
+    window->findChild<QPushButton*>(QStringLiteral("HistoryExport"))->click();
+    QFile csv(csvPath);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    QByteArray expectedCsv =
+        "\xEF\xBB\xBF" + QStringLiteral("Когда;Кто;Изменение;Было;Стало\r\n").toUtf8();
+    for (int row = 0; row < 3; ++row) {
+        expectedCsv += (model.Text(row, THistoryModel::When) + u';' + expected[row][0] + u';' +
+                        expected[row][1] + u';' + expected[row][2] + u';' + expected[row][3] +
+                        QStringLiteral("\r\n"))
+                           .toUtf8();
+    }
+    QCOMPARE(csv.readAll(), expectedCsv);
+    const QString pdfPath = folder.filePath(QStringLiteral("history.pdf"));
+    second->dialogs.QueuePrinterFile(pdfPath);
+    window->findChild<QPushButton*>(QStringLiteral("HistoryPrint"))->click();
+    QFile pdf(pdfPath);
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.readAll().startsWith("%PDF"));
+    auto* close = window->findChild<QPushButton*>(QStringLiteral("HistoryClose"));
+    QVERIFY(close != nullptr);
+    QCOMPARE(close->accessibleName(), QStringLiteral("Закрыть"));
+    // Escape closes it; the focus is where it was.
+    QTRY_VERIFY(window->isActiveWindow());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(second->window.findChild<THistoryWindow*>() == nullptr);
+    QTRY_COMPARE(second->window.focusWidget(), table);
+    QCOMPARE(second->dialogs.Unexpected(), 0);
+}
+
+void SharedTest::aFolderRegisterHasNoHistoryAndSaysWhy() {
+    TClerkWindow folder;
+    QAction* history = folder.Command(u"ActionHistory");
+    QVERIFY(!history->isEnabled());
+    QVERIFY(history->toolTip().startsWith(QStringLiteral("Только для общего регистра")));
+    QCOMPARE(history->statusTip(), history->toolTip());
+    const auto clerk = OpenedClerk();
+    QVERIFY(clerk->Command(u"ActionHistory")->isEnabled());
+    QVERIFY(
+        clerk->Command(u"ActionHistory")->toolTip().startsWith(QStringLiteral("Все изменения")));
+}
+
+void SharedTest::theHistorysCsvQuotesAsTheExportDoes() {
+    TEntryChange change;
+    change.madeAt = "2027-01-03 10:00:00";
+    change.madeBy = "o\"brien";
+    change.kind = static_cast<int>(TChangeKind::Add);
+    change.after = TChange::TValues{"A", "B", "C", "D", "E", "F", "G", "ul. 1; kv. 2"};
+    const THistoryModel model({change});
+    QCOMPARE(model.Csv(), QByteArray("\xEF\xBB\xBF") +
+                              QStringLiteral("Когда;Кто;Изменение;Было;Стало\r\n2027-01-03 "
+                                             "10:00:00;\"o\"\"brien\";Добавлена;;\"A B C D E F G "
+                                             "ul. 1; kv. 2\"\r\n")
+                                  .toUtf8());
 }
 
 QTEST_MAIN(SharedTest)
