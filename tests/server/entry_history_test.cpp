@@ -11,7 +11,8 @@ class EntryHistory : public TSharedRegisterTest {};
 
 TEST_F(EntryHistory, EveryChangeOfTheEntryNewestFirstWithItsClerk) {
     const auto clerk = Client();
-    TSharedRegister other(ConnInfo(TServerFixture::kSecretClerk), TTestServer::kSecretPassword);
+    TSharedRegister other(ConnInfo(TServerFixture::kSecretClerk),
+                          TSecret(std::string(TTestServer::kSecretPassword)));
     other.Load();
     const TChange::TValues added = Values("Bmw", "Иванов");
     const TChange::TValues edited = Values("Gaz", "Петров");
