@@ -92,7 +92,6 @@ TPreviewKeys::TPreviewKeys(QPrintPreviewDialog& box, QPrintPreviewWidget& pages)
         MakeButtonsTabStops(*bar);
     }
     NameFields(box);
-    pages_.setFocusPolicy(Qt::StrongFocus);
     for (QWidget* view : pages_.findChildren<QWidget*>()) {
         view->installEventFilter(this);
     }
