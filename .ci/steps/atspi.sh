@@ -3,7 +3,7 @@
 # with its own accessibility bus, in a throwaway folder holding the sample register, and
 # reads through AT-SPI, as Orca does, the names of the table's column headers, the silent
 # empty status panel and the notification that speaks the commands' confirmations; then, by
-# keys, what the find bar says of its result and what its choice boxes tell as they change.
+# keys, what the find bar says of its result and what the choice boxes tell as they change.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -87,8 +87,8 @@ sys.exit(1 if failures else 0)
 PY
 
 if [ "$status" -eq 0 ]; then
-    echo "-- the find bar by keys: its spoken count, and its two choice boxes"
-    timeout 120 /usr/bin/python3 .ci/steps/atspi_findbar.py "$orvel_pid" || status=$?
+    echo "-- by keys: the find bar's spoken count, its two choice boxes, the list of copies"
+    timeout 120 /usr/bin/python3 .ci/steps/atspi_keys.py "$orvel_pid" || status=$?
 fi
 
 if [ "$status" -ne 0 ]; then

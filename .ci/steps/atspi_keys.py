@@ -1,7 +1,8 @@
-"""The find bar as a screen reader hears it, through AT-SPI: keys go to the program through
-the X server (xdotool), the events come as Orca gets them. Opens the register, types into
-the find bar, waits for the spoken count, walks the two choice boxes by Down and closes the
-bar by Escape."""
+"""The find bar and the choice boxes as a screen reader hears them, through AT-SPI: keys go
+to the program through the X server (xdotool), the events come as Orca gets them. Opens the
+register, types into the find bar, waits for the spoken count, walks its two choice boxes by
+Down and closes the bar by Escape; then saves twice and walks the list of copies in
+"Восстановить из копии…"."""
 import subprocess
 import sys
 import time
@@ -127,6 +128,38 @@ for tabs, box, first, second in ((1, 0, "Модель", "Цвет"), (1, 1, "Н�
 key("Escape")
 events = wait_for(spoken("Показаны все записи: 30"))
 expect("Escape closing the find bar", events, spoken("Показаны все записи: 30"))
+
+# Two Saves, each after a Delete, leave two copies to choose from.
+for _ in range(2):
+    key("ctrl+d")
+    time.sleep(1)
+    type_text("1")
+    key("Return")
+    time.sleep(1)
+    key("Return")
+    time.sleep(1)
+    key("ctrl+s")
+    time.sleep(1)
+key("F10", "Cyrillic_ka")
+prompt = "Копия файла данных baza.txt:"
+expect("the restore box's list focused", wait_for(focused(pyatspi.ROLE_COMBO_BOX, prompt)),
+       focused(pyatspi.ROLE_COMBO_BOX, prompt))
+copies = [b for b in pyatspi.findAllDescendants(app, lambda a: a.getRole() == pyatspi.ROLE_COMBO_BOX)
+          if b.name == prompt]
+if len(copies) != 1:
+    failures.append(f"{len(copies)} lists of copies named {prompt!r}")
+else:
+    first = combo_value(copies[0])
+    print("the list of copies:", prompt, first)
+    if not first.endswith("— записей: 29"):
+        failures.append(f"the newest copy reads {first!r}")
+    key("Down")
+    older = lambda h: h[0] == "focus" and h[1] == pyatspi.ROLE_LIST_ITEM and h[2].endswith(
+        "— записей: 30")
+    expect("the list of copies: Down to the older copy", wait_for(older), older)
+    if not combo_value(copies[0]).endswith("— записей: 30"):
+        failures.append(f"the list of copies reads {combo_value(copies[0])!r} after Down")
+key("Escape")
 
 for failure in failures:
     print("FAIL:", failure)
