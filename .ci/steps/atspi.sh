@@ -2,11 +2,16 @@
 # CI: what a screen reader hears. Starts the program under Xvfb, on a private session bus
 # with its own accessibility bus, in a throwaway folder holding the sample register, and
 # reads through AT-SPI, as Orca does, the names of the table's column headers, the silent
-# empty status panel and the notification that speaks the commands' confirmations.
+# empty status panel and the notification that speaks the commands' confirmations; then, by
+# keys, what the find bar says of its result and what the choice boxes tell as they change.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 source scripts/private-desktop.sh
+
+echo "-- a window manager, which gives the keyboard to the window that opens"
+start openbox --sm-disable
+sleep 1
 
 echo "-- the program, with the sample register"
 start_program "$program"
@@ -81,8 +86,13 @@ for failure in failures:
 sys.exit(1 if failures else 0)
 PY
 
+if [ "$status" -eq 0 ]; then
+    echo "-- by keys: the find bar's spoken count, its two choice boxes, the list of copies"
+    timeout 120 /usr/bin/python3 .ci/steps/atspi_keys.py "$orvel_pid" || status=$?
+fi
+
 if [ "$status" -ne 0 ]; then
-    [ "$status" -eq 124 ] && echo "FAIL: reading the table through AT-SPI took over 60 seconds"
+    [ "$status" -eq 124 ] && echo "FAIL: a check through AT-SPI took too long"
     kill -0 "$orvel_pid" 2>/dev/null || echo "FAIL: the program is no longer running"
     for log in orvel atspi dbus xvfb; do
         [ -s "$work/$log.log" ] && { echo "--- $log.log"; tail -n 20 "$work/$log.log"; }

@@ -94,11 +94,10 @@ TChoiceBox::TChoiceBox(QWidget* parent) : QComboBox(parent) {
     connect(this, &QComboBox::currentIndexChanged, this, &TChoiceBox::TellChoice);
 }
 
-// A screen reader follows the item that takes the focus, as when the list is open; the box
-// keeps the keyboard. The open list tells of its items itself.
+// The combo box reports the new value itself, which a screen reader does not read out; it
+// follows the item that takes the focus, as when the list is open. The box keeps the
+// keyboard. The open list tells of its items itself.
 void TChoiceBox::TellChoice() {
-    QAccessibleValueChangeEvent changed(this, currentText());
-    QAccessible::updateAccessibility(&changed);
     if (!hasFocus() || view()->isVisible() || currentIndex() < 0) {
         return;
     }

@@ -49,7 +49,7 @@ public:
     virtual bool ChoosePrinter(QPrinter& printer) = 0;
 
     // The print preview of the pages `paint` draws; it prints them when the user asks and
-    // then returns true.
+    // then returns true, and false when it closed without printing.
     virtual bool PreviewPrint(QPrinter& printer, const std::function<void(QPrinter&)>& paint) = 0;
     // The system's folder dialog, starting in `start`; empty when cancelled.
     virtual QString ChooseFolder(const QString& caption, const QString& start) = 0;

@@ -7,6 +7,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPaintEngine>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -15,6 +16,7 @@
 
 #include "ui/AppTitle.h"
 #include "ui/ChoiceDialog.h"
+#include "ui/PreviewKeys.h"
 #include "ui/ServerBox.h"
 
 namespace {
@@ -161,9 +163,18 @@ bool TRealDialogs::ChoosePrinter(QPrinter& printer) {
 
 bool TRealDialogs::PreviewPrint(QPrinter& printer, const std::function<void(QPrinter&)>& paint) {
     QPrintPreviewDialog box(&printer, QApplication::activeWindow());
+    // The box closes as accepted also when its file box was cancelled and nothing printed;
+    // the pages it shows are painted on a picture, the pages printed on the printer itself.
+    bool printed = false;
     QObject::connect(&box, &QPrintPreviewDialog::paintRequested, &box,
-                     [&paint](QPrinter* device) { paint(*device); });
-    return box.exec() == QDialog::Accepted;
+                     [&paint, &printed](QPrinter* device) {
+                         const QPaintEngine* engine = device->paintEngine();
+                         printed = printed || (engine && engine->type() != QPaintEngine::Picture);
+                         paint(*device);
+                     });
+    TPreviewKeys::InstallOn(box);
+    box.exec();
+    return printed;
 }
 
 QString TRealDialogs::ChooseFolder(const QString& caption, const QString& start) {

@@ -3,18 +3,27 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QGraphicsView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 #include <functional>
 
 #include "document/RegisterDocument.h"
+#include "support/AccessibleControls.h"
 #include "support/Documents.h"
 #include "support/Find.h"
 #include "ui/AppTitle.h"
@@ -111,6 +120,8 @@ private slots:
     void serverBoxGivesTheAddressTyped();
     void serverBoxAsksForEncryption();
     void passwordBoxShowsNoCharacterTyped();
+    void previewIsUsedByKeysAndHeard();
+    void previewPrintsByEnterOnThePages();
 
 private:
     TRealDialogs dialogs_;
@@ -439,6 +450,82 @@ void TestRealDialogs::passwordBoxShowsNoCharacterTyped() {
     QCOMPARE(dialogs_.AskPassword(u"Пароль:"_qs), u"secret 1"_qs);
     AnswerWhenShown<QInputDialog>([](QInputDialog* box) { QTest::keyClick(box, Qt::Key_Escape); });
     QCOMPARE(dialogs_.AskPassword(u"Пароль:"_qs), QString());
+}
+
+namespace {
+
+// Two pages with a line each.
+void PaintTwoPages(QPrinter& device) {
+    QPainter painter(&device);
+    painter.drawText(100, 100, u"Стр. 1"_qs);
+    device.newPage();
+    painter.drawText(100, 100, u"Стр. 2"_qs);
+}
+
+QWidget* PagesView(QPrintPreviewDialog* box) {
+    return box->findChild<QPrintPreviewWidget*>()->findChild<QGraphicsView*>();
+}
+
+}  // namespace
+
+// Every button of the toolbar is a Tab stop that tells its key, every control is named, the
+// pages turn by keys and say which is shown; closed by Escape, nothing is printed.
+void TestRealDialogs::previewIsUsedByKeysAndHeard() {
+    QPrinter printer(QPrinter::HighResolution);
+    AnswerWhenShown<QPrintPreviewDialog>([](QPrintPreviewDialog* box) {
+        const QList<QToolButton*> buttons =
+            box->findChild<QToolBar*>()->findChildren<QToolButton*>();
+        QVERIFY(buttons.size() > 10);
+        QStringList keys;
+        for (QToolButton* button : buttons) {
+            if (!button->defaultAction()) {
+                continue;  // the toolbar's own button for what does not fit
+            }
+            QCOMPARE(button->focusPolicy(), Qt::TabFocus);
+            if (!button->accessibleDescription().isEmpty()) {
+                keys << button->defaultAction()->text() + u' ' + button->accessibleDescription();
+            }
+        }
+        QCOMPARE(keys, (QStringList{u"First page Ctrl+Home"_qs, u"Previous page PgUp"_qs,
+                                    u"Next page PgDown"_qs, u"Last page Ctrl+End"_qs,
+                                    u"Print Ctrl+P"_qs}));
+        const QStringList missed = UnheardControls(box);
+        QVERIFY2(missed.isEmpty(), qPrintable(missed.join(u"; "_qs)));
+        QWidget* pages = PagesView(box);
+        QCOMPARE(pages->accessibleName(), u"Страница 1 из 2"_qs);
+        pages->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(pages, Qt::Key_PageDown);
+        QTRY_COMPARE(pages->accessibleName(), u"Страница 2 из 2"_qs);
+        QTest::keyClick(pages, Qt::Key_PageUp);
+        QTRY_COMPARE(pages->accessibleName(), u"Страница 1 из 2"_qs);
+        QTest::keyClick(pages, Qt::Key_Escape);
+    });
+    QVERIFY(!dialogs_.PreviewPrint(printer, PaintTwoPages));
+}
+
+// Enter on the pages prints, here into a PDF file, once the print box is answered; that box
+// cancelled, the preview stays and nothing is printed.
+void TestRealDialogs::previewPrintsByEnterOnThePages() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"printed.pdf"_qs);
+    for (const bool answered : {false, true}) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        AnswerWhenShown<QPrintPreviewDialog>([answered](QPrintPreviewDialog* box) {
+            AnswerWhenShown<QPrintDialog>([answered](QPrintDialog* print) {
+                QMetaObject::invokeMethod(print, answered ? "accept" : "reject");
+            });
+            PagesView(box)->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(PagesView(box), Qt::Key_Return);
+            if (!answered) {
+                QVERIFY(box->isVisible());
+                QTest::keyClick(PagesView(box), Qt::Key_Escape);
+            }
+        });
+        QCOMPARE(dialogs_.PreviewPrint(printer, PaintTwoPages), answered);
+        QCOMPARE(QFile::exists(file), answered);
+    }
 }
 
 QTEST_MAIN(TestRealDialogs)

@@ -34,6 +34,11 @@ std::optional<QList<QAccessible::Role>> ExpectedRoles(const QWidget* w) {
     if (qobject_cast<const QRadioButton*>(w)) {
         return QList<R>{R::RadioButton};
     }
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w);
+        button && button->isCheckable() &&
+        (qobject_cast<const QPushButton*>(w) || qobject_cast<const QToolButton*>(w))) {
+        return QList<R>{R::CheckBox};  // a toggle: pressed or not
+    }
     if (qobject_cast<const QPushButton*>(w) || qobject_cast<const QToolButton*>(w)) {
         return QList<R>{R::Button, R::ButtonMenu, R::ButtonDropDown};
     }
@@ -77,7 +82,9 @@ QStringList WhatIsMissed(const QWidget* w) {
     if (face && roles && !roles->contains(face->role())) {
         missed << control + QStringLiteral(": role %1").arg(face->role());
     }
-    if (qobject_cast<const QComboBox*>(w) && !qobject_cast<const TChoiceBox*>(w)) {
+    // An editable one is read by its field.
+    if (const auto* box = qobject_cast<const QComboBox*>(w);
+        box && !box->isEditable() && !qobject_cast<const TChoiceBox*>(w)) {
         missed << control + QStringLiteral(": a combo box that does not tell its choice");
     }
     if (qobject_cast<const QAbstractButton*>(w) && !w->isEnabled() &&
