@@ -3,16 +3,19 @@
 // System calls that end the process by SIGKILL at the call number a test names, counting
 // every call from the moment they are put in place, as a kill at that moment would; and that
 // can play a file system without second names (link fails with EPERM) or without the swap of
-// two names (EINVAL), as FAT and most FUSE file systems are. For a child process of a test.
+// two names (EINVAL), as FAT and most FUSE file systems are. For a session in a process of
+// its own, which a test starts and waits for.
 
 #include <signal.h>
+#include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <functional>
+#include <string>
+#include <vector>
 
 #include "files/SysCalls.h"
 
@@ -76,25 +79,23 @@ private:
     TFileSystem fileSystem_;
 };
 
-// How the child's work ended.
+// How the child's session ended.
 enum class TChildEnd { Killed, Completed, Failed };
 
-// Runs `work` in a child process with the calls above in place, killed at call `killAt`.
-inline TChildEnd RunKilledAt(long killAt, TKillingCalls::TFileSystem fileSystem,
-                             const std::function<void()>& work) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        try {
-            TKillingCalls calls(killAt, fileSystem);
-            TSysCallsOverride override(calls);
-            work();
-        } catch (...) {
-            ::_exit(3);
-        }
-        ::_exit(0);
+// Runs the program with its arguments in a process of its own, in the working folder.
+inline TChildEnd RunKilledSession(const std::string& program,
+                                  const std::vector<std::string>& arguments) {
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+        return TChildEnd::Failed;
     }
     int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child) {
+    if (::waitpid(child, &status, 0) != child) {
         return TChildEnd::Failed;
     }
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {

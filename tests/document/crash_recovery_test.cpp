@@ -1,7 +1,7 @@
 // What a crash, a kill or a failing call leaves of a register, and what the next Open gives
 // back: a restored copy with the changes after it, the readable part of a damaged journal, the
 // replaced "baza.txt" of a Save, and the protection the user is told of. Kills come through
-// the system-call seam, in a child process, at every call in turn.
+// the system-call seam, in a session of its own (kill_session), at every call in turn.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -10,8 +10,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,9 +46,6 @@ public:
     bool RestoreChanges(const TRestoreOffer& offer) override {
         offers.push_back(offer);
         Asked("restore " + std::to_string(offer.changes));
-        if (onRestore) {
-            onRestore();
-        }
         return restore;
     }
     void JournalSetAside(const TJournalSetAside& notice) override {
@@ -62,7 +57,6 @@ public:
     void ChangedElsewhere(std::optional<std::int32_t>) override { Asked("elsewhere"); }
 
     bool restore = true;
-    std::function<void()> onRestore;
     std::vector<std::string> asked;
     std::vector<TRestoreOffer> offers;
 
@@ -331,15 +325,8 @@ TEST_F(CrashRecoveryTest, TheReadableChangesOfADamagedJournalStayOfferedThroughA
         SCOPED_TRACE("killed at call " + std::to_string(killAt));
         KeepOnly("baza.txt");  // the very file the journal names
         WriteBytes(JournalName("baza.txt"), damaged);
-        const TChildEnd end = RunKilledAt(killAt, {}, [] {
-            TAnsweringQuestions questions;
-            questions.onRestore = [] {
-                std::ofstream("asked").put('+');
-                ::kill(::getpid(), SIGKILL);
-            };
-            TRegisterDocument document(questions);
-            Open(document);
-        });
+        const TChildEnd end =
+            RunKilledSession(ORVEL_KILL_SESSION, {"open", std::to_string(killAt), "1", "1"});
         ASSERT_EQ(end, TChildEnd::Killed);
         reachedQuestion = fs::exists("asked");
         fs::remove("asked");
@@ -375,14 +362,9 @@ TEST_P(SaveKilled, TheReplacedFileIsNeverLostAndTheNextOpenTidiesUp) {
     for (long killAt = 0; !completed; ++killAt) {
         SCOPED_TRACE("killed at call " + std::to_string(killAt));
         Reset();
-        const TChildEnd end = RunKilledAt(killAt, GetParam(), [] {
-            TAnsweringQuestions questions;
-            TRegisterDocument document(questions);
-            Open(document);
-            document.Apply(TChange::Delete(1));
-            std::ofstream("applied").put('+');
-            Save(document);
-        });
+        const TChildEnd end = RunKilledSession(
+            ORVEL_KILL_SESSION, {"save", std::to_string(killAt), GetParam().links ? "1" : "0",
+                                 GetParam().exchange ? "1" : "0"});
         ASSERT_NE(end, TChildEnd::Failed);
         completed = end == TChildEnd::Completed;
         const bool applied = fs::exists("applied");
