@@ -13,6 +13,7 @@
 #include "registry/AutoArray.h"
 #include "registry/EntryFinder.h"
 #include "registry/PlateRepeats.h"
+#include "registry/ValueCounts.h"
 #include "tools/BazaGenerator.h"
 
 namespace {
@@ -193,6 +194,22 @@ void BM_PlateRepeats(benchmark::State& state) {
     state.counters["entries"] = static_cast<double>(entries);
 }
 BENCHMARK(BM_PlateRepeats)
+    ->ArgNames({"n"})
+    ->Args({1'000'000})
+    ->Args({10'000'000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The counts of the registration numbers alone, without the window.
+void BM_CountValues(benchmark::State& state) {
+    const Torvel& registry = Register(state.range(0));
+    std::size_t values = 0;
+    for (auto _ : state) {
+        values = CountValues(registry, TField::Number, TValueFold::Stored, true, {}).values.size();
+    }
+    state.counters["values"] = static_cast<double>(values);
+}
+BENCHMARK(BM_CountValues)
     ->ArgNames({"n"})
     ->Args({1'000'000})
     ->Args({10'000'000})

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 
 #include "registry/AutoArray.h"
 #include "registry/EntryChecks.h"
@@ -15,138 +15,201 @@ namespace {
 
 constexpr std::uint64_t kReportEvery = 1 << 16;
 
-struct TKeyHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view key) const {
-        return std::hash<std::string_view>{}(key);
+constexpr findfold::TFoldTable MakeSameBytes() {
+    findfold::TFoldTable same{};
+    for (int b = 0; b < 256; ++b) {
+        same[b] = static_cast<unsigned char>(b);
     }
-};
+    return same;
+}
+constexpr findfold::TFoldTable kSameBytes = MakeSameBytes();
 
-struct TKeyEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const { return a == b; }
-};
+std::uint64_t Mixed(std::uint64_t hash) {
+    hash ^= hash >> 33;
+    hash *= 0xFF51AFD7ED558CCDULL;
+    hash ^= hash >> 33;
+    return hash;
+}
 
-struct TTally {
-    std::int64_t count = 0;
-    std::string shown;  // the first entry's spelling
-};
-
-// One half's counts; the keys are owned, the lookups need no copy.
-using TTallies = std::unordered_map<std::string, TTally, TKeyHash, TKeyEqual>;
-
-// How an entry's value is looked at: its key, made in a buffer that is reused.
-class TKeyMaker {
+// How the values of one column are told apart: hashed and compared through the fold, or for
+// the year of inspection as numbers. Nothing is copied.
+class TValueLook {
 public:
-    TKeyMaker(TField field, TValueFold fold)
-        : field_(field),
-          fold_(field == TField::Number ? findfold::kPlate : findfold::kText),
-          folds_(fold == TValueFold::AsFind) {}
+    TValueLook(TField field, TValueFold fold)
+        : year_(field == TField::Tex),
+          fold_(fold == TValueFold::Stored ? kSameBytes
+                : field == TField::Number  ? findfold::kPlate
+                                           : findfold::kText) {}
 
-    // The key of the value; `notNumber` is set for a year of inspection that is no number.
-    std::string_view Key(std::string_view value, bool& notNumber) {
-        notNumber = false;
-        if (field_ == TField::Tex) {
+    std::uint64_t Hash(std::string_view value) const {
+        if (year_) {
             const std::optional<int> year = YearOf(value);
-            notNumber = !year;
-            buffer_ = year ? std::to_string(*year) : std::string();
-            return buffer_;
+            return Mixed(year ? static_cast<std::uint64_t>(*year) + 1 : 0);
         }
-        if (!folds_) {
-            return value;
+        std::uint64_t hash = 0xCBF29CE484222325ULL;
+        for (const char c : value) {
+            hash = (hash ^ fold_[static_cast<unsigned char>(c)]) * 0x100000001B3ULL;
         }
-        buffer_.resize(value.size());
-        std::transform(value.begin(), value.end(), buffer_.begin(), [this](char c) {
+        return Mixed(hash);
+    }
+
+    bool Same(std::string_view a, std::string_view b) const {
+        if (year_) {
+            return YearOf(a) == YearOf(b);
+        }
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(), [this](char x, char y) {
+                   return fold_[static_cast<unsigned char>(x)] ==
+                          fold_[static_cast<unsigned char>(y)];
+               });
+    }
+
+    std::string Key(std::string_view value) const {
+        if (year_) {
+            const std::optional<int> year = YearOf(value);
+            return year ? std::to_string(*year) : std::string();
+        }
+        std::string key(value.size(), '\0');
+        std::transform(value.begin(), value.end(), key.begin(), [this](char c) {
             return static_cast<char>(fold_[static_cast<unsigned char>(c)]);
         });
-        return buffer_;
+        return key;
     }
 
 private:
-    TField field_;
+    bool year_;
     const findfold::TFoldTable& fold_;
-    bool folds_;
-    std::string buffer_;
 };
 
-// The year's values that are no number gather under one key that no year has.
-const std::string kNotNumberKey("\x01");
+// The entries counted: the register's, or the given ones.
+struct TCounted {
+    const Torvel& registry;
+    TField field;
+    bool all;
+    const std::vector<std::int32_t>& entries;
 
-void CountPart(const Torvel& registry, TField field, TValueFold fold, bool all,
-               const std::vector<std::int32_t>& entries, std::size_t begin, std::size_t end,
-               const TSortReport& report, std::size_t total, TTallies& tallies) {
-    TKeyMaker maker(field, fold);
-    for (std::size_t at = begin; at < end; ++at) {
-        if (report && begin == 0 && at % kReportEvery == 0) {
-            report(at, total);
-        }
-        const auto index = all ? static_cast<std::int32_t>(at) : entries[at];
-        const std::string_view value = registry.View(index, field);
-        bool notNumber = false;
-        const std::string_view key = maker.Key(value, notNumber);
-        const std::string_view counted = notNumber ? std::string_view(kNotNumberKey) : key;
-        auto found = tallies.find(counted);
-        if (found == tallies.end()) {
-            found = tallies.emplace(std::string(counted), TTally{0, std::string(value)}).first;
-        }
-        ++found->second.count;
+    std::size_t Size() const {
+        return all ? static_cast<std::size_t>(registry.Count()) : entries.size();
     }
-}
+    std::int32_t Entry(std::size_t at) const {
+        return all ? static_cast<std::int32_t>(at) : entries[at];
+    }
+    std::string_view Value(std::size_t at) const { return registry.View(Entry(at), field); }
+};
+
+// One thread's values: an open-addressed table of the hashes it takes, each place naming the
+// first position with that value and how many hold it.
+class TTally {
+public:
+    struct TPlace {
+        std::uint64_t hash = 0;
+        std::int32_t first = -1;  // -1: free
+        std::int32_t count = 0;
+    };
+
+    explicit TTally(std::size_t values)
+        : places_(std::bit_ceil(std::max<std::size_t>(2 * values, 16))),
+          mask_(places_.size() - 1) {}
+
+    void Count(std::uint64_t hash, std::size_t at, const TCounted& counted,
+               const TValueLook& look) {
+        for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
+            TPlace& place = places_[i];
+            if (place.first < 0) {
+                place = {hash, static_cast<std::int32_t>(at), 1};
+                return;
+            }
+            if (place.hash == hash &&
+                look.Same(counted.Value(static_cast<std::size_t>(place.first)),
+                          counted.Value(at))) {
+                ++place.count;
+                return;
+            }
+        }
+    }
+
+    const std::vector<TPlace>& Places() const { return places_; }
+
+private:
+    std::vector<TPlace> places_;
+    std::size_t mask_;
+};
 
 }  // namespace
 
 TValueCounts CountValues(const Torvel& registry, TField field, TValueFold fold, bool all,
                          const std::vector<std::int32_t>& entries, const TSortReport& report) {
-    const std::size_t total = all ? static_cast<std::size_t>(registry.Count()) : entries.size();
-    std::array<TTallies, 2> halves;
+    const TCounted counted{registry, field, all, entries};
+    const TValueLook look(field, fold);
+    const std::size_t total = counted.Size();
+    std::vector<std::uint64_t> hashes(total);
     RunOverHalves(total, [&](std::size_t begin, std::size_t end) {
-        CountPart(registry, field, fold, all, entries, begin, end, report, total,
-                  halves[begin == 0 ? 0 : 1]);
-    });
-    // The second half's counts join the first's; a value first seen there keeps its spelling.
-    for (auto& [key, tally] : halves[1]) {
-        auto [at, added] = halves[0].try_emplace(key, std::move(tally));
-        if (!added) {
-            at->second.count += tally.count;
+        for (std::size_t at = begin; at < end; ++at) {
+            if (report && begin == 0 && at % kReportEvery == 0) {
+                report(at / 2, total);  // half of the way, for the first half
+            }
+            hashes[at] = look.Hash(counted.Value(at));
         }
+    });
+    // Each thread counts the values whose hash has its top bit, so no value is in both.
+    std::array<TTally, 2> tallies{TTally(total / 2 + 1), TTally(total / 2 + 1)};
+    const auto countHalf = [&](std::uint64_t half) {
+        TTally& tally = tallies[half];
+        for (std::size_t at = 0; at < total; ++at) {
+            if (report && half == 0 && at % kReportEvery == 0) {
+                report(total / 2 + at / 2, total);
+            }
+            if (hashes[at] >> 63 == half) {
+                tally.Count(hashes[at], at, counted, look);
+            }
+        }
+    };
+    if (total < (1 << 15)) {
+        countHalf(0);
+        countHalf(1);
+    } else {
+        RunOnTwoThreads([&] { countHalf(1); }, [&] { countHalf(0); });
     }
     TValueCounts counts;
     counts.entries = static_cast<std::int64_t>(total);
-    counts.values.reserve(halves[0].size());
-    for (auto& [key, tally] : halves[0]) {
-        const bool notNumber = field == TField::Tex && key == kNotNumberKey;
-        counts.values.push_back({notNumber ? std::string() : key,
-                                 notNumber ? std::string() : std::move(tally.shown), tally.count,
-                                 notNumber});
+    std::vector<std::pair<std::int32_t, std::int32_t>> found;  // first position, count
+    for (const TTally& tally : tallies) {
+        for (const TTally::TPlace& place : tally.Places()) {
+            if (place.first >= 0) {
+                found.emplace_back(place.first, place.count);
+            }
+        }
     }
-    std::sort(counts.values.begin(), counts.values.end(),
-              [](const TValueCount& a, const TValueCount& b) {
-                  if (a.count != b.count) {
-                      return a.count > b.count;
-                  }
-                  if (a.notNumber != b.notNumber) {
-                      return b.notNumber;  // "no number" after the years of the same count
-                  }
-                  return a.key < b.key;
-              });
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return a.second != b.second ? a.second > b.second : a.first < b.first;
+    });
+    counts.values.reserve(found.size());
+    for (const auto& [first, count] : found) {
+        const std::int32_t entry = counted.Entry(static_cast<std::size_t>(first));
+        counts.values.push_back(
+            {entry, count, field == TField::Tex && !YearOf(registry.View(entry, field))});
+    }
     if (report) {
         report(total, total);
     }
     return counts;
 }
 
+std::string ValueKey(const Torvel& registry, TField field, TValueFold fold,
+                     const TValueCount& value) {
+    return TValueLook(field, fold).Key(registry.View(value.firstEntry, field));
+}
+
 std::vector<std::int32_t> EntriesWithValue(const Torvel& registry, TField field, TValueFold fold,
                                            bool all, const std::vector<std::int32_t>& entries,
                                            const TValueCount& value) {
-    const std::size_t total = all ? static_cast<std::size_t>(registry.Count()) : entries.size();
-    TKeyMaker maker(field, fold);
+    const TCounted counted{registry, field, all, entries};
+    const TValueLook look(field, fold);
+    const std::string_view wanted = registry.View(value.firstEntry, field);
     std::vector<std::int32_t> found;
-    for (std::size_t at = 0; at < total; ++at) {
-        const auto index = all ? static_cast<std::int32_t>(at) : entries[at];
-        bool notNumber = false;
-        const std::string_view key = maker.Key(registry.View(index, field), notNumber);
-        if (notNumber ? value.notNumber : !value.notNumber && key == value.key) {
-            found.push_back(index);
+    for (std::size_t at = 0; at < counted.Size(); ++at) {
+        if (look.Same(counted.Value(at), wanted)) {
+            found.push_back(counted.Entry(at));
         }
     }
     return found;

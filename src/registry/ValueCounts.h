@@ -13,19 +13,18 @@ class Torvel;
 // them (case and "ё" folded away, in the number the plate letters' Latin look-alikes too).
 enum class TValueFold { Stored, AsFind };
 
-// A value of a column and how many entries hold it. `key` is what the entries share: the
-// stored bytes, or their folded form; `shown` is how the first of them spells it. For the year
-// of inspection the values are years, read as numbers ("2008" and " 2008" are one), and
-// every value that is no number counts under one row with `notNumber` set.
+// A value of a column and how many entries hold it, named by the first entry that holds it
+// (its position in the register), whose spelling stands for all. For the year of inspection
+// the values are years, read as numbers ("2008" and " 2008" are one), and every value that is
+// no number counts under one value with `notNumber` set.
 struct TValueCount {
-    std::string key;
-    std::string shown;
-    std::int64_t count = 0;
+    std::int32_t firstEntry = 0;
+    std::int32_t count = 0;
     bool notNumber = false;
 };
 
-// A column's values with their counts, the largest count first (equal counts in byte order of
-// their keys), and the number of entries counted.
+// A column's values with their counts, the largest count first (equal counts in the order
+// their first entries come), and the number of entries counted.
 struct TValueCounts {
     std::vector<TValueCount> values;
     std::int64_t entries = 0;
@@ -33,9 +32,15 @@ struct TValueCounts {
 
 // Counts the column's values among `entries` (positions into the register), or among all
 // entries when `all` is true; on two threads for a large register. `report` hears how far it
-// has come and may throw to stop it. The register is not changed.
+// has come and may throw to stop it. The register is not changed, and must not change while
+// the counts are in use.
 TValueCounts CountValues(const Torvel& registry, TField field, TValueFold fold, bool all,
                          const std::vector<std::int32_t>& entries, const TSortReport& report = {});
+
+// What the entries of a counted value share: the stored bytes, their folded form, or for the
+// year of inspection the year in plain digits (empty for no number).
+std::string ValueKey(const Torvel& registry, TField field, TValueFold fold,
+                     const TValueCount& value);
 
 // The positions of the entries, among the same ones, that hold the counted value, in the order
 // they were given (register order for all).

@@ -41,6 +41,7 @@
 #include "ui/ProgressBox.h"
 #include "ui/RecentFolders.h"
 #include "ui/RecordNumber.h"
+#include "ui/SummaryWindow.h"
 #include "ui/ToolWindow.h"
 #include "ui/UndoText.h"
 
@@ -168,6 +169,7 @@ void TMainWindow::ConnectCommands() {
         {layout_.exportPdfAction, &TMainWindow::ActionExportPdfExecute},
         {layout_.exportAction, &TMainWindow::ActionExportExecute},
         {layout_.findAction, &TMainWindow::ActionFindExecute},
+        {layout_.summaryAction, &TMainWindow::ActionSummaryExecute},
         {layout_.plateRepeatsAction, &TMainWindow::ActionPlateRepeatsExecute},
         {layout_.undoAction, &TMainWindow::ActionUndoExecute},
         {layout_.redoAction, &TMainWindow::ActionRedoExecute},
@@ -177,11 +179,11 @@ void TMainWindow::ConnectCommands() {
         {layout_.connectAction, &TMainWindow::ActionConnectServerExecute},
         {layout_.copyToFolderAction, &TMainWindow::ActionCopyToFolderExecute},
         {layout_.uploadAction, &TMainWindow::ActionUploadFolderExecute}};
-    // Print and export work on what the table shows, the bar's result included.
-    const QAction* const keepFind[] = {layout_.saveAction,        layout_.findAction,
-                                       layout_.printAction,       layout_.exportPdfAction,
-                                       layout_.exportAction,      layout_.exitItem,
-                                       layout_.copyToFolderAction};
+    // Print, export and the summary work on what the table shows, the bar's result included.
+    const QAction* const keepFind[] = {layout_.saveAction,         layout_.findAction,
+                                       layout_.printAction,        layout_.exportPdfAction,
+                                       layout_.exportAction,       layout_.exitItem,
+                                       layout_.copyToFolderAction, layout_.summaryAction};
     for (const auto& [action, handler] : commands) {
         const bool closesFind =
             std::find(std::begin(keepFind), std::end(keepFind), action) == std::end(keepFind);
@@ -419,6 +421,26 @@ void TMainWindow::ActionSortExecute() {
 
 void TMainWindow::ActionFindExecute() {
     findBar_->Open();
+}
+
+// Of what the table shows as it shows it now; a value chosen there fills the table with its
+// entries, which closes the find bar as every command that fills the table does.
+void TMainWindow::ActionSummaryExecute() {
+    const TShownRows shown = ShownNow();
+    bool showed = false;
+    TSummaryWindow summary(
+        *this, *document_.Register(), shown, dialogs_,
+        [this, &showed](std::vector<std::int32_t> entries, const QString& description) {
+            findBar_->Close();
+            ShowRows(std::move(entries), description);
+            showed = true;
+        });
+    KeepFocus();
+    summary.exec();
+    if (showed) {
+        focusBeforeTool_ = layout_.table;
+    }
+    ReturnFocus();
 }
 
 // The groups one after another, each in register order; the box says how many there are.

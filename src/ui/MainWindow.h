@@ -98,6 +98,7 @@ private:
     void ActionExportExecute();
     const TShownRows& ShownNow();
     void ActionFindExecute();
+    void ActionSummaryExecute();
     void ActionPlateRepeatsExecute();
     void ActionUndoExecute();
     void ActionRedoExecute();

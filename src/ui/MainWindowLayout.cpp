@@ -162,6 +162,12 @@ QAction* TMainWindowLayout::CreateAction(QMainWindow& window, const QString& nam
 }
 
 void TMainWindowLayout::CreateQuestionActions(QMainWindow& window) {
+    summaryAction = new QAction(BlankPicture(), QStringLiteral("С&водка…"), &window);
+    summaryAction->setObjectName(QStringLiteral("ActionSummary"));
+    summaryAction->setToolTip(
+        QStringLiteral("Сколько записей у каждого значения столбца, с диаграммой"));
+    summaryAction->setEnabled(false);
+    QObject::connect(findAction, &QAction::enabledChanged, summaryAction, &QAction::setEnabled);
     plateRepeatsAction = new QAction(BlankPicture(), QStringLiteral("Пов&торы номеров"), &window);
     plateRepeatsAction->setObjectName(QStringLiteral("ActionPlateRepeats"));
     plateRepeatsAction->setToolTip(
@@ -210,7 +216,7 @@ void TMainWindowLayout::CreateMenus(QMainWindow& window) {
     recordsMenu->addActions({undoAction, redoAction});
 
     runMenu = AddMenu(menuBar, QStringLiteral("N3"), QStringLiteral("&Выполнить"));
-    runMenu->addActions({searchAction, sortAction, findAction, plateRepeatsAction});
+    runMenu->addActions({searchAction, sortAction, findAction, summaryAction, plateRepeatsAction});
 
     for (QMenu* menu : {fileMenu, recordsMenu, runMenu}) {
         menu->setStyle(menuStyle);

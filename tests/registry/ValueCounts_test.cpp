@@ -76,10 +76,11 @@ std::map<std::string, std::int64_t> PythonCounts(const Torvel& registry, TField 
     return counts;
 }
 
-std::map<std::string, std::int64_t> OurCounts(const TValueCounts& counts) {
+std::map<std::string, std::int64_t> OurCounts(const Torvel& registry, TField field,
+                                              TValueFold fold, const TValueCounts& counts) {
     std::map<std::string, std::int64_t> ours;
     for (const TValueCount& value : counts.values) {
-        ours[value.notNumber ? "-" : Hex(value.key)] = value.count;
+        ours[value.notNumber ? "-" : Hex(ValueKey(registry, field, fold, value))] = value.count;
     }
     return ours;
 }
@@ -94,7 +95,7 @@ TEST_P(CountsOfEveryColumn, AgreeWithAPlainCount) {
     const Torvel registry = FixtureRegister();
     const TValueCounts counts = CountValues(registry, field, fold, true, {});
     EXPECT_EQ(counts.entries, registry.Count());
-    EXPECT_EQ(OurCounts(counts), PythonCounts(registry, field, fold));
+    EXPECT_EQ(OurCounts(registry, field, fold, counts), PythonCounts(registry, field, fold));
     std::int64_t seen = 0;
     for (std::size_t i = 0; i < counts.values.size(); ++i) {
         if (i > 0) {
@@ -115,11 +116,11 @@ TEST(ValueCounts, CaseAndYoCountApartOnlyAsStored) {
     const Torvel registry = FixtureRegister();
     const auto count = [&registry](TField field, TValueFold fold, const std::string& key) {
         for (const TValueCount& value : CountValues(registry, field, fold, true, {}).values) {
-            if (!value.notNumber && value.key == key) {
+            if (!value.notNumber && ValueKey(registry, field, fold, value) == key) {
                 return value.count;
             }
         }
-        return std::int64_t{0};
+        return std::int32_t{0};
     };
     EXPECT_EQ(count(TField::Surname, TValueFold::Stored, "Ёлкин"_cp1251), 2);
     EXPECT_EQ(count(TField::Surname, TValueFold::Stored, "Елкин"_cp1251), 1);
@@ -128,19 +129,21 @@ TEST(ValueCounts, CaseAndYoCountApartOnlyAsStored) {
     EXPECT_EQ(count(TField::Number, TValueFold::AsFind, "a123bc"), 3);  // Latin A123BC too
 }
 
-// The year of inspection counts years as numbers and puts the rest apart, after the years of
-// the same count.
+// The year of inspection counts years as numbers and puts the rest apart.
 TEST(ValueCounts, YearsAreNumbersAndTheRestIsApart) {
     const Torvel registry = FixtureRegister();
     const TValueCounts counts = CountValues(registry, TField::Tex, TValueFold::Stored, true, {});
     ASSERT_EQ(counts.values.size(), 4U);
-    EXPECT_EQ(counts.values[0].key, "2008");
+    const auto key = [&registry](const TValueCount& value) {
+        return ValueKey(registry, TField::Tex, TValueFold::Stored, value);
+    };
+    EXPECT_EQ(key(counts.values[0]), "2008");
     EXPECT_EQ(counts.values[0].count, 4);
-    EXPECT_EQ(counts.values[1].key, "2007");  // "02007" is 2007
+    EXPECT_EQ(key(counts.values[1]), "2007");  // "02007" is 2007
     EXPECT_EQ(counts.values[1].count, 3);
     EXPECT_TRUE(counts.values[2].notNumber);  // "2008г", "абвг"
     EXPECT_EQ(counts.values[2].count, 2);
-    EXPECT_EQ(counts.values[3].key, "1999");
+    EXPECT_EQ(key(counts.values[3]), "1999");
     EXPECT_EQ(
         EntriesWithValue(registry, TField::Tex, TValueFold::Stored, true, {}, counts.values[2]),
         (std::vector<std::int32_t>{4, 7}));
@@ -153,14 +156,15 @@ TEST(ValueCounts, OfTheShownEntriesOnly) {
         CountValues(registry, TField::Region, TValueFold::Stored, false, shown);
     EXPECT_EQ(counts.entries, 3);
     ASSERT_EQ(counts.values.size(), 2U);
-    EXPECT_EQ(counts.values[0].key, "77");
+    EXPECT_EQ(registry.View(counts.values[0].firstEntry, TField::Region), "77");
+    EXPECT_EQ(counts.values[0].firstEntry, 9);  // the first of those given
     EXPECT_EQ(counts.values[0].count, 2);
     EXPECT_EQ(EntriesWithValue(registry, TField::Region, TValueFold::Stored, false, shown,
                                counts.values[0]),
               (std::vector<std::int32_t>{9, 0}));
 }
 
-// Halves on two threads join into the same counts as one pass; the first spelling wins.
+// Two threads count as one pass; the first entry's spelling stands for the value.
 TEST(ValueCounts, ALargeRegisterCountsAsASmallOne) {
     Torvel registry;
     constexpr int kCount = 100'000;
@@ -171,7 +175,7 @@ TEST(ValueCounts, ALargeRegisterCountsAsASmallOne) {
     const TValueCounts counts = CountValues(registry, TField::Color, TValueFold::AsFind, true, {});
     ASSERT_EQ(counts.values.size(), 1U);
     EXPECT_EQ(counts.values[0].count, kCount);
-    EXPECT_EQ(counts.values[0].shown, "Зелёный"_cp1251);
+    EXPECT_EQ(registry.View(counts.values[0].firstEntry, TField::Color), "Зелёный"_cp1251);
 }
 
 }  // namespace

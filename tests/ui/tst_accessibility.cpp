@@ -301,6 +301,7 @@ void AccessibilityTest::menuItemsHaveNames() {
                                  u"поиск"_qs,
                                  u"Сортировка"_qs,
                                  u"Найти"_qs,
+                                 u"Сводка…"_qs,
                                  u"Повторы номеров"_qs}));
     // Items without a shortcut are reached by their access key in the open menu.
     QCOMPARE(keys, (QStringList{u"Ctrl+O"_qs,       u"Ctrl+S"_qs, u"Alt+п"_qs,  u"Alt+е"_qs,
@@ -308,7 +309,7 @@ void AccessibilityTest::menuItemsHaveNames() {
                                 u"Alt+ч"_qs,        u"Alt+р"_qs,  u"Alt+Э"_qs,  u"Ctrl+Q"_qs,
                                 u"Ctrl+A"_qs,       u"Ctrl+E"_qs, u"Ctrl+D"_qs, u"Ctrl+P"_qs,
                                 u"Ctrl+Shift+P"_qs, u"Ctrl+Z"_qs, u"Ctrl+Y"_qs, u"F1"_qs,
-                                u"F2"_qs,           u"Ctrl+F"_qs, u"Alt+т"_qs}));
+                                u"F2"_qs,           u"Ctrl+F"_qs, u"Alt+в"_qs,  u"Alt+т"_qs}));
 }
 
 // The name leaves the key out, yet the eye still sees it beside the caption, Shift first.

@@ -394,6 +394,7 @@ void TestMainWindow::layoutMatchesTheWindowTables() {
                                  QStringLiteral("поиск"),
                                  QStringLiteral("Сортировка"),
                                  QStringLiteral("Найти"),
+                                 QStringLiteral("Сводка…"),
                                  QStringLiteral("Повторы номеров")}));
     QCOMPARE(Menu(*form_, u"N1"_qs)->style()->pixelMetric(QStyle::PM_SmallIconSize), 34);
 }

@@ -1,0 +1,261 @@
+#include "ui/SummaryWindow.h"
+
+#include <QAccessible>
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QHorizontalBarSeries>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <chrono>
+#include <utility>
+
+#include "export/ShownRows.h"
+#include "files/Progress.h"
+#include "registry/AutoArray.h"
+#include "ui/CommandBoundary.h"
+#include "ui/CurtableModel.h"
+#include "ui/ProgressBox.h"
+#include "ui/SummaryModel.h"
+
+namespace {
+
+const QString kCaption = QStringLiteral("Сводка");
+const QString kFieldLabel = QStringLiteral("&Столбец:");
+const QString kScopeLabel = QStringLiteral("&Записи:");
+const QString kWholeRegister = QStringLiteral("Весь регистр");
+const QString kShownEntries = QStringLiteral("Показанные в таблице");
+const QString kFold = QStringLiteral("Как в &поиске: без учёта регистра и «ё»");
+const QString kFoldDescription = QStringLiteral(
+    "Значения, которые отличаются только регистром букв, буквой «ё» или, в номере, латинскими "
+    "буквами вместо русских, считаются одним значением");
+const QString kTableName = QStringLiteral("Значения и число записей");
+const QString kTableDescription = QStringLiteral(
+    "Каждое значение столбца, сколько записей его содержат и какая это доля; Enter показывает "
+    "записи значения в главной таблице");
+const QString kChartName = QStringLiteral("Диаграмма");
+const QString kChartDescription = QStringLiteral(
+    "Столбцы самых частых значений; те же числа, что в первых строках таблицы сводки");
+const QString kShow = QStringLiteral("Показать &записи");
+const QString kShowHint = QStringLiteral("Показать в главной таблице записи выбранного значения");
+const QString kShowDisabled = QStringLiteral("Выберите значение в таблице");
+const QString kClose = QStringLiteral("Закрыть");
+const QString kTotal = QStringLiteral("Записей: %1, значений: %2");
+const QString kCounting = QStringLiteral("Подсчёт значений…");
+const QString kShownDescription = QStringLiteral("Сводка: %1 — %2");
+
+// The window stands still at most this long before it paints again while a count runs.
+constexpr std::chrono::milliseconds kStillAtMost(50);
+
+}  // namespace
+
+TSummaryWindow::TSummaryWindow(QWidget& parent, const Torvel& registry, const TShownRows& shown,
+                               TDialogs& dialogs, TShowEntries showEntries)
+    : QDialog(&parent),
+      registry_(registry),
+      shown_(shown),
+      dialogs_(dialogs),
+      showEntries_(std::move(showEntries)) {
+    setObjectName(QStringLiteral("SummaryBox"));
+    setWindowTitle(kCaption);
+    resize(820, 480);
+
+    field_ = new QComboBox(this);
+    field_->setObjectName(QStringLiteral("SummaryField"));
+    for (int column = TCurtableModel::Model; column < TCurtableModel::ColumnCount; ++column) {
+        field_->addItem(TCurtableModel::Title(column));
+    }
+    auto* fieldLabel = new QLabel(kFieldLabel, this);
+    fieldLabel->setBuddy(field_);
+    field_->setAccessibleName(QStringLiteral("Столбец"));
+
+    scope_ = new QComboBox(this);
+    scope_->setObjectName(QStringLiteral("SummaryScope"));
+    scope_->addItems({kWholeRegister, kShownEntries});
+    // The entries the table shows, when it shows some and not all.
+    scope_->setCurrentIndex(shown_.ShowsAll() || shown_.Indices().empty() ? 0 : 1);
+    auto* scopeLabel = new QLabel(kScopeLabel, this);
+    scopeLabel->setBuddy(scope_);
+    scope_->setAccessibleName(QStringLiteral("Какие записи"));
+
+    fold_ = new QCheckBox(kFold, this);
+    fold_->setObjectName(QStringLiteral("SummaryFold"));
+    fold_->setAccessibleDescription(kFoldDescription);
+    fold_->setToolTip(kFoldDescription);
+
+    model_ = new TSummaryModel(this);
+    table_ = new QTableView(this);
+    table_->setObjectName(QStringLiteral("SummaryTable"));
+    table_->setModel(model_);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->setColumnWidth(TSummaryModel::Value, 200);
+    table_->setAccessibleName(kTableName);
+    table_->setAccessibleDescription(kTableDescription);
+
+    chartView_ = new QChartView(new QChart(), this);
+    chartView_->setObjectName(QStringLiteral("SummaryChart"));
+    chartView_->setAccessibleName(kChartName);
+    chartView_->setAccessibleDescription(kChartDescription);
+    chartView_->setFocusPolicy(Qt::NoFocus);
+    chartView_->setRenderHint(QPainter::Antialiasing);
+    chartView_->chart()->legend()->hide();
+
+    total_ = new QLabel(this);
+    total_->setObjectName(QStringLiteral("SummaryTotal"));
+
+    auto* buttons = new QDialogButtonBox(this);
+    showButton_ = buttons->addButton(kShow, QDialogButtonBox::ActionRole);
+    showButton_->setObjectName(QStringLiteral("SummaryShow"));
+    showButton_->setToolTip(kShowHint);
+    showButton_->setAutoDefault(false);
+    QPushButton* close = buttons->addButton(kClose, QDialogButtonBox::RejectRole);
+    close->setObjectName(QStringLiteral("SummaryClose"));
+    close->setAutoDefault(false);
+
+    auto* choices = new QHBoxLayout();
+    choices->addWidget(fieldLabel);
+    choices->addWidget(field_);
+    choices->addSpacing(12);
+    choices->addWidget(scopeLabel);
+    choices->addWidget(scope_);
+    choices->addSpacing(12);
+    choices->addWidget(fold_);
+    choices->addStretch(1);
+    auto* answer = new QHBoxLayout();
+    answer->addWidget(table_, 1);
+    answer->addWidget(chartView_, 1);
+    auto* foot = new QHBoxLayout();
+    foot->addWidget(total_, 1);
+    foot->addWidget(buttons);
+    auto* column = new QVBoxLayout(this);
+    column->addLayout(choices);
+    column->addLayout(answer, 1);
+    column->addLayout(foot);
+
+    setTabOrder(field_, scope_);
+    setTabOrder(scope_, fold_);
+    setTabOrder(fold_, table_);
+    setTabOrder(table_, showButton_);
+    setTabOrder(showButton_, close);
+
+    const auto guarded = [this](void (TSummaryWindow::*handler)()) {
+        return [this, handler] { RunCommand(dialogs_, [this, handler] { (this->*handler)(); }); };
+    };
+    connect(field_, &QComboBox::currentIndexChanged, this, guarded(&TSummaryWindow::Recount));
+    connect(scope_, &QComboBox::currentIndexChanged, this, guarded(&TSummaryWindow::Recount));
+    connect(fold_, &QCheckBox::toggled, this, guarded(&TSummaryWindow::Recount));
+    connect(showButton_, &QPushButton::clicked, this, guarded(&TSummaryWindow::ShowChosenEntries));
+    connect(table_, &QTableView::activated, this, guarded(&TSummaryWindow::ShowChosenEntries));
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { showButton_->setEnabled(table_->currentIndex().isValid()); });
+    RunCommand(dialogs_, [this] { Recount(); });
+}
+
+TField TSummaryWindow::ChosenField() const {
+    return static_cast<TField>(std::max(field_->currentIndex(), 0));
+}
+
+TValueFold TSummaryWindow::ChosenFold() const {
+    return fold_->isChecked() ? TValueFold::AsFind : TValueFold::Stored;
+}
+
+bool TSummaryWindow::WholeRegister() const {
+    return scope_->currentIndex() == 0 || shown_.ShowsAll();
+}
+
+// The count runs on a worker; a count stopped with "Отмена" leaves the table as it was.
+void TSummaryWindow::Recount() {
+    const Torvel& registry = registry_;
+    const TField field = ChosenField();
+    const TValueFold fold = ChosenFold();
+    const bool all = WholeRegister();
+    const std::vector<std::int32_t>& entries = shown_.Indices();
+    TProgressBox progress(this, kCounting);
+    progress.StayResponsiveAfter(kStillAtMost);
+    std::optional<TValueCounts> counts = progress.RunFor<TValueCounts>([&](TProgress& report) {
+        return CountValues(
+            registry, field, fold, all, entries,
+            [&report](std::uint64_t done, std::uint64_t total) { report.Report(done, total); });
+    });
+    if (!counts) {
+        return;
+    }
+    model_->SetCounts(std::move(*counts), registry_, field);
+    if (model_->rowCount() > 0) {
+        table_->setCurrentIndex(model_->index(0, TSummaryModel::Value));
+    }
+    showButton_->setEnabled(table_->currentIndex().isValid());
+    showButton_->setAccessibleDescription(showButton_->isEnabled() ? QString() : kShowDisabled);
+    ShowChart();
+    ShowTotal();
+}
+
+// The largest values, the largest at the top.
+void TSummaryWindow::ShowChart() {
+    QChart* chart = chartView_->chart();
+    chart->removeAllSeries();
+    for (QAbstractAxis* axis : chart->axes()) {
+        chart->removeAxis(axis);
+        delete axis;
+    }
+    const auto& values = model_->Counts().values;
+    const int shown = std::min<int>(kChartValues, static_cast<int>(values.size()));
+    auto* bars = new QBarSet(TCurtableModel::Title(static_cast<int>(ChosenField()) + 1));
+    QStringList names;
+    std::int64_t largest = 0;
+    for (int i = shown - 1; i >= 0; --i) {
+        const TValueCount& value = values[static_cast<std::size_t>(i)];
+        *bars << static_cast<qreal>(value.count);
+        names << model_->ValueText(value);
+        largest = std::max<std::int64_t>(largest, value.count);
+    }
+    auto* series = new QHorizontalBarSeries();
+    series->append(bars);
+    chart->addSeries(series);
+    auto* categories = new QBarCategoryAxis();
+    categories->append(names);
+    chart->addAxis(categories, Qt::AlignLeft);
+    series->attachAxis(categories);
+    auto* counts = new QValueAxis();
+    counts->setRange(0, static_cast<qreal>(std::max<std::int64_t>(largest, 1)));
+    counts->setLabelFormat(QStringLiteral("%d"));
+    chart->addAxis(counts, Qt::AlignBottom);
+    series->attachAxis(counts);
+    chart->setTitle(field_->currentText());
+}
+
+// The label's text is its name, so a screen reader hears the new totals when they change.
+void TSummaryWindow::ShowTotal() {
+    const TValueCounts& counts = model_->Counts();
+    total_->setText(kTotal.arg(counts.entries).arg(counts.values.size()));
+    QAccessibleEvent changed(total_, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
+}
+
+void TSummaryWindow::ShowChosenEntries() {
+    const QModelIndex current = table_->currentIndex();
+    if (!current.isValid()) {
+        return;
+    }
+    const TValueCount& value = model_->Counts().values[static_cast<std::size_t>(current.row())];
+    std::vector<std::int32_t> entries = EntriesWithValue(registry_, ChosenField(), ChosenFold(),
+                                                         WholeRegister(), shown_.Indices(), value);
+    const QString description =
+        kShownDescription.arg(field_->currentText(), model_->ValueText(value));
+    accept();
+    showEntries_(std::move(entries), description);
+}
