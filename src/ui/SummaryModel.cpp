@@ -5,11 +5,13 @@
 
 #include "registry/AutoArray.h"
 #include "ui/Cp1251.h"
+#include "ui/FindingTexts.h"
 
 namespace {
 
 const QString kNotNumber = QStringLiteral("не число");
 const QString kEmpty = QStringLiteral("(пусто)");
+const QString kAnyFinding = QStringLiteral("есть замечания");
 const QString kTitles[] = {QStringLiteral("Значение"), QStringLiteral("Записей"),
                            QStringLiteral("Доля")};
 
@@ -18,9 +20,38 @@ const QString kTitles[] = {QStringLiteral("Значение"), QStringLiteral("�
 void TSummaryModel::SetCounts(TValueCounts counts, const Torvel& registry, TField field) {
     beginResetModel();
     counts_ = std::move(counts);
+    entries_ = counts_.entries;
+    findings_.clear();
+    findingsShown_ = false;
     registry_ = &registry;
     field_ = field;
     endResetModel();
+}
+
+void TSummaryModel::SetFindings(std::vector<TFindingRow> rows, std::int64_t entries) {
+    beginResetModel();
+    findings_ = std::move(rows);
+    counts_ = {};
+    entries_ = entries;
+    findingsShown_ = true;
+    endResetModel();
+}
+
+const TSummaryModel::TFindingRow& TSummaryModel::FindingRow(int row) const {
+    return findings_[static_cast<std::size_t>(row)];
+}
+
+QString TSummaryModel::RowText(int row) const {
+    if (findingsShown_) {
+        const auto& finding = FindingRow(row).finding;
+        return finding ? FindingKindName(*finding) : kAnyFinding;
+    }
+    return ValueText(counts_.values[static_cast<std::size_t>(row)]);
+}
+
+std::int64_t TSummaryModel::RowCount(int row) const {
+    return findingsShown_ ? FindingRow(row).count
+                          : counts_.values[static_cast<std::size_t>(row)].count;
 }
 
 QString TSummaryModel::ValueText(const TValueCount& value) const {
@@ -38,7 +69,9 @@ QString TSummaryModel::ShareText(std::int64_t count, std::int64_t of) {
 }
 
 int TSummaryModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(counts_.values.size());
+    return parent.isValid() ? 0
+           : findingsShown_ ? static_cast<int>(findings_.size())
+                            : static_cast<int>(counts_.values.size());
 }
 
 int TSummaryModel::columnCount(const QModelIndex& parent) const {
@@ -49,7 +82,6 @@ QVariant TSummaryModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) {
         return {};
     }
-    const TValueCount& value = counts_.values[static_cast<std::size_t>(index.row())];
     if (role == Qt::TextAlignmentRole && index.column() != Value) {
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     }
@@ -58,11 +90,11 @@ QVariant TSummaryModel::data(const QModelIndex& index, int role) const {
     }
     switch (index.column()) {
         case Value:
-            return ValueText(value);
+            return RowText(index.row());
         case Count:
-            return QString::number(value.count);
+            return QString::number(RowCount(index.row()));
         case Share:
-            return ShareText(value.count, counts_.entries);
+            return ShareText(RowCount(index.row()), entries_);
         default:
             return {};
     }

@@ -7,6 +7,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -22,6 +23,7 @@
 #include "export/ShownRows.h"
 #include "files/Progress.h"
 #include "registry/AutoArray.h"
+#include "registry/FindingCounts.h"
 #include "ui/CommandBoundary.h"
 #include "ui/CurtableModel.h"
 #include "ui/ProgressBox.h"
@@ -30,6 +32,10 @@
 namespace {
 
 const QString kCaption = QStringLiteral("Сводка");
+const QString kChecks = QStringLiteral("Проверка");
+const QString kFoldNotForChecks =
+    QStringLiteral("Для «Проверка» не действует: записи проверяются как при вводе");
+constexpr int kChecksChoice = kFieldCount;
 const QString kFieldLabel = QStringLiteral("&Столбец:");
 const QString kScopeLabel = QStringLiteral("&Записи:");
 const QString kWholeRegister = QStringLiteral("Весь регистр");
@@ -50,6 +56,7 @@ const QString kShowHint = QStringLiteral("Показать в главной т�
 const QString kShowDisabled = QStringLiteral("Выберите значение в таблице");
 const QString kClose = QStringLiteral("Закрыть");
 const QString kTotal = QStringLiteral("Записей: %1, значений: %2");
+const QString kChecksTotal = QStringLiteral("Записей проверено: %1");
 const QString kCounting = QStringLiteral("Подсчёт значений…");
 const QString kShownDescription = QStringLiteral("Сводка: %1 — %2");
 
@@ -74,6 +81,7 @@ TSummaryWindow::TSummaryWindow(QWidget& parent, const Torvel& registry, const TS
     for (int column = TCurtableModel::Model; column < TCurtableModel::ColumnCount; ++column) {
         field_->addItem(TCurtableModel::Title(column));
     }
+    field_->addItem(kChecks);
     auto* fieldLabel = new QLabel(kFieldLabel, this);
     fieldLabel->setBuddy(field_);
     field_->setAccessibleName(QStringLiteral("Столбец"));
@@ -177,24 +185,19 @@ bool TSummaryWindow::WholeRegister() const {
     return scope_->currentIndex() == 0 || shown_.ShowsAll();
 }
 
+bool TSummaryWindow::ChecksChosen() const {
+    return field_->currentIndex() == kChecksChoice;
+}
+
 // The count runs on a worker; a count stopped with "Отмена" leaves the table as it was.
 void TSummaryWindow::Recount() {
-    const Torvel& registry = registry_;
-    const TField field = ChosenField();
-    const TValueFold fold = ChosenFold();
-    const bool all = WholeRegister();
-    const std::vector<std::int32_t>& entries = shown_.Indices();
+    fold_->setEnabled(!ChecksChosen());
+    fold_->setAccessibleDescription(ChecksChosen() ? kFoldNotForChecks : kFoldDescription);
     TProgressBox progress(this, kCounting);
     progress.StayResponsiveAfter(kStillAtMost);
-    std::optional<TValueCounts> counts = progress.RunFor<TValueCounts>([&](TProgress& report) {
-        return CountValues(
-            registry, field, fold, all, entries,
-            [&report](std::uint64_t done, std::uint64_t total) { report.Report(done, total); });
-    });
-    if (!counts) {
+    if (!(ChecksChosen() ? CountChecks(progress) : CountColumn(progress))) {
         return;
     }
-    model_->SetCounts(std::move(*counts), registry_, field);
     if (model_->rowCount() > 0) {
         table_->setCurrentIndex(model_->index(0, TSummaryModel::Value));
     }
@@ -202,6 +205,49 @@ void TSummaryWindow::Recount() {
     showButton_->setAccessibleDescription(showButton_->isEnabled() ? QString() : kShowDisabled);
     ShowChart();
     ShowTotal();
+}
+
+bool TSummaryWindow::CountColumn(TProgressBox& progress) {
+    const Torvel& registry = registry_;
+    const TField field = ChosenField();
+    const TValueFold fold = ChosenFold();
+    const bool all = WholeRegister();
+    const std::vector<std::int32_t>& entries = shown_.Indices();
+    std::optional<TValueCounts> counts = progress.RunFor<TValueCounts>([&](TProgress& report) {
+        return CountValues(
+            registry, field, fold, all, entries,
+            [&report](std::uint64_t done, std::uint64_t total) { report.Report(done, total); });
+    });
+    if (counts) {
+        model_->SetCounts(std::move(*counts), registry_, field);
+    }
+    return counts.has_value();
+}
+
+// Entries with any finding first, then each kind that some entry has, the largest first.
+bool TSummaryWindow::CountChecks(TProgressBox& progress) {
+    const Torvel& registry = registry_;
+    const bool all = WholeRegister();
+    const std::vector<std::int32_t>& entries = shown_.Indices();
+    const int year = QDate::currentDate().year();
+    std::optional<TFindingCounts> counts = progress.RunFor<TFindingCounts>([&](TProgress& report) {
+        return CountFindings(
+            registry, all, entries, year,
+            [&report](std::uint64_t done, std::uint64_t total) { report.Report(done, total); });
+    });
+    if (!counts) {
+        return false;
+    }
+    std::vector<TSummaryModel::TFindingRow> rows{{std::nullopt, counts->any}};
+    for (int kind = 0; kind < kFindingKinds; ++kind) {
+        if (const std::int64_t count = counts->counts[static_cast<std::size_t>(kind)]) {
+            rows.push_back({static_cast<TFinding>(kind), count});
+        }
+    }
+    std::stable_sort(rows.begin() + 1, rows.end(),
+                     [](const auto& a, const auto& b) { return a.count > b.count; });
+    model_->SetFindings(std::move(rows), counts->entries);
+    return true;
 }
 
 // The largest values, the largest at the top.
@@ -212,16 +258,14 @@ void TSummaryWindow::ShowChart() {
         chart->removeAxis(axis);
         delete axis;
     }
-    const auto& values = model_->Counts().values;
-    const int shown = std::min<int>(kChartValues, static_cast<int>(values.size()));
-    auto* bars = new QBarSet(TCurtableModel::Title(static_cast<int>(ChosenField()) + 1));
+    const int shown = std::min(kChartValues, model_->rowCount());
+    auto* bars = new QBarSet(field_->currentText());
     QStringList names;
     std::int64_t largest = 0;
     for (int i = shown - 1; i >= 0; --i) {
-        const TValueCount& value = values[static_cast<std::size_t>(i)];
-        *bars << static_cast<qreal>(value.count);
-        names << model_->ValueText(value);
-        largest = std::max<std::int64_t>(largest, value.count);
+        *bars << static_cast<qreal>(model_->RowCount(i));
+        names << model_->RowText(i);
+        largest = std::max(largest, model_->RowCount(i));
     }
     auto* series = new QHorizontalBarSeries();
     series->append(bars);
@@ -240,8 +284,8 @@ void TSummaryWindow::ShowChart() {
 
 // The label's text is its name, so a screen reader hears the new totals when they change.
 void TSummaryWindow::ShowTotal() {
-    const TValueCounts& counts = model_->Counts();
-    total_->setText(kTotal.arg(counts.entries).arg(counts.values.size()));
+    total_->setText(ChecksChosen() ? kChecksTotal.arg(model_->Entries())
+                                   : kTotal.arg(model_->Entries()).arg(model_->rowCount()));
     QAccessibleEvent changed(total_, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&changed);
 }
@@ -251,11 +295,15 @@ void TSummaryWindow::ShowChosenEntries() {
     if (!current.isValid()) {
         return;
     }
-    const TValueCount& value = model_->Counts().values[static_cast<std::size_t>(current.row())];
-    std::vector<std::int32_t> entries = EntriesWithValue(registry_, ChosenField(), ChosenFold(),
-                                                         WholeRegister(), shown_.Indices(), value);
-    const QString description =
-        kShownDescription.arg(field_->currentText(), model_->ValueText(value));
+    const int row = current.row();
+    std::vector<std::int32_t> entries =
+        ChecksChosen()
+            ? EntriesWithFinding(registry_, WholeRegister(), shown_.Indices(),
+                                 QDate::currentDate().year(), model_->FindingRow(row).finding)
+            : EntriesWithValue(registry_, ChosenField(), ChosenFold(), WholeRegister(),
+                               shown_.Indices(),
+                               model_->Counts().values[static_cast<std::size_t>(row)]);
+    const QString description = kShownDescription.arg(field_->currentText(), model_->RowText(row));
     accept();
     showEntries_(std::move(entries), description);
 }

@@ -16,12 +16,14 @@ class QLabel;
 class QPushButton;
 class QTableView;
 class TDialogs;
+class TProgressBox;
 class TShownRows;
 class TSummaryModel;
 class Torvel;
 
 // "Сводка" (layout name SummaryBox): for a chosen column, every value with its count and its
-// share, the largest first, in a table and, for the largest ones, as a bar chart beside it;
+// share, the largest first, in a table and, for the largest ones, as a bar chart beside it
+// (for "Проверка", the entries with findings of the checks, kind by kind);
 // of the whole register or of what the main table shows, the values told apart as stored or
 // as the find bar folds them. Choosing a value shows its entries in the main table. The
 // register is only read.
@@ -41,6 +43,9 @@ public:
 
 private:
     void Recount();
+    bool CountColumn(TProgressBox& progress);
+    bool CountChecks(TProgressBox& progress);
+    bool ChecksChosen() const;
     void ShowChart();
     void ShowTotal();
     void ShowChosenEntries();

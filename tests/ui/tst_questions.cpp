@@ -53,6 +53,7 @@ private slots:
     void summaryCountsAndShowsTheEntriesOfAValue();
     void summaryFoldsAsTheFindWhenAsked();
     void summaryOfWhatTheTableShows();
+    void summaryOfTheChecks();
     void summaryClosesWithEscapeAndTheFocusReturns();
 
 private:
@@ -224,6 +225,26 @@ void TestQuestions::summaryOfWhatTheTableShows() {
         Combo(box, u"SummaryScope"_qs)->setCurrentIndex(0);
         QCOMPARE(box.findChild<QLabel*>(u"SummaryTotal"_qs)->text(), u"Записей: 7, значений: 3"_qs);
     });
+}
+
+// "Проверка" counts the entries with each kind of finding of the Add and Edit windows' checks.
+void TestQuestions::summaryOfTheChecks() {
+    OpenRegister(kLines);
+    WithSummary([](QDialog& box) {
+        Combo(box, u"SummaryField"_qs)->setCurrentIndex(8);
+        QCOMPARE(Combo(box, u"SummaryField"_qs)->currentText(), u"Проверка"_qs);
+        QVERIFY(!box.findChild<QCheckBox*>(u"SummaryFold"_qs)->isEnabled());
+        auto* table = box.findChild<QTableView*>(u"SummaryTable"_qs);
+        QCOMPARE(ReadCells(*table, 3),
+                 (QStringList{u"Значение: есть замечания"_qs, u"Записей: 5"_qs, u"Доля: 71,4 %"_qs,
+                              u"Значение: номер и регион повторяются"_qs, u"Записей: 5"_qs,
+                              u"Доля: 71,4 %"_qs, u"Значение: латинские буквы в номере"_qs,
+                              u"Записей: 1"_qs, u"Доля: 14,3 %"_qs}));
+        QCOMPARE(box.findChild<QLabel*>(u"SummaryTotal"_qs)->text(), u"Записей проверено: 7"_qs);
+        table->setCurrentIndex(table->model()->index(2, 0));
+        QTest::mouseClick(box.findChild<QPushButton*>(u"SummaryShow"_qs), Qt::LeftButton);
+    });
+    QCOMPARE(NumbersShown(), (QStringList{u"4"_qs}));
 }
 
 // Escape closes the summary and leaves the table as it was; a value chosen takes the focus to
