@@ -51,7 +51,7 @@ const QString kTableDescription = QStringLiteral(
 const QString kChartName = QStringLiteral("Диаграмма");
 const QString kChartDescription = QStringLiteral(
     "Столбцы самых частых значений; те же числа, что в первых строках таблицы сводки");
-const QString kShow = QStringLiteral("Показать &записи");
+const QString kShow = QStringLiteral("&Показать записи");
 const QString kShowHint = QStringLiteral("Показать в главной таблице записи выбранного значения");
 const QString kShowDisabled = QStringLiteral("Выберите значение в таблице");
 const QString kClose = QStringLiteral("Закрыть");
@@ -107,9 +107,12 @@ TSummaryWindow::TSummaryWindow(QWidget& parent, const Torvel& registry, const TS
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setTabKeyNavigation(false);  // Tab leaves the table for the buttons
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     table_->horizontalHeader()->setStretchLastSection(true);
-    table_->setColumnWidth(TSummaryModel::Value, 200);
+    table_->setColumnWidth(TSummaryModel::Value, 190);
+    table_->setColumnWidth(TSummaryModel::Count, 70);
     table_->setAccessibleName(kTableName);
     table_->setAccessibleDescription(kTableDescription);
 
@@ -275,7 +278,14 @@ void TSummaryWindow::ShowChart() {
     chart->addAxis(categories, Qt::AlignLeft);
     series->attachAxis(categories);
     auto* counts = new QValueAxis();
-    counts->setRange(0, static_cast<qreal>(std::max<std::int64_t>(largest, 1)));
+    // Whole numbers on the axis: no more ticks than there are whole steps.
+    constexpr std::int64_t kMostSteps = 4;
+    const std::int64_t top = std::max<std::int64_t>(largest, 1);
+    counts->setRange(0, static_cast<qreal>(top));
+    counts->setTickCount(static_cast<int>(std::min(top, kMostSteps)) + 1);
+    if (top > kMostSteps) {
+        counts->applyNiceNumbers();
+    }
     counts->setLabelFormat(QStringLiteral("%d"));
     chart->addAxis(counts, Qt::AlignBottom);
     series->attachAxis(counts);
