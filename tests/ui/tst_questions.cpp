@@ -150,10 +150,16 @@ QStringList ReadCells(QTableView& table, int rows) {
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < cells->columnCount(); ++column) {
             QAccessibleInterface* cell = cells->cellAt(row, column);
+            // Qt makes each header cell anew for whoever asks and leaves it to be freed.
             const QList<QAccessibleInterface*> headers =
                 cell->tableCellInterface()->columnHeaderCells();
-            heard << headers.value(0)->text(QAccessible::Name) + u": "_qs +
+            if (headers.size() != 1) {
+                return {};  // no column name to read: nothing the caller expects
+            }
+            heard << headers.front()->text(QAccessible::Name) + u": "_qs +
                          cell->text(QAccessible::Name);
+            QAccessible::deleteAccessibleInterface(
+                QAccessible::registerAccessibleInterface(headers.front()));
         }
     }
     return heard;
