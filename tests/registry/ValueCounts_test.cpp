@@ -76,8 +76,8 @@ std::map<std::string, std::int64_t> PythonCounts(const Torvel& registry, TField 
     return counts;
 }
 
-std::map<std::string, std::int64_t> OurCounts(const Torvel& registry, TField field,
-                                              TValueFold fold, const TValueCounts& counts) {
+std::map<std::string, std::int64_t> OurCounts(const Torvel& registry, TField field, TValueFold fold,
+                                              const TValueCounts& counts) {
     std::map<std::string, std::int64_t> ours;
     for (const TValueCount& value : counts.values) {
         ours[value.notNumber ? "-" : Hex(ValueKey(registry, field, fold, value))] = value.count;
