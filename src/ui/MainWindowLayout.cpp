@@ -162,13 +162,15 @@ QAction* TMainWindowLayout::CreateAction(QMainWindow& window, const QString& nam
 }
 
 void TMainWindowLayout::CreateQuestionActions(QMainWindow& window) {
-    summaryAction = new QAction(BlankPicture(), QStringLiteral("С&водка…"), &window);
+    summaryAction =
+        new QAction(Picture(QStringLiteral("summary")), QStringLiteral("С&водка…"), &window);
     summaryAction->setObjectName(QStringLiteral("ActionSummary"));
     summaryAction->setToolTip(
         QStringLiteral("Сколько записей у каждого значения столбца, с диаграммой"));
     summaryAction->setEnabled(false);
     QObject::connect(findAction, &QAction::enabledChanged, summaryAction, &QAction::setEnabled);
-    plateRepeatsAction = new QAction(BlankPicture(), QStringLiteral("Пов&торы номеров"), &window);
+    plateRepeatsAction = new QAction(Picture(QStringLiteral("repeats")),
+                                     QStringLiteral("Пов&торы номеров"), &window);
     plateRepeatsAction->setObjectName(QStringLiteral("ActionPlateRepeats"));
     plateRepeatsAction->setToolTip(
         QStringLiteral("Показать записи с одинаковыми номером и регионом"));
