@@ -83,10 +83,6 @@ bool HasPlateShape(std::string_view plate, std::string& latin) {
 
 }  // namespace
 
-bool TEntryFindings::Has(TFinding finding) const {
-    return std::find(findings.begin(), findings.end(), finding) != findings.end();
-}
-
 std::optional<int> YearOf(std::string_view value) {
     while (!value.empty() && IsBlank(value.front())) {
         value.remove_prefix(1);

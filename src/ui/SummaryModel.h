@@ -32,7 +32,6 @@ public:
     };
     // The checks' rows instead of a column's values, of so many entries counted.
     void SetFindings(std::vector<TFindingRow> rows, std::int64_t entries);
-    bool ShowsFindings() const { return findingsShown_; }
     const TFindingRow& FindingRow(int row) const;
 
     // The text and the count of a row, whichever it shows.
