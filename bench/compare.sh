@@ -5,6 +5,7 @@
 #   bench/compare.sh [N] [build folder]      (default: 1000000 entries, ./build)
 #   ONLY=find bench/compare.sh [N] [build]   the find bar's figures alone
 #   ONLY=open bench/compare.sh [N] [build]   Open and Save beside their floors alone
+#   ONLY=questions bench/compare.sh [N] [build]   the summary's and the repeats' alone
 #
 # Every figure is the median of three runs on a warm page cache, and every floor is measured
 # in the same run as the figure beside it, so ratios hold on a noisy machine. The floors write
@@ -103,6 +104,56 @@ find_report() {
             "of baza.txt (target ≤ 5 %)."
     done
 }
+
+# The inspector's questions beside the shell's pipelines over the same bytes: the summary of the
+# registration numbers (the third value of a line) and the repeated plate-and-region pairs, each
+# pipeline measured just before the benchmarks it is held against.
+questions_csv=""
+questions_floors=()
+questions_run() {  # pipeline, then program:benchmark pairs
+    questions_floors+=("$(median_ms "$1")")
+    shift
+    for program in "$@"; do
+        questions_csv+=$(QT_QPA_PLATFORM=offscreen "$BUILD/bench/${program%%:*}" \
+            --benchmark_filter="^${program#*:}/n:$N/" --benchmark_format=csv \
+            --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>/dev/null)
+        questions_csv+=$'\n'
+    done
+}
+questions_report() {
+    questions_run "cut -d' ' -f3 '$B' | sort | uniq -c | cat" \
+        ui_questions_bench:BM_SummaryOfNumbers registry_bench:BM_CountValues
+    questions_run "cut -d' ' -f3,4 '$B' | sort | uniq -d | cat" \
+        ui_questions_bench:BM_PlateRepeatsWindow registry_bench:BM_PlateRepeats
+    echo "| operation | ours (ms) | compared with | peer (ms) | ours / peer | target |"
+    echo "|---|---|---|---|---|---|"
+    row "Summary of the numbers, choice to painted table" \
+        "$(ours_csv="$questions_csv" ours "BM_SummaryOfNumbers/n:$N/")" \
+        "cut -d' ' -f3 \| sort \| uniq -c" "${questions_floors[0]}" "≤ 0.5"
+    row "Summary of the numbers, the count alone" \
+        "$(ours_csv="$questions_csv" ours "BM_CountValues/n:$N/")" \
+        "cut -d' ' -f3 \| sort \| uniq -c" "${questions_floors[0]}" "≤ 0.5"
+    row "Repeated plates, click to painted table" \
+        "$(ours_csv="$questions_csv" ours "BM_PlateRepeatsWindow/n:$N/")" \
+        "cut -d' ' -f3,4 \| sort \| uniq -d" "${questions_floors[1]}" "≤ 0.5"
+    row "Repeated plates, the grouping alone" \
+        "$(ours_csv="$questions_csv" ours "BM_PlateRepeats/n:$N/")" \
+        "cut -d' ' -f3,4 \| sort \| uniq -d" "${questions_floors[1]}" "≤ 0.5"
+    echo
+    for bench in BM_SummaryOfNumbers BM_PlateRepeatsWindow; do
+        echo "$bench: the window's thread still at most" \
+            "$(ours_csv="$questions_csv" counter "$bench/n:$N/" longest_still_ms) ms at a time" \
+            "(target ≤ 100); the progress box after" \
+            "$(ours_csv="$questions_csv" counter "$bench/n:$N/" box_after_ms) ms (-1: none)."
+    done
+}
+
+if [ "${ONLY:-}" = questions ]; then
+    echo "ORVEL inspector's questions at N = $N entries: baza.txt $BYTES bytes"
+    echo
+    questions_report
+    exit 0
+fi
 
 if [ "${ONLY:-}" = find ]; then
     echo "ORVEL find bar at N = $N entries: baza.txt $BYTES bytes"
@@ -338,6 +389,8 @@ echo
 
 echo
 find_report
+echo
+questions_report
 
 # Print and export of what the table shows, through the window: at 1,000,000 entries only, as
 # the XLSX alone takes about a minute there.

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "registry/AutoArray.h"
+#include "registry/EntryChecks.h"
 #include "registry/EntryFinder.h"
 #include "registry/PlateRepeats.h"
+#include "registry/ValueCounts.h"
 #include "tools/BazaGenerator.h"
 
 namespace {
@@ -193,6 +195,41 @@ void BM_PlateRepeats(benchmark::State& state) {
     state.counters["entries"] = static_cast<double>(entries);
 }
 BENCHMARK(BM_PlateRepeats)
+    ->ArgNames({"n"})
+    ->Args({1'000'000})
+    ->Args({10'000'000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The check of a typed plate against the register, which the Add and Edit windows make on the
+// window's thread after each change of the number or the region: a plate nobody has, so the
+// whole register is looked through.
+void BM_FindSamePlate(benchmark::State& state) {
+    const Torvel& registry = Register(state.range(0));
+    const std::string plate = bazagen::detail::ToCp1251("Ж999ЖЖ");
+    std::int32_t found = 0;
+    for (auto _ : state) {
+        found = FindSamePlate(registry, plate, "77", -1);
+    }
+    state.counters["found"] = found;
+}
+BENCHMARK(BM_FindSamePlate)
+    ->ArgNames({"n"})
+    ->Args({1'000'000})
+    ->Args({10'000'000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The counts of the registration numbers alone, without the window.
+void BM_CountValues(benchmark::State& state) {
+    const Torvel& registry = Register(state.range(0));
+    std::size_t values = 0;
+    for (auto _ : state) {
+        values = CountValues(registry, TField::Number, TValueFold::Stored, true, {}).values.size();
+    }
+    state.counters["values"] = static_cast<double>(values);
+}
+BENCHMARK(BM_CountValues)
     ->ArgNames({"n"})
     ->Args({1'000'000})
     ->Args({10'000'000})

@@ -82,17 +82,7 @@ bool HasPlateShape(std::string_view plate, std::string& latin) {
     return true;
 }
 
-bool SameFolded(std::string_view a, std::string_view b, const findfold::TFoldTable& fold) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-               return fold[static_cast<unsigned char>(x)] == fold[static_cast<unsigned char>(y)];
-           });
-}
-
 }  // namespace
-
-bool TEntryFindings::Has(TFinding finding) const {
-    return std::find(findings.begin(), findings.end(), finding) != findings.end();
-}
 
 std::optional<int> YearOf(std::string_view value) {
     while (!value.empty() && IsBlank(value.front())) {
@@ -162,8 +152,8 @@ std::int32_t FindSamePlate(const Torvel& registry, std::string_view number, std:
                 continue;
             }
             const std::string_view stored = registry.View(index, TField::Number);
-            if (stored.size() == plate.size() && SameFolded(stored, plate, findfold::kPlate) &&
-                SameFolded(registry.View(index, TField::Region), region, findfold::kText)) {
+            if (stored.size() == plate.size() && findfold::SameFolded(stored, plate, findfold::kPlate) &&
+                findfold::SameFolded(registry.View(index, TField::Region), region, findfold::kText)) {
                 std::int32_t seen = first.load();
                 while (index < seen && !first.compare_exchange_weak(seen, index)) {
                 }

@@ -30,8 +30,6 @@ struct TEntryFindings {
     std::vector<TFinding> findings;
     std::string latinLetters;
     std::int32_t takenBy = -1;
-
-    bool Has(TFinding finding) const;
 };
 
 // The year of a value: decimal digits with blanks at either end, at most nine of them.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <string_view>
 
 #include "registry/CaseMap.h"
 
@@ -58,5 +60,18 @@ constexpr TFoldTable MakePlateFold() {
 
 inline constexpr TFoldTable kText = MakeTextFold();
 inline constexpr TFoldTable kPlate = MakePlateFold();
+
+// Whether two texts are the same when looked at through the fold.
+inline bool SameFolded(std::string_view a, std::string_view b, const TFoldTable& fold) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (fold[static_cast<unsigned char>(a[i])] != fold[static_cast<unsigned char>(b[i])]) {
+            return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace findfold

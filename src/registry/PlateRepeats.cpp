@@ -1,8 +1,8 @@
 #include "registry/PlateRepeats.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
-#include <string>
 #include <string_view>
 
 #include "registry/AutoArray.h"
@@ -12,8 +12,10 @@
 namespace {
 
 constexpr std::uint64_t kReportEvery = 1 << 16;
-constexpr char kSeparator = '\0';  // between number and region in a key
-
+// The hash of an entry without a number, which repeats nothing; no other hash is 0.
+constexpr std::uint64_t kNoNumber = 0;
+// Below this many entries a second thread costs more than it saves.
+constexpr std::size_t kWorthTwoThreads = 1 << 15;
 // A 64-bit FNV-1a hash of the folded number, a separator and the folded region.
 std::uint64_t KeyHash(std::string_view number, std::string_view region) {
     std::uint64_t hash = 0xCBF29CE484222325ULL;
@@ -21,30 +23,25 @@ std::uint64_t KeyHash(std::string_view number, std::string_view region) {
     for (const char c : number) {
         mix(findfold::kPlate[static_cast<unsigned char>(c)]);
     }
-    mix(static_cast<unsigned char>(kSeparator));
+    mix(0);  // between number and region
     for (const char c : region) {
         mix(findfold::kText[static_cast<unsigned char>(c)]);
     }
     return hash;
 }
 
-std::string FoldedKey(const Torvel& registry, std::int32_t index) {
-    const std::string_view number = registry.View(index, TField::Number);
-    const std::string_view region = registry.View(index, TField::Region);
-    std::string key;
-    key.reserve(number.size() + 1 + region.size());
-    for (const char c : number) {
-        key += static_cast<char>(findfold::kPlate[static_cast<unsigned char>(c)]);
-    }
-    key += kSeparator;
-    for (const char c : region) {
-        key += static_cast<char>(findfold::kText[static_cast<unsigned char>(c)]);
-    }
-    return key;
+// Whether two entries share the folded number and region.
+bool SameKey(const Torvel& registry, std::int32_t a, std::int32_t b) {
+    return findfold::SameFolded(registry.View(a, TField::Number), registry.View(b, TField::Number),
+                                findfold::kPlate) &&
+           findfold::SameFolded(registry.View(a, TField::Region), registry.View(b, TField::Region),
+                                findfold::kText);
 }
 
 // How many entries have each hash, at most two: an open-addressed table twice the register's
-// size, the hash itself the key (0 stands for a free place, so a hash of 0 is taken as 1).
+// size, eight bytes a place. A place holds the hash with its two lowest bits replaced by the
+// count (0 for a free place), so two hashes that differ only there count as one; the entries
+// of a repeated hash are compared in full afterwards.
 class THashCounts {
 public:
     explicit THashCounts(std::size_t entries)
@@ -52,38 +49,50 @@ public:
           mask_(places_.size() - 1) {}
 
     void Count(std::uint64_t hash) {
-        Place& place = Find(hash);
-        place.hash = Stored(hash);
-        place.count = static_cast<std::uint8_t>(std::min(place.count + 1, 2));
+        std::uint64_t& place = Find(hash);
+        place = (hash & ~kCountBits) | std::min<std::uint64_t>((place & kCountBits) + 1, 2);
     }
 
-    bool Repeats(std::uint64_t hash) { return Find(hash).count > 1; }
+    bool Repeats(std::uint64_t hash) { return (Find(hash) & kCountBits) > 1; }
 
 private:
-    struct Place {
-        std::uint64_t hash = 0;
-        std::uint8_t count = 0;
-    };
+    static constexpr std::uint64_t kCountBits = 3;
 
-    static std::uint64_t Stored(std::uint64_t hash) { return hash == 0 ? 1 : hash; }
-
-    Place& Find(std::uint64_t hash) {
-        const std::uint64_t stored = Stored(hash);
-        for (std::size_t at = stored & mask_;; at = (at + 1) & mask_) {
-            if (places_[at].hash == stored || places_[at].hash == 0) {
-                return places_[at];
+    std::uint64_t& Find(std::uint64_t hash) {
+        const std::uint64_t key = hash & ~kCountBits;
+        for (std::size_t at = (hash >> 2) & mask_;; at = (at + 1) & mask_) {
+            std::uint64_t& place = places_[at];
+            if ((place & kCountBits) == 0 || (place & ~kCountBits) == key) {
+                return place;
             }
         }
     }
 
-    std::vector<Place> places_;
+    std::vector<std::uint64_t> places_;
     std::size_t mask_;
 };
 
 struct TCandidate {
-    std::string key;
+    std::uint64_t hash;
     std::int32_t index;
 };
+
+// Splits one run of candidates of the same hash into the groups of equal keys (nearly always
+// one), each in register order.
+void GroupRun(const Torvel& registry, std::vector<std::int32_t> run,
+              std::vector<std::vector<std::int32_t>>& groups) {
+    while (run.size() > 1) {
+        std::vector<std::int32_t> group;
+        std::vector<std::int32_t> rest;
+        for (const std::int32_t index : run) {
+            (SameKey(registry, run.front(), index) ? group : rest).push_back(index);
+        }
+        if (group.size() > 1) {
+            groups.push_back(std::move(group));
+        }
+        run = std::move(rest);
+    }
+}
 
 }  // namespace
 
@@ -99,15 +108,28 @@ TPlateRepeats FindPlateRepeats(const Torvel& registry, const TSortReport& report
                 registry.Prefetch(static_cast<std::int32_t>(at + Torvel::kPrefetchAhead));
             }
             const auto index = static_cast<std::int32_t>(at);
-            hashes[at] =
-                KeyHash(registry.View(index, TField::Number), registry.View(index, TField::Region));
+            const std::string_view number = registry.View(index, TField::Number);
+            hashes[at] = number.empty()
+                             ? kNoNumber
+                             : std::max<std::uint64_t>(
+                                   KeyHash(number, registry.View(index, TField::Region)), 1);
         }
     });
-    THashCounts counts(count);
-    for (std::size_t at = 0; at < count; ++at) {
-        if (!registry.View(static_cast<std::int32_t>(at), TField::Number).empty()) {
-            counts.Count(hashes[at]);
+    // Each thread counts the hashes whose top bit it has, so none is in both tables.
+    std::array<THashCounts, 2> counts{THashCounts(count / 2 + 1), THashCounts(count / 2 + 1)};
+    const auto half = [](std::uint64_t hash) { return static_cast<std::size_t>(hash >> 63); };
+    const auto countHalf = [&](std::size_t mine) {
+        for (std::size_t at = 0; at < count; ++at) {
+            if (half(hashes[at]) == mine && hashes[at] != kNoNumber) {
+                counts[mine].Count(hashes[at]);
+            }
         }
+    };
+    if (count < kWorthTwoThreads) {
+        countHalf(0);
+        countHalf(1);
+    } else {
+        RunOnTwoThreads([&] { countHalf(1); }, [&] { countHalf(0); });
     }
     if (report) {
         report(count, count);
@@ -116,25 +138,21 @@ TPlateRepeats FindPlateRepeats(const Torvel& registry, const TSortReport& report
     std::vector<TCandidate> candidates;
     for (std::size_t at = 0; at < count; ++at) {
         const auto index = static_cast<std::int32_t>(at);
-        if (counts.Repeats(hashes[at]) && !registry.View(index, TField::Number).empty()) {
-            candidates.push_back({FoldedKey(registry, index), index});
+        if (hashes[at] != kNoNumber && counts[half(hashes[at])].Repeats(hashes[at])) {
+            candidates.push_back({hashes[at], index});
         }
     }
     std::sort(candidates.begin(), candidates.end(), [](const TCandidate& a, const TCandidate& b) {
-        return a.key != b.key ? a.key < b.key : a.index < b.index;
+        return a.hash != b.hash ? a.hash < b.hash : a.index < b.index;
     });
     std::vector<std::vector<std::int32_t>> groups;
     for (std::size_t at = 0; at < candidates.size();) {
+        std::vector<std::int32_t> run{candidates[at].index};
         std::size_t end = at + 1;
-        while (end < candidates.size() && candidates[end].key == candidates[at].key) {
-            ++end;
+        for (; end < candidates.size() && candidates[end].hash == candidates[at].hash; ++end) {
+            run.push_back(candidates[end].index);
         }
-        if (end - at > 1) {
-            auto& group = groups.emplace_back();
-            for (std::size_t i = at; i < end; ++i) {
-                group.push_back(candidates[i].index);
-            }
-        }
+        GroupRun(registry, std::move(run), groups);
         at = end;
     }
     std::sort(groups.begin(), groups.end(),

@@ -36,6 +36,26 @@ QString FindingText(const TEntryFindings& found, TFinding finding) {
     return {};
 }
 
+QString FindingKindName(TFinding finding) {
+    switch (finding) {
+        case TFinding::PlateShape:
+            return QStringLiteral("номер не по форме знака");
+        case TFinding::PlateLatin:
+            return QStringLiteral("латинские буквы в номере");
+        case TFinding::RegionUnknown:
+            return QStringLiteral("регион не из списка");
+        case TFinding::YearNotNumber:
+            return QStringLiteral("год т.о. не число");
+        case TFinding::YearOutOfRange:
+            return QStringLiteral("год т.о. вне %1—%2")
+                .arg(kFirstYear)
+                .arg(QDate::currentDate().year());
+        case TFinding::PlateTaken:
+            return QStringLiteral("номер и регион повторяются");
+    }
+    return {};
+}
+
 QStringList FindingLines(const TEntryFindings& found) {
     QStringList lines;
     for (const TFinding finding : found.findings) {

@@ -44,6 +44,7 @@
 #include "ui/ProgressBox.h"
 #include "ui/RecentFolders.h"
 #include "ui/RecordNumber.h"
+#include "ui/SummaryWindow.h"
 #include "ui/TableColumns.h"
 #include "ui/ToolWindow.h"
 #include "ui/UndoText.h"
@@ -185,6 +186,7 @@ void TMainWindow::ConnectCommands() {
         {layout_.exportPdfAction, &TMainWindow::ActionExportPdfExecute},
         {layout_.exportAction, &TMainWindow::ActionExportExecute},
         {layout_.findAction, &TMainWindow::ActionFindExecute},
+        {layout_.summaryAction, &TMainWindow::ActionSummaryExecute},
         {layout_.plateRepeatsAction, &TMainWindow::ActionPlateRepeatsExecute},
         {layout_.undoAction, &TMainWindow::ActionUndoExecute},
         {layout_.redoAction, &TMainWindow::ActionRedoExecute},
@@ -198,12 +200,12 @@ void TMainWindow::ConnectCommands() {
         {layout_.widerAction, &TMainWindow::ActionWiderColumnExecute},
         {layout_.narrowerAction, &TMainWindow::ActionNarrowerColumnExecute},
         {layout_.originalViewAction, &TMainWindow::ActionOriginalViewExecute}};
-    // Print and export work on what the table shows, the bar's result included.
+    // Print, export and the summary work on what the table shows, the bar's result included.
     const QAction* const keepFind[] = {
         layout_.saveAction,         layout_.findAction,   layout_.printAction,
         layout_.exportPdfAction,    layout_.exportAction, layout_.exitItem,
         layout_.copyToFolderAction, layout_.widerAction,  layout_.narrowerAction,
-        layout_.originalViewAction, layout_.historyAction};
+        layout_.originalViewAction, layout_.historyAction, layout_.summaryAction};
     for (const auto& [action, handler] : commands) {
         const bool closesFind =
             std::find(std::begin(keepFind), std::end(keepFind), action) == std::end(keepFind);
@@ -443,6 +445,26 @@ void TMainWindow::ActionSortExecute() {
 
 void TMainWindow::ActionFindExecute() {
     findBar_->Open();
+}
+
+// Of what the table shows as it shows it now; a value chosen there fills the table with its
+// entries, which closes the find bar as every command that fills the table does.
+void TMainWindow::ActionSummaryExecute() {
+    const TShownRows shown = ShownNow();
+    bool showed = false;
+    TSummaryWindow summary(
+        *this, *document_.Register(), shown, dialogs_,
+        [this, &showed](std::vector<std::int32_t> entries, const QString& description) {
+            findBar_->Close();
+            ShowRows(std::move(entries), description);
+            showed = true;
+        });
+    KeepFocus();
+    summary.exec();
+    if (showed) {
+        focusBeforeTool_ = layout_.table;
+    }
+    ReturnFocus();
 }
 
 // The groups one after another, each in register order; the box says how many there are.

@@ -101,6 +101,7 @@ private:
     void ActionExportExecute();
     const TShownRows& ShownNow();
     void ActionFindExecute();
+    void ActionSummaryExecute();
     void ActionPlateRepeatsExecute();
     void ActionUndoExecute();
     void ActionRedoExecute();

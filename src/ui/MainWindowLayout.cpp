@@ -169,7 +169,15 @@ QAction* TMainWindowLayout::CreateAction(QMainWindow& window, const QString& nam
 }
 
 void TMainWindowLayout::CreateQuestionActions(QMainWindow& window) {
-    plateRepeatsAction = new QAction(BlankPicture(), QStringLiteral("Пов&торы номеров"), &window);
+    summaryAction =
+        new QAction(Picture(QStringLiteral("summary")), QStringLiteral("С&водка…"), &window);
+    summaryAction->setObjectName(QStringLiteral("ActionSummary"));
+    summaryAction->setToolTip(
+        QStringLiteral("Сколько записей у каждого значения столбца, с диаграммой"));
+    summaryAction->setEnabled(false);
+    QObject::connect(findAction, &QAction::enabledChanged, summaryAction, &QAction::setEnabled);
+    plateRepeatsAction = new QAction(Picture(QStringLiteral("repeats")),
+                                     QStringLiteral("Пов&торы номеров"), &window);
     plateRepeatsAction->setObjectName(QStringLiteral("ActionPlateRepeats"));
     plateRepeatsAction->setToolTip(
         QStringLiteral("Показать записи с одинаковыми номером и регионом"));
@@ -219,7 +227,7 @@ void TMainWindowLayout::CreateMenus(QMainWindow& window) {
     recordsMenu->addAction(historyAction);
 
     runMenu = AddMenu(menuBar, QStringLiteral("N3"), QStringLiteral("&Выполнить"));
-    runMenu->addActions({searchAction, sortAction, findAction, plateRepeatsAction});
+    runMenu->addActions({searchAction, sortAction, findAction, summaryAction, plateRepeatsAction});
 
     viewMenu = AddMenu(menuBar, QStringLiteral("ViewMenu"), QStringLiteral("В&ид"));
     CreateViewActions(window);

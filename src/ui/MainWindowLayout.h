@@ -50,7 +50,8 @@ struct TMainWindowLayout {
     // ActionFind: the find bar; a command of the menu only, outside the nine.
     QAction* findAction = nullptr;
     // The inspector's questions, in the menu "Выполнить" only, available whenever the find
-    // bar is: the repeated plates.
+    // bar is: the summary of a column and the repeated plates.
+    QAction* summaryAction = nullptr;       // ActionSummary
     QAction* plateRepeatsAction = nullptr;  // ActionPlateRepeats
     // Undo and Redo: in the menu "Учет" only, outside the nine commands of the toolbar.
     QAction* undoAction = nullptr;  // ActionUndo

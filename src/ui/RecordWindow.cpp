@@ -12,6 +12,7 @@
 
 #include "registry/AutoArray.h"
 #include "registry/EntryChecks.h"
+#include "ui/Announcer.h"
 #include "ui/Controls.h"
 #include "ui/Cp1251.h"
 #include "ui/Dialogs.h"
@@ -111,6 +112,7 @@ TRecordWindow::TRecordWindow(TRegisterDocument& document, TMainLink& main, TDial
     checkLine_->setGeometry(8, plainHeight_, kGroupWidth, 0);  // below everything, out of sight
     checkLine_->setAccessibleDescription(QStringLiteral("Что выглядит неверным в значениях"));
     checkLine_->hide();
+    speaker_ = new TAnnouncer(this);
     checkLater_ = new QTimer(this);
     checkLater_->setSingleShot(true);
     checkLater_->setInterval(0);
@@ -167,6 +169,7 @@ void TRecordWindow::CheckTyped() {
     SetClientHeight(plainHeight_ + lineHeight + kCheckLineGap);
     QAccessibleEvent changed(checkLine_, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&changed);
+    speaker_->Announce(text);
 }
 
 void TRecordWindow::OrderTabs(QWidget* first) {

@@ -10,6 +10,7 @@
 
 class QLabel;
 class QTimer;
+class TAnnouncer;
 class TFieldEdit;
 class Torvel;
 
@@ -71,7 +72,8 @@ private:
     // Edit1 to Edit8, in the order of the entry's values.
     std::array<TFieldEdit*, kFieldCount> fields_{};
     QWidget* firstControl_ = nullptr;
-    QLabel* checkLine_ = nullptr;   // CheckLine
-    QTimer* checkLater_ = nullptr;  // one check for a burst of changes (a lookup fills eight)
-    int plainHeight_ = 0;           // the window's height without the check line
+    QLabel* checkLine_ = nullptr;    // CheckLine
+    QTimer* checkLater_ = nullptr;   // one check for a burst of changes (a lookup fills eight)
+    TAnnouncer* speaker_ = nullptr;  // says a new finding, wherever the focus is
+    int plainHeight_ = 0;            // the window's height without the check line
 };

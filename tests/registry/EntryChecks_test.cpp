@@ -7,6 +7,7 @@
 
 #include "common/Cp1251Literal.h"
 #include "registry/AutoArray.h"
+#include "registry/FindingCounts.h"
 
 namespace {
 
@@ -114,6 +115,52 @@ TEST(EntryChecks, PlateTakenInALargeRegisterIsTheFirst) {
     EXPECT_EQ(FindSamePlate(registry, "Е001КХ"_cp1251, "77", -1), 70'000);
     EXPECT_EQ(FindSamePlate(registry, "Е001КХ"_cp1251, "77", 70'000), 90'000);
     EXPECT_EQ(FindSamePlate(registry, "Е002КХ"_cp1251, "77", 0), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Entries 0 and 3 share a plate; 1 has a word for a plate and a year that is no number; 2 a
+// Latin plate and an unknown region; 4 is sound.
+Torvel RegisterWithFindings() {
+    Torvel registry;
+    registry.Add("ВАЗ"_cp1251, "x", "А123ВС"_cp1251, "77", "2008", "x", "x", "x");
+    registry.Add("ВАЗ"_cp1251, "x", "красны"_cp1251, "77", "20г"_cp1251, "x", "x", "x");
+    registry.Add("ВАЗ"_cp1251, "x", "B456OP", "00", "2008", "x", "x", "x");
+    registry.Add("ВАЗ"_cp1251, "x", "а123вс"_cp1251, "77", "2010", "x", "x", "x");
+    registry.Add("ВАЗ"_cp1251, "x", "Е789КМ"_cp1251, "50", "2010", "x", "x", "x");
+    return registry;
+}
+
+TEST(FindingCounts, CountEachKindAndAny) {
+    const Torvel registry = RegisterWithFindings();
+    const TFindingCounts counts = CountFindings(registry, true, {}, kThisYear);
+    EXPECT_EQ(counts.entries, 5);
+    EXPECT_EQ(counts.any, 4);
+    const auto count = [&counts](TFinding f) { return counts.counts[static_cast<std::size_t>(f)]; };
+    EXPECT_EQ(count(TFinding::PlateShape), 1);
+    EXPECT_EQ(count(TFinding::PlateLatin), 1);
+    EXPECT_EQ(count(TFinding::RegionUnknown), 1);
+    EXPECT_EQ(count(TFinding::YearNotNumber), 1);
+    EXPECT_EQ(count(TFinding::YearOutOfRange), 0);
+    EXPECT_EQ(count(TFinding::PlateTaken), 2);
+    EXPECT_EQ(EntriesWithFinding(registry, true, {}, kThisYear, std::nullopt),
+              (std::vector<std::int32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(EntriesWithFinding(registry, true, {}, kThisYear, TFinding::PlateTaken),
+              (std::vector<std::int32_t>{0, 3}));
+}
+
+// Of the entries shown, a plate is still taken by an entry that is not shown.
+TEST(FindingCounts, OfTheShownEntriesAgainstTheWholeRegister) {
+    const Torvel registry = RegisterWithFindings();
+    const std::vector<std::int32_t> shown{4, 3};
+    const TFindingCounts counts = CountFindings(registry, false, shown, kThisYear);
+    EXPECT_EQ(counts.entries, 2);
+    EXPECT_EQ(counts.any, 1);
+    EXPECT_EQ(counts.counts[static_cast<std::size_t>(TFinding::PlateTaken)], 1);
+    EXPECT_EQ(EntriesWithFinding(registry, false, shown, kThisYear, TFinding::PlateTaken),
+              (std::vector<std::int32_t>{3}));
 }
 
 }  // namespace

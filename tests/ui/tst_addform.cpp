@@ -9,6 +9,7 @@
 #include "support/RegisterText.h"
 #include "support/ToolFixture.h"
 #include "ui/AddWindow.h"
+#include "ui/Announcer.h"
 #include "ui/ProgramFont.h"
 
 class AddFormTest : public QObject, ToolWindowFixture<TAddWindow> {
@@ -208,6 +209,8 @@ void AddFormTest::checkLineNamesWhatLooksWrongAndAddsAnyway() {
     QTRY_COMPARE(checkLine->text(), line);
     QCOMPARE(checkLine->isVisible(), !line.isEmpty());
     QCOMPARE(checkLine->accessibleName(), line);
+    // A screen reader hears a new finding wherever the focus is.
+    QCOMPARE(form_->findChild<TAnnouncer*>()->Text(), line);
     QCOMPARE(form_->height() > plainHeight, !line.isEmpty());
     if (!line.isEmpty()) {
         QVERIFY(form_->rect().contains(checkLine->geometry()));

@@ -399,6 +399,7 @@ void TestMainWindow::layoutMatchesTheWindowTables() {
                                  QStringLiteral("поиск"),
                                  QStringLiteral("Сортировка"),
                                  QStringLiteral("Найти"),
+                                 QStringLiteral("Сводка…"),
                                  QStringLiteral("Повторы номеров"),
                                  QStringLiteral("Шире столбец"),
                                  QStringLiteral("Уже столбец"),

@@ -1,8 +1,24 @@
-// The inspector's questions asked through the main window: the repeated plates.
+// The inspector's questions asked through the main window: the summary of a column, read as a
+// screen reader reads it, and the repeated plates.
+#include <QAbstractItemModel>
+#include <QAccessible>
 #include <QAction>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
+#include <QHorizontalBarSeries>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 #include "support/Find.h"
@@ -34,8 +50,16 @@ private slots:
     void cleanup();
     void repeatsShowGroupsTogetherWithTheirNumbers();
     void noRepeatsSaysSo();
+    void summaryCountsAndShowsTheEntriesOfAValue();
+    void summaryFoldsAsTheFindWhenAsked();
+    void summaryOfWhatTheTableShows();
+    void summaryOfTheChecks();
+    void summaryClosesWithEscapeAndTheFocusReturns();
 
 private:
+    // Opens the summary and runs `work` on it while it is up; the summary must be closed by
+    // then, or it is closed after.
+    void WithSummary(const std::function<void(QDialog&)>& work);
     void OpenRegister(const QStringList& lines);
     QStringList NumbersShown() const;
     TMainWindow& main() const { return windows_->Form1; }
@@ -92,6 +116,163 @@ void TestQuestions::noRepeatsSaysSo() {
     Action(main(), u"ActionPlateRepeats"_qs)->trigger();
     QCOMPARE(NumbersShown(), QStringList());
     QCOMPARE(windows_->dialogs.Texts(), QStringList{u"Повторов номеров нет"_qs});
+}
+
+void TestQuestions::WithSummary(const std::function<void(QDialog&)>& work) {
+    bool ran = false;
+    // The summary counts its first column before it shows (the window may paint meanwhile):
+    // wait until it is up.
+    QTimer up;
+    up.callOnTimeout(this, [&] {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (box == nullptr || box->objectName() != u"SummaryBox"_qs) {
+            return;
+        }
+        up.stop();
+        work(*box);
+        ran = true;
+        if (box->isVisible()) {
+            box->reject();
+        }
+    });
+    up.start(5);
+    Action(main(), u"ActionSummary"_qs)->trigger();
+    QVERIFY(ran);
+}
+
+namespace {
+
+// The table's cells as a screen reader reads them: the column's name, then the cell's text.
+QStringList ReadCells(QTableView& table, int rows) {
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(&table);
+    QAccessibleTableInterface* cells = view->tableInterface();
+    QStringList heard;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < cells->columnCount(); ++column) {
+            QAccessibleInterface* cell = cells->cellAt(row, column);
+            // Qt makes each header cell anew for whoever asks and leaves it to be freed.
+            const QList<QAccessibleInterface*> headers =
+                cell->tableCellInterface()->columnHeaderCells();
+            if (headers.size() != 1) {
+                return {};  // no column name to read: nothing the caller expects
+            }
+            heard << headers.front()->text(QAccessible::Name) + u": "_qs +
+                         cell->text(QAccessible::Name);
+            QAccessible::deleteAccessibleInterface(
+                QAccessible::registerAccessibleInterface(headers.front()));
+        }
+    }
+    return heard;
+}
+
+QComboBox* Combo(QDialog& box, const QString& name) {
+    return box.findChild<QComboBox*>(name);
+}
+
+}  // namespace
+
+void TestQuestions::summaryCountsAndShowsTheEntriesOfAValue() {
+    OpenRegister(kLines);
+    Action(main(), u"ActionShowAll"_qs)->trigger();
+    WithSummary([](QDialog& box) {
+        Combo(box, u"SummaryScope"_qs)->setCurrentIndex(0);
+        Combo(box, u"SummaryField"_qs)->setCurrentIndex(3);  // the region
+        auto* table = box.findChild<QTableView*>(u"SummaryTable"_qs);
+        QCOMPARE(table->model()->rowCount(), 3);
+        QCOMPARE(ReadCells(*table, 3),
+                 (QStringList{u"Значение: 77"_qs, u"Записей: 4"_qs, u"Доля: 57,1 %"_qs,
+                              u"Значение: 40"_qs, u"Записей: 2"_qs, u"Доля: 28,6 %"_qs,
+                              u"Значение: 71"_qs, u"Записей: 1"_qs, u"Доля: 14,3 %"_qs}));
+        QCOMPARE(box.findChild<QLabel*>(u"SummaryTotal"_qs)->text(), u"Записей: 7, значений: 3"_qs);
+        // The chart holds the same counts, the largest at the top.
+        auto* chart = box.findChild<QChartView*>(u"SummaryChart"_qs)->chart();
+        QCOMPARE(chart->series().size(), 1);
+        const QBarSet* bars =
+            static_cast<QHorizontalBarSeries*>(chart->series().front())->barSets().front();
+        QCOMPARE(bars->count(), 3);
+        QCOMPARE((QList<qreal>{bars->at(0), bars->at(1), bars->at(2)}), (QList<qreal>{1, 2, 4}));
+        QVERIFY(!box.findChild<QWidget*>(u"SummaryChart"_qs)->accessibleDescription().isEmpty());
+        table->setCurrentIndex(table->model()->index(1, 0));
+        QTest::mouseClick(box.findChild<QPushButton*>(u"SummaryShow"_qs), Qt::LeftButton);
+        QVERIFY(!box.isVisible());
+    });
+    QCOMPARE(NumbersShown(), (QStringList{u"3"_qs, u"7"_qs}));
+    QVERIFY(windows_->document.Saved());
+}
+
+void TestQuestions::summaryFoldsAsTheFindWhenAsked() {
+    OpenRegister(kLines);
+    WithSummary([](QDialog& box) {
+        Combo(box, u"SummaryField"_qs)->setCurrentIndex(2);  // the number
+        auto* model = box.findChild<QTableView*>(u"SummaryTable"_qs)->model();
+        const auto rows = [model] {
+            QStringList texts;
+            for (int row = 0; row < model->rowCount(); ++row) {
+                texts << model->index(row, 0).data().toString() + u' ' +
+                             model->index(row, 1).data().toString();
+            }
+            return texts;
+        };
+        QCOMPARE(rows(),
+                 (QStringList{u"Н678ХА 3"_qs, u"А123ВС 2"_qs, u"Е789КМ 1"_qs, u"A123BC 1"_qs}));
+        box.findChild<QCheckBox*>(u"SummaryFold"_qs)->setChecked(true);
+        // The Latin A123BC counts with А123ВС, spelt as the first of them is.
+        QCOMPARE(rows(), (QStringList{u"А123ВС 3"_qs, u"Н678ХА 3"_qs, u"Е789КМ 1"_qs}));
+    });
+}
+
+void TestQuestions::summaryOfWhatTheTableShows() {
+    OpenRegister(kLines);
+    Action(main(), u"ActionPlateRepeats"_qs)->trigger();
+    WithSummary([](QDialog& box) {
+        QCOMPARE(Combo(box, u"SummaryScope"_qs)->currentIndex(), 1);
+        Combo(box, u"SummaryField"_qs)->setCurrentIndex(4);  // the year
+        QCOMPARE(box.findChild<QLabel*>(u"SummaryTotal"_qs)->text(), u"Записей: 5, значений: 3"_qs);
+        Combo(box, u"SummaryScope"_qs)->setCurrentIndex(0);
+        QCOMPARE(box.findChild<QLabel*>(u"SummaryTotal"_qs)->text(), u"Записей: 7, значений: 3"_qs);
+    });
+}
+
+// "Проверка" counts the entries with each kind of finding of the Add and Edit windows' checks.
+void TestQuestions::summaryOfTheChecks() {
+    OpenRegister(kLines);
+    WithSummary([](QDialog& box) {
+        Combo(box, u"SummaryField"_qs)->setCurrentIndex(8);
+        QCOMPARE(Combo(box, u"SummaryField"_qs)->currentText(), u"Проверка"_qs);
+        QVERIFY(!box.findChild<QCheckBox*>(u"SummaryFold"_qs)->isEnabled());
+        auto* table = box.findChild<QTableView*>(u"SummaryTable"_qs);
+        QCOMPARE(ReadCells(*table, 3),
+                 (QStringList{u"Значение: есть замечания"_qs, u"Записей: 5"_qs, u"Доля: 71,4 %"_qs,
+                              u"Значение: номер и регион повторяются"_qs, u"Записей: 5"_qs,
+                              u"Доля: 71,4 %"_qs, u"Значение: латинские буквы в номере"_qs,
+                              u"Записей: 1"_qs, u"Доля: 14,3 %"_qs}));
+        QCOMPARE(box.findChild<QLabel*>(u"SummaryTotal"_qs)->text(), u"Записей проверено: 7"_qs);
+        table->setCurrentIndex(table->model()->index(2, 0));
+        QTest::mouseClick(box.findChild<QPushButton*>(u"SummaryShow"_qs), Qt::LeftButton);
+    });
+    QCOMPARE(NumbersShown(), (QStringList{u"4"_qs}));
+}
+
+// Escape closes the summary and leaves the table as it was; a value chosen takes the focus to
+// the table with its entries, wherever it was before.
+void TestQuestions::summaryClosesWithEscapeAndTheFocusReturns() {
+    OpenRegister(kLines);
+    Action(main(), u"ActionShowAll"_qs)->trigger();
+    WithSummary([](QDialog& box) {
+        QTest::keyClick(box.findChild<QTableView*>(u"SummaryTable"_qs), Qt::Key_Escape);
+        QVERIFY(!box.isVisible());
+    });
+    QCOMPARE(NumbersShown().size(), kLines.size());
+    auto* button = main().findChild<QWidget*>(u"BitBtn1"_qs);
+    button->setFocus();
+    QCOMPARE(main().focusWidget(), button);
+    WithSummary([](QDialog& box) {
+        box.findChild<QTableView*>(u"SummaryTable"_qs)->setFocus();
+        QTest::keyClick(box.findChild<QTableView*>(u"SummaryTable"_qs), Qt::Key_Return);
+        QVERIFY(!box.isVisible());
+    });
+    QCOMPARE(NumbersShown().size(), 1);  // the first model of all, one entry
+    QCOMPARE(main().focusWidget(), Curtable(main()));
 }
 
 QTEST_MAIN(TestQuestions)
