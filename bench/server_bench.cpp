@@ -330,15 +330,24 @@ std::vector<std::uint32_t> UndoOfSortBySurname(const Torvel& before) {
 void MeasureSort(TTestServer& server, std::int64_t entries) {
     const std::string conninfo = server.ConnInfo(server.NewDatabase(), TTestServer::kClerk);
     TSharedRegister sorter(conninfo);
+    const auto uploadStart = TWallClock::now();
     sorter.Upload(*GeneratedRegister(entries));
+    std::printf("| Upload of %lld generated entries (with their generation) | %.0f ms | | | |\n",
+                static_cast<long long>(entries), MsSince(uploadStart));
+    std::fflush(stdout);
     TSharedRegister other(conninfo);
     other.Load();
     const std::int64_t before = TableBytes(conninfo);
     std::vector<std::uint32_t> undo = UndoOfSortBySurname(sorter.Register());
     double sortMs = 0;
+    std::string sortOutcome = "made";
     std::thread sorting([&] {
         const auto start = TWallClock::now();
-        sorter.Commit(TChange::Sort(4), NewChangeId());
+        try {
+            sorter.Commit(TChange::Sort(4), NewChangeId());
+        } catch (const std::exception& error) {
+            sortOutcome = error.what();
+        }
         sortMs = MsSince(start);
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -370,9 +379,9 @@ void MeasureSort(TTestServer& server, std::int64_t entries) {
     }
     const double undoMs = MsSince(undoStart);
     std::printf(
-        "| Sort by surname of %lld entries on the server (the Commit) | %.0f ms | | "
+        "| Sort by surname of %lld entries on the server (the Commit): %s | %.0f ms | | "
         "| <= 10,000 ms |\n",
-        static_cast<long long>(entries), sortMs);
+        static_cast<long long>(entries), sortOutcome.c_str(), sortMs);
     std::printf(
         "| its Undo (the Commit of the order that takes it back): %s | %.0f ms | | "
         "| <= 10,000 ms |\n",

@@ -64,6 +64,9 @@ CREATE TABLE IF NOT EXISTS orvel_entry (
 );
 CREATE INDEX IF NOT EXISTS orvel_entry_position ON orvel_entry (position);
 
+-- Every change made, in the form a client replays: kind 1 add, 3 delete, 4 sort, 5 insert,
+-- 6 put (an edit's stored values), 7 reorder (ids: the entries' ids in their new order, eight
+-- bytes each, big-endian), 100 upload (the register was filled anew: load it whole).
 CREATE TABLE IF NOT EXISTS orvel_change (
     seq bigint PRIMARY KEY,
     change_id uuid NOT NULL UNIQUE,

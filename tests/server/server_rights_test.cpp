@@ -7,6 +7,7 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "RegisterCompare.h"
 #include "ServerFixture.h"
@@ -185,6 +186,21 @@ TEST_F(ServerFunctions, AClerkHeldUpIsToldWithinSecondsAndNothingChanges) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     holder.Exec("COMMIT");
     EXPECT_EQ(Client()->Register().Count(), 0);
+}
+
+// A clerk who makes a change in a transaction and leaves it open holds the register only
+// until the server ends the session, and the change goes with it.
+TEST_F(ServerFunctions, AClerkWhoLeavesATransactionOpenIsEndedWithinSeconds) {
+    TPgConnection holder(ConnInfo(kClerk));
+    holder.Exec("BEGIN");
+    holder.Exec("SELECT orvel_add(gen_random_uuid(), " + Entry("Held") + ")");
+    std::this_thread::sleep_for(std::chrono::milliseconds(5500));
+    const auto clerk = Client();
+    EXPECT_EQ(clerk->Commit(TChange::Add(Values("Vaz", "Иванов")), NewChangeId()),
+              TCommitResult::Applied);
+    EXPECT_THROW(holder.Exec("COMMIT"), EInOutError);
+    EXPECT_EQ(Client()->Register().Count(), 1);
+    EXPECT_EQ(Client()->Register().GetModel(0), "VAZ");
 }
 
 TEST_F(ServerFunctions, TheServerRefusesAnUploadOfValuesItsFilesCannotHold) {
