@@ -7,6 +7,7 @@
 
 #include "document/DocumentObserver.h"
 #include "document/DocumentQuestions.h"
+#include "document/ServerWait.h"
 #include "files/FileDiscard.h"
 #include "files/Paths.h"
 #include "files/Progress.h"
@@ -281,7 +282,10 @@ std::optional<TChange> TRegisterDocument::Make(const TChange& change, const TMak
 // told once the table shows what the server holds.
 std::optional<TChange> TRegisterDocument::Commit(const TChange& change) {
     std::optional<TChange> undo = UndoOf(*registry_, change);
-    const TCommitResult result = shared_->Commit(change, ChangeIdFor(change));
+    const std::string& id = ChangeIdFor(change);
+    TSentChange sent;
+    Wait([this, &sent, &change, &id] { sent = shared_->Send(change, id); });
+    const TCommitResult result = shared_->Complete(std::move(sent));
     unsettled_.reset();  // made or refused: the next command is a new change
     switch (result) {
         case TCommitResult::Applied:
@@ -366,9 +370,12 @@ void TRegisterDocument::LeaveRegister() {
 // The server is reached first, so that a failure leaves the document as it was.
 void TRegisterDocument::SwitchToServer(const std::string& connection, TSecret password) {
     auto registry = std::make_unique<Torvel>();
-    auto shared =
-        std::make_unique<TSharedRegister>(connection, std::move(password), registry.get());
-    const bool mayChange = shared->CanChange();
+    std::unique_ptr<TSharedRegister> shared;
+    bool mayChange = false;
+    Wait([&] {
+        shared = std::make_unique<TSharedRegister>(connection, std::move(password), registry.get());
+        mayChange = shared->CanChange();
+    });
     const bool before = Protected();
     shared_.reset();
     LeaveRegister();
@@ -390,7 +397,17 @@ int TRegisterDocument::ServerSocket() const {
 }
 
 void TRegisterDocument::TakeServerNews() {
-    if (!shared_ || !loaded_ || !shared_->Fetch()) {
+    if (!shared_ || !loaded_ || busy_) {
+        return;
+    }
+    bool changed = shared_->Behind();
+    // A log the copy could not follow leaves it behind: the second reading is whole.
+    for (int reading = 0; reading < 2 && (reading == 0 || shared_->Behind()); ++reading) {
+        TServerNews news;
+        Wait([this, &news] { news = shared_->ReadNews(); });
+        changed = shared_->TakeNews(std::move(news)) || changed;
+    }
+    if (!changed) {
         return;
     }
     if (shared_->TakeServerSwitched()) {
@@ -430,6 +447,22 @@ TRegisterDocument::TCopyWork TRegisterDocument::CopyToFolderWork(const std::stri
         shared->SaveCopy(folder, &progress);
         return true;
     };
+}
+
+// One talk with the server at a time: the window's thread may take events meanwhile.
+void TRegisterDocument::Wait(const std::function<void()>& work) {
+    busy_ = true;
+    try {
+        if (wait_ != nullptr) {
+            wait_->Run(work);
+        } else {
+            work();
+        }
+    } catch (...) {
+        busy_ = false;
+        throw;
+    }
+    busy_ = false;
 }
 
 TBackupShelf TRegisterDocument::Shelf() const {

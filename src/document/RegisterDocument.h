@@ -18,6 +18,7 @@
 
 class TDocumentObserver;
 class TDocumentQuestions;
+class TServerWait;
 class TProgress;
 class Torvel;
 
@@ -68,6 +69,11 @@ public:
     TRegisterDocument& operator=(const TRegisterDocument&) = delete;
 
     void SetObserver(TDocumentObserver* observer) { observer_ = observer; }
+    // Where the talk with a server runs (connecting, every change, the news); on the
+    // caller's thread where none is set.
+    void SetServerWait(TServerWait* wait) { wait_ = wait; }
+    // True while the talk with the server runs: nothing else may use the server meanwhile.
+    bool ServerBusy() const { return busy_; }
 
     // None before the first Open.
     const Torvel* Register() const { return registry_.get(); }
@@ -194,9 +200,12 @@ private:
     std::optional<TChange> Commit(const TChange& change);
     const std::string& ChangeIdFor(const TChange& change);
     void ServerSwitched();
+    void Wait(const std::function<void()>& work);
 
     TDocumentQuestions& questions_;
     TDocumentObserver* observer_ = nullptr;
+    TServerWait* wait_ = nullptr;
+    bool busy_ = false;
     std::unique_ptr<Torvel> registry_;
     bool loaded_ = false;
     bool saved_ = true;

@@ -113,6 +113,8 @@ TMainWindow::TMainWindow(TRegisterDocument& document, TDialogs& dialogs, QWidget
       startFolder_(QDir::current().canonicalPath()) {
     setObjectName(QStringLiteral("Form1"));
     document_.SetObserver(this);
+    serverWait_ = std::make_unique<TServerWaitBox>(this);
+    document_.SetServerWait(serverWait_.get());
     findBar_ = new TFindBar(*layout_.table, *layout_.model, document.RegisterPointer(),
                             [this](const std::exception_ptr& error) {
                                 RunCommand(dialogs_, [&error] { std::rethrow_exception(error); });
@@ -124,6 +126,7 @@ TMainWindow::TMainWindow(TRegisterDocument& document, TDialogs& dialogs, QWidget
 
 TMainWindow::~TMainWindow() {
     document_.SetObserver(nullptr);
+    document_.SetServerWait(nullptr);
 }
 
 void TMainWindow::SetToolWindows(TToolWindow* add, TToolWindow* edit, TToolWindow* search,
@@ -534,7 +537,11 @@ void TMainWindow::ActionConnectServerExecute() {
 // Nothing changes until the server has been reached.
 void TMainWindow::ConnectToServer(const std::string& connection) {
     TSecret password;
-    if (TPgConnection::AsksForPassword(connection)) {
+    bool asksForPassword = false;
+    serverWait_->Run([&connection, &asksForPassword] {
+        asksForPassword = TPgConnection::AsksForPassword(connection);
+    });
+    if (asksForPassword) {
         QString typed = dialogs_.AskPassword(kPasswordPrompt);
         if (typed.isEmpty()) {
             return;
@@ -623,7 +630,7 @@ void TMainWindow::TakeServerNews() {
     if (!serverNewsWaiting_) {
         return;
     }
-    if (!isEnabled() || QApplication::activeModalWidget() != nullptr) {
+    if (!isEnabled() || QApplication::activeModalWidget() != nullptr || document_.ServerBusy()) {
         serverNewsRetry_->start(kServerNewsRetryMs);
         return;
     }

@@ -14,6 +14,7 @@
 #include "server/ConnectionString.h"
 #include "ui/MainLink.h"
 #include "ui/MainWindowLayout.h"
+#include "ui/ServerWaitBox.h"
 
 class QCloseEvent;
 class QSocketNotifier;
@@ -130,6 +131,7 @@ private:
     QString NotFoundText() const;
 
     TRegisterDocument& document_;
+    std::unique_ptr<TServerWaitBox> serverWait_;
     TDialogs& dialogs_;
     TMainWindowLayout layout_;
     TShownRows shown_;

@@ -7,10 +7,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <exception>
-#include <future>
-#include <thread>
 #include <utility>
+
+#include "ui/WorkerRun.h"
 
 namespace {
 
@@ -51,23 +50,11 @@ TProgressBox::~TProgressBox() {
 bool TProgressBox::Run(const std::function<void(TProgress&)>& work) {
     TSharedProgress progress;
     QEventLoop loop;
-    std::promise<void> finished;
-    std::future<void> done = finished.get_future();
-    std::exception_ptr failure;
-    std::thread worker([&] {
-        try {
-            work(progress);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        finished.set_value();
-        QMetaObject::invokeMethod(
-            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
-    });
+    TWorkerRun run([&work, &progress] { work(progress); }, loop);
 
     // Work that ends before the box is due runs as any other command does: the window takes
     // no events meanwhile, so nothing the user does can slip in between.
-    if (done.wait_for(delay_) != std::future_status::ready) {
+    if (!run.EndsWithin(delay_)) {
         Show();
         box_->setValue(progress.Step());
         QObject::connect(box_, &QProgressDialog::canceled, [&progress] { progress.Cancel(); });
@@ -77,15 +64,11 @@ bool TProgressBox::Run(const std::function<void(TProgress&)>& work) {
         tick.start();
         loop.exec();
     }
-    worker.join();
-    delete box_;
-
-    if (failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const ECancelled&) {
-            return false;
-        }
+    delete box_;  // the work has ended
+    try {
+        run.Finish();
+    } catch (const ECancelled&) {
+        return false;
     }
     return true;
 }

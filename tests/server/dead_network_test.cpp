@@ -10,8 +10,8 @@
 
 #include "RegisterCompare.h"
 #include "ServerFixture.h"
-#include "TcpRelay.h"
 #include "files/InOutError.h"
+#include "tools/TcpRelay.h"
 
 namespace {
 

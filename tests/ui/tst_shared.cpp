@@ -4,10 +4,12 @@
 #include <libpq-fe.h>
 #include <QAction>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +20,7 @@
 #include "server/PgConnection.h"
 #include "support/FakeDialogs.h"
 #include "support/Find.h"
+#include "tools/TcpRelay.h"
 #include "tools/TestServer.h"
 #include "ui/CurtableModel.h"
 #include "ui/DialogQuestions.h"
@@ -73,6 +76,7 @@ private slots:
     void aClosedConnectionIsMadeAnewAtOnce();
     void aLostServerIsNotedAndTheWindowFollowsAgainOnceItIsBack();
     void anotherServerHistoryIsLoadedAnewAndNoted();
+    void aDeadNetworkNeverFreezesTheWindow();
 
 private:
     std::string Connection(const char* user = TTestServer::kClerk) const {
@@ -239,6 +243,51 @@ void SharedTest::anotherServerHistoryIsLoadedAnewAndNoted() {
                               u"Сервер сменился: регистр загружен заново"_qs, 5000);
     QCOMPARE(first->Table().rowCount(), 1);  // the title row: the server holds no entry now
     QVERIFY(first->dialogs.Boxes().empty());
+}
+
+// The network goes dead under a window's change (a relay of the test's own stops forwarding):
+// the change fails within ten seconds, with the waiting box shown after a second, and the
+// window's thread never stood still longer than a moment meanwhile (a watchdog timer on it
+// keeps the longest gap between its ticks).
+void SharedTest::aDeadNetworkNeverFreezesTheWindow() {
+    TTcpRelay relay(server_->SocketPath());
+    TClerkWindow clerk;
+    clerk.window.ConnectToServer("host=127.0.0.1 port=" + std::to_string(relay.Port()) +
+                                 " sslmode=disable dbname=" + database_ +
+                                 " user=" + TTestServer::kClerk);
+    clerk.Command(u"ActionOpen")->trigger();
+    relay.BlackHole(true);
+
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer watchdog;
+    watchdog.setInterval(10);
+    connect(&watchdog, &QTimer::timeout, this,
+            [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    bool boxShown = false;
+    QTimer lookForBox;
+    lookForBox.setSingleShot(true);
+    connect(&lookForBox, &QTimer::timeout, this, [&] {
+        const auto* box = clerk.window.findChild<QWidget*>(u"ServerWaitBox"_qs);
+        boxShown = box != nullptr && box->isVisible();
+    });
+    QElapsedTimer took;
+    took.start();
+    sinceTick.start();
+    watchdog.start();
+    lookForBox.start(1500);
+    QVERIFY_THROWS_EXCEPTION(
+        EInOutError, clerk.document.Apply(TChange::Add({"a", "b", "c", "d", "e", "f", "g", "h"})));
+    longestGap = std::max(longestGap, sinceTick.elapsed());
+    watchdog.stop();
+    qInfo(
+        "a dead network under a change: reported after %lld ms (limit 10000), the window's "
+        "thread stood still %lld ms at most (limit 100)",
+        took.elapsed(), longestGap);
+    QVERIFY(took.elapsed() < 10000);
+    QVERIFY2(longestGap < 100, qPrintable(QString::number(longestGap)));
+    QVERIFY(boxShown);
+    QCOMPARE(clerk.document.Count(), 0);
 }
 
 // The server stops: the window says so without a box, tries again by itself, and follows the

@@ -1,4 +1,4 @@
-#include "TcpRelay.h"
+#include "tools/TcpRelay.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
