@@ -434,7 +434,13 @@ TRegisterDocument::TOpenWork TRegisterDocument::FolderReadWork(const std::string
 }
 
 void TRegisterDocument::Upload(const TOpenedRegister& folderRegister) {
-    shared_->Upload(*folderRegister.registry);
+    // The register is filled anew: it is read back whole.
+    std::optional<TSharedRows> rows;
+    Wait([this, &folderRegister, &rows] {
+        shared_->Upload(*folderRegister.registry);
+        rows = shared_->ReadAll(nullptr);
+    });
+    shared_->Install(std::move(*rows));
     loaded_ = true;
     history_.Clear();
     if (observer_) {

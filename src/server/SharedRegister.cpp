@@ -561,7 +561,6 @@ void TSharedRegister::Upload(const Torvel& source) {
         }
         throw;
     }
-    Fetch();
 }
 
 void TSharedRegister::SaveCopy(const std::string& folder, TProgress* progress) const {

@@ -118,7 +118,8 @@ public:
 
     // False for a user whose role may only read (orvel_reader).
     bool CanChange();
-    // Copies a folder's register into the server's register, which must be empty.
+    // Copies a folder's register into the server's register, which must be empty; the copy
+    // here follows at the next Fetch. Touches nothing but the connection.
     void Upload(const Torvel& source);
     // Writes "baza.txt" and "typefile" of the register into the folder, as a folder's Save;
     // reads only the copy here, so it may run on a thread of its own while nothing changes it.
