@@ -293,7 +293,11 @@ void TMainWindow::EnableLoadedCommands() {
 bool TMainWindow::LoadRegister() {
     std::optional<TOpenedRegister> opened;
     try {
-        TProgressBox progress(this, kLoading);
+        // The server may be slow or far away: the window goes on painting after a moment.
+        const bool onServer = document_.OnServer();
+        TProgressBox progress(this, kLoading,
+                              onServer ? TServerWaitBox::kBoxDelay : TProgressBox::kDelay,
+                              onServer ? std::optional(TServerWaitBox::kMoment) : std::nullopt);
         opened = progress.RunFor(document_.OpenWork());
     } catch (...) {
         SetShownRows(NothingShown());

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <utility>
 
+#include "ui/InputHold.h"
 #include "ui/WorkerRun.h"
 
 namespace {
@@ -37,8 +38,12 @@ private:
 
 }  // namespace
 
-TProgressBox::TProgressBox(QWidget* parent, QString label, std::chrono::milliseconds delay)
-    : parent_(parent), label_(std::move(label)), delay_(delay) {
+TProgressBox::TProgressBox(QWidget* parent, QString label, std::chrono::milliseconds delay,
+                           std::optional<std::chrono::milliseconds> blockFor)
+    : parent_(parent),
+      label_(std::move(label)),
+      delay_(delay),
+      blockFor_(std::min(blockFor.value_or(delay), delay)) {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
@@ -54,7 +59,7 @@ bool TProgressBox::Run(const std::function<void(TProgress&)>& work) {
 
     // Work that ends before the box is due runs as any other command does: the window takes
     // no events meanwhile, so nothing the user does can slip in between.
-    if (!run.EndsWithin(delay_)) {
+    if (!run.EndsWithin(blockFor_) && !EndsBeforeTheBox(run, loop)) {
         Show();
         box_->setValue(progress.Step());
         QObject::connect(box_, &QProgressDialog::canceled, [&progress] { progress.Cancel(); });
@@ -71,6 +76,20 @@ bool TProgressBox::Run(const std::function<void(TProgress&)>& work) {
         return false;
     }
     return true;
+}
+
+bool TProgressBox::EndsBeforeTheBox(TWorkerRun& run, QEventLoop& loop) {
+    if (blockFor_ >= delay_) {
+        return false;
+    }
+    const TInputHold hold;
+    QTimer due;
+    due.setSingleShot(true);
+    QObject::connect(&due, &QTimer::timeout, &loop, &QEventLoop::quit);
+    due.start(delay_ - blockFor_);
+    loop.exec();
+    // The work's end may have quit the loop, or be on its way to the next one.
+    return run.EndsWithin(std::chrono::milliseconds(0));
 }
 
 void TProgressBox::Show() {

@@ -1,47 +1,16 @@
 #include "ui/ServerWaitBox.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QTimer>
 
+#include "ui/InputHold.h"
 #include "ui/WorkerRun.h"
 
 namespace {
 
 const QString kWaiting = QStringLiteral("Ожидание ответа сервера…");
-
-// While it lives, the user's input reaches no window, nor does a request to close one.
-class TInputHold : public QObject {
-public:
-    TInputHold() { QCoreApplication::instance()->installEventFilter(this); }
-    ~TInputHold() override { QCoreApplication::instance()->removeEventFilter(this); }
-    TInputHold(const TInputHold&) = delete;
-    TInputHold& operator=(const TInputHold&) = delete;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonRelease:
-            case QEvent::MouseButtonDblClick:
-            case QEvent::Wheel:
-            case QEvent::KeyPress:
-            case QEvent::KeyRelease:
-            case QEvent::ShortcutOverride:
-            case QEvent::Shortcut:
-            case QEvent::TouchBegin:
-            case QEvent::TouchUpdate:
-            case QEvent::TouchEnd:
-            case QEvent::Close:
-                event->ignore();
-                return true;
-            default:
-                return QObject::eventFilter(watched, event);
-        }
-    }
-};
 
 }  // namespace
 

@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QtTest>
 
 #include <algorithm>
@@ -76,6 +78,7 @@ private slots:
     void aClosedConnectionIsMadeAnewAtOnce();
     void aLostServerIsNotedAndTheWindowFollowsAgainOnceItIsBack();
     void anotherServerHistoryIsLoadedAnewAndNoted();
+    void aDeadNetworkNeverFreezesTheWindow_data();
     void aDeadNetworkNeverFreezesTheWindow();
 
 private:
@@ -245,11 +248,18 @@ void SharedTest::anotherServerHistoryIsLoadedAnewAndNoted() {
     QVERIFY(first->dialogs.Boxes().empty());
 }
 
-// The network goes dead under a window's change (a relay of the test's own stops forwarding):
-// the change fails within ten seconds, with the waiting box shown after a second, and the
-// window's thread never stood still longer than a moment meanwhile (a watchdog timer on it
-// keeps the longest gap between its ticks).
+// The network goes dead under a window's command (a relay of the test's own stops
+// forwarding): the command fails within ten seconds, with its box shown after a second, and
+// the window's thread never stood still longer than a moment meanwhile (a watchdog timer on it
+// keeps the longest gap between its ticks). A change's box has no "Отмена"; an Open's has.
+void SharedTest::aDeadNetworkNeverFreezesTheWindow_data() {
+    QTest::addColumn<bool>("open");
+    QTest::newRow("a change") << false;
+    QTest::newRow("an Open") << true;
+}
+
 void SharedTest::aDeadNetworkNeverFreezesTheWindow() {
+    QFETCH(bool, open);
     TTcpRelay relay(server_->SocketPath());
     TClerkWindow clerk;
     clerk.window.ConnectToServer("host=127.0.0.1 port=" + std::to_string(relay.Port()) +
@@ -264,29 +274,44 @@ void SharedTest::aDeadNetworkNeverFreezesTheWindow() {
     watchdog.setInterval(10);
     connect(&watchdog, &QTimer::timeout, this,
             [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    // The box a second into the wait, and whether it offers to stop.
     bool boxShown = false;
+    bool cancelOffered = false;
     QTimer lookForBox;
     lookForBox.setSingleShot(true);
     connect(&lookForBox, &QTimer::timeout, this, [&] {
-        const auto* box = clerk.window.findChild<QWidget*>(u"ServerWaitBox"_qs);
-        boxShown = box != nullptr && box->isVisible();
+        for (const QProgressDialog* box : clerk.window.findChildren<QProgressDialog*>()) {
+            boxShown = boxShown || box->isVisible();
+            for (const QPushButton* button : box->findChildren<QPushButton*>()) {
+                cancelOffered = cancelOffered || button->text() == u"Отмена"_qs;
+            }
+        }
     });
     QElapsedTimer took;
     took.start();
     sinceTick.start();
     watchdog.start();
     lookForBox.start(1500);
-    QVERIFY_THROWS_EXCEPTION(
-        EInOutError, clerk.document.Apply(TChange::Add({"a", "b", "c", "d", "e", "f", "g", "h"})));
+    clerk.dialogs.Clear();
+    if (open) {
+        clerk.Command(u"ActionOpen")->trigger();  // its error reaches the user in a box
+        QCOMPARE(clerk.dialogs.Boxes().size(), std::size_t{1});
+        QVERIFY(clerk.dialogs.Boxes()[0].text.startsWith(u"Connection to the server lost"_qs));
+    } else {
+        QVERIFY_THROWS_EXCEPTION(
+            EInOutError,
+            clerk.document.Apply(TChange::Add({"a", "b", "c", "d", "e", "f", "g", "h"})));
+    }
     longestGap = std::max(longestGap, sinceTick.elapsed());
     watchdog.stop();
     qInfo(
-        "a dead network under a change: reported after %lld ms (limit 10000), the window's "
-        "thread stood still %lld ms at most (limit 100)",
-        took.elapsed(), longestGap);
+        "a dead network under %s: reported after %lld ms (limit 10000), the window's thread "
+        "stood still %lld ms at most (limit 100)",
+        QTest::currentDataTag(), took.elapsed(), longestGap);
     QVERIFY(took.elapsed() < 10000);
     QVERIFY2(longestGap < 100, qPrintable(QString::number(longestGap)));
     QVERIFY(boxShown);
+    QCOMPARE(cancelOffered, open);
     QCOMPARE(clerk.document.Count(), 0);
 }
 
