@@ -88,6 +88,13 @@ void TTcpRelay::Serve() {
         if (watched[0].revents != 0) {
             break;  // the relay's end
         }
+        if (cut_.exchange(false)) {
+            for (TPair& pair : pairs) {
+                Close(pair);
+            }
+            pairs.clear();
+            continue;
+        }
         if (watched[1].revents & POLLIN) {
             const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
             if (refuse_.load()) {

@@ -392,6 +392,14 @@ std::string TRegisterDocument::ServerDatabase() const {
     return shared_ ? shared_->Database() : std::string();
 }
 
+bool TRegisterDocument::ServerAlive() const {
+    return shared_ && shared_->Alive();
+}
+
+std::string TRegisterDocument::ServerConnInfo() const {
+    return shared_ ? shared_->ConnInfo() : std::string();
+}
+
 int TRegisterDocument::ServerSocket() const {
     return shared_ ? shared_->Socket() : -1;
 }

@@ -102,6 +102,11 @@ public:
     bool OnServer() const { return shared_ != nullptr; }
     // The server's database, for the caption; empty for a folder.
     std::string ServerDatabase() const;
+    // False on a server whose connection is known lost; asks nothing of the server. Not
+    // while ServerBusy.
+    bool ServerAlive() const;
+    // The connection string of the server; empty for a folder.
+    std::string ServerConnInfo() const;
     // False on a server for a user who may only read the register.
     bool MayChange() const { return mayChange_; }
     // Readable when the server has news of other clients' changes; -1 for a folder.

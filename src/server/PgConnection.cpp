@@ -75,25 +75,52 @@ std::string Trimmed(const char* message) {
 }
 
 // The program's defaults first, then the string (expanded as libpq expands a dbname: key=value,
-// URI or service), which overrides them, then a password given here, which overrides what the
-// string says.
+// URI or service), which overrides them, then the options given here and a password, which
+// override what the string says.
+class TConnectParams {
+public:
+    TConnectParams(const std::string& conninfo, std::vector<TConnectionOption> given,
+                   const std::string& password = {})
+        : defaults_(ConnectionDefaults(conninfo)), given_(std::move(given)) {
+        Add(defaults_);
+        keys_.insert(keys_.end(), {"dbname", "fallback_application_name"});
+        values_.insert(values_.end(), {conninfo.c_str(), "orvel"});
+        Add(given_);
+        if (!password.empty()) {
+            keys_.push_back("password");
+            values_.push_back(password.c_str());
+        }
+        keys_.push_back(nullptr);
+        values_.push_back(nullptr);
+    }
+
+    const char* const* Keys() const { return keys_.data(); }
+    const char* const* Values() const { return values_.data(); }
+
+private:
+    void Add(const std::vector<TConnectionOption>& options) {
+        for (const auto& [keyword, value] : options) {
+            keys_.push_back(keyword.c_str());
+            values_.push_back(value.c_str());
+        }
+    }
+
+    std::vector<TConnectionOption> defaults_;
+    std::vector<TConnectionOption> given_;
+    std::vector<const char*> keys_;
+    std::vector<const char*> values_;
+};
+
 PGconn* ConnectWith(const std::string& conninfo, const std::string& password) {
-    const std::vector<TConnectionOption> defaults = ConnectionDefaults(conninfo);
-    std::vector<const char*> keys;
-    std::vector<const char*> values;
-    for (const auto& [keyword, value] : defaults) {
-        keys.push_back(keyword.c_str());
-        values.push_back(value.c_str());
-    }
-    keys.insert(keys.end(), {"dbname", "fallback_application_name"});
-    values.insert(values.end(), {conninfo.c_str(), "orvel"});
-    if (!password.empty()) {
-        keys.push_back("password");
-        values.push_back(password.c_str());
-    }
-    keys.push_back(nullptr);
-    values.push_back(nullptr);
-    return PQconnectdbParams(keys.data(), values.data(), 1);
+    const TConnectParams params(conninfo, {}, password);
+    return PQconnectdbParams(params.Keys(), params.Values(), 1);
+}
+
+// A quick question, each host given two seconds at most.
+bool Answers(const std::string& conninfo, std::vector<TConnectionOption> given) {
+    given.emplace_back("connect_timeout", "2");
+    const TConnectParams params(conninfo, std::move(given));
+    return PQpingParams(params.Keys(), params.Values(), 1) != PQPING_NO_RESPONSE;
 }
 
 }  // namespace
@@ -193,25 +220,17 @@ void TPgConnection::AwaitInput() {
 
 bool TPgConnection::ServerAnswers() const {
     // The server of this connection alone, not the next host of a multi-host string.
-    const std::string host = PQhost(connection_.get()) ? PQhost(connection_.get()) : "";
-    const std::string port = PQport(connection_.get()) ? PQport(connection_.get()) : "";
+    std::vector<TConnectionOption> here{{"host", PQhost(connection_.get())},
+                                        {"port", PQport(connection_.get())}};
     const char* address = PQhostaddr(connection_.get());
-    std::vector<TConnectionOption> options = ConnectionDefaults(conninfo_);
-    std::vector<const char*> keys;
-    std::vector<const char*> values;
-    for (const auto& [keyword, value] : options) {
-        keys.push_back(keyword.c_str());
-        values.push_back(value.c_str());
-    }
-    keys.insert(keys.end(), {"dbname", "host", "port", "connect_timeout"});
-    values.insert(values.end(), {conninfo_.c_str(), host.c_str(), port.c_str(), "2"});
     if (address != nullptr && *address != '\0') {
-        keys.push_back("hostaddr");
-        values.push_back(address);
+        here.emplace_back("hostaddr", address);
     }
-    keys.push_back(nullptr);
-    values.push_back(nullptr);
-    return PQpingParams(keys.data(), values.data(), 1) != PQPING_NO_RESPONSE;
+    return Answers(conninfo_, std::move(here));
+}
+
+bool TPgConnection::AnyServerAnswers(const std::string& conninfo) {
+    return Answers(conninfo, {});
 }
 
 TPgResult TPgConnection::NextResult() {

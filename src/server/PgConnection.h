@@ -65,6 +65,11 @@ public:
 
     // True when connecting with this string fails only for want of a password.
     static bool AsksForPassword(const std::string& conninfo);
+    // True when a server the string names answers at all, whether or not it would let this
+    // user in; a few seconds at most for each host.
+    static bool AnyServerAnswers(const std::string& conninfo);
+    // The string connected with.
+    const std::string& ConnInfo() const { return conninfo_; }
 
     // Runs one statement; `binaryResult` asks for the values in binary form (CellBytes,
     // CellInt). A statement without values may be a script of several.

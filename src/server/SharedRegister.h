@@ -126,6 +126,10 @@ public:
     void SaveCopy(const std::string& folder, TProgress* progress = nullptr) const;
 
     const Torvel& Register() const { return mirror_.Register(); }
+    // False when the connection is known lost; asks nothing of the server.
+    bool Alive() { return connection_.CheckAlive(); }
+    // The connection string it was made with.
+    const std::string& ConnInfo() const { return connection_.ConnInfo(); }
     // The database's name, as the server knows it.
     std::string Database() const;
     // The number of the last change of the server's log that the copy here holds.

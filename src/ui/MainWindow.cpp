@@ -16,7 +16,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <chrono>
 #include <exception>
+#include <future>
 #include <iterator>
 #include <utility>
 
@@ -87,6 +89,7 @@ const QString kServerChanged = QStringLiteral("Сервер сменился: р
 // a lost server is tried again this often.
 constexpr int kServerNewsRetryMs = 200;
 constexpr int kServerRetryMs = 2000;
+constexpr int kServerLookMs = 100;
 
 TShownRows NothingShown() {
     return TShownRows::Entries({}, ExportTexts::kNothingShown.toStdString());
@@ -639,8 +642,15 @@ void TMainWindow::TakeServerNews() {
         return;
     }
     serverNewsWaiting_ = false;
-    // Nobody asked for this: a lost server is a note, not a box, and is tried again until it
+    // Nobody asked for this: a lost server is a note, not a box, and is tried again once it
     // answers (a command tries at once).
+    if (!std::exchange(serverAnswered_, false) && !document_.ServerAlive()) {
+        layout_.ShowNote(kServerLost);
+        showingServerLost_ = true;
+        serverNewsWaiting_ = true;
+        AwaitServer();
+        return;
+    }
     // The bar's scan reads the entries on a thread of its own: it stops before they change,
     // and finds again in what the server holds now.
     const bool finding = findBar_->IsOpen();
@@ -656,7 +666,7 @@ void TMainWindow::TakeServerNews() {
         layout_.ShowNote(kServerLost + QStringLiteral(": ") + QString::fromUtf8(error.what()));
         showingServerLost_ = true;
         serverNewsWaiting_ = true;
-        serverNewsRetry_->start(kServerRetryMs);
+        AwaitServer();
     }
     if (finding) {
         findBar_->Open();
@@ -664,6 +674,37 @@ void TMainWindow::TakeServerNews() {
     WatchServer();
     if (serverNews_) {
         serverNews_->setEnabled(true);
+    }
+}
+
+// A server that went away is asked, on a thread of its own, whether it answers again, so that
+// the window stays the clerk's meanwhile; once it does, the news are taken, which connects
+// anew.
+void TMainWindow::AwaitServer() {
+    if (!serverWatch_) {
+        serverWatch_ = new QTimer(this);
+        serverWatch_->setSingleShot(true);
+        connect(serverWatch_, &QTimer::timeout, this, &TMainWindow::LookForServer);
+    }
+    serverWatch_->start(kServerRetryMs);
+}
+
+void TMainWindow::LookForServer() {
+    if (!document_.OnServer()) {
+        return;
+    }
+    if (!serverAnswers_.valid()) {
+        serverAnswers_ = std::async(std::launch::async, [conninfo = document_.ServerConnInfo()] {
+            return TPgConnection::AnyServerAnswers(conninfo);
+        });
+    }
+    if (serverAnswers_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        serverWatch_->start(kServerLookMs);
+    } else if (serverAnswers_.get()) {
+        serverAnswered_ = true;
+        TakeServerNews();
+    } else {
+        serverWatch_->start(kServerRetryMs);
     }
 }
 

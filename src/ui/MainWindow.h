@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,6 +121,8 @@ private:
     void WatchServer();
     void ServerHasNews();
     void TakeServerNews();
+    void AwaitServer();
+    void LookForServer();
 
     void RunGuarded(const std::function<void()>& handler);
     void OpenToolWindow(TToolWindow* window);
@@ -154,6 +157,9 @@ private:
     QSocketNotifier* serverNews_ = nullptr;
     QTimer* serverNewsRetry_ = nullptr;
     bool showingServerLost_ = false;  // the status bar's note says the server is not reached
+    QTimer* serverWatch_ = nullptr;
+    std::future<bool> serverAnswers_;  // whether a server that went away answers again
+    bool serverAnswered_ = false;      // it did: the news are taken, connecting anew
     bool serverNewsWaiting_ = false;
     TServerAddress serverAddress_;  // as last given in the connect box
 };

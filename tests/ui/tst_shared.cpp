@@ -80,6 +80,7 @@ private slots:
     void anotherServerHistoryIsLoadedAnewAndNoted();
     void aDeadNetworkNeverFreezesTheWindow_data();
     void aDeadNetworkNeverFreezesTheWindow();
+    void aWindowWaitingForItsServerStaysTheClerks();
 
 private:
     std::string Connection(const char* user = TTestServer::kClerk) const {
@@ -87,6 +88,8 @@ private:
     }
     // Connected by the start's --server, and the shared register opened.
     std::unique_ptr<TClerkWindow> OpenedClerk(const char* user = TTestServer::kClerk);
+    // The same, connected through a relay on 127.0.0.1, which speaks no TLS.
+    std::unique_ptr<TClerkWindow> OpenedClerkThrough(const TTcpRelay& relay);
     static void Delete(TClerkWindow& clerk, const QString& number);
 
     std::unique_ptr<TTestServer> server_;
@@ -100,6 +103,15 @@ void SharedTest::init() {
 std::unique_ptr<TClerkWindow> SharedTest::OpenedClerk(const char* user) {
     auto clerk = std::make_unique<TClerkWindow>();
     clerk->window.ConnectToServer(Connection(user));
+    clerk->Command(u"ActionOpen")->trigger();
+    return clerk;
+}
+
+std::unique_ptr<TClerkWindow> SharedTest::OpenedClerkThrough(const TTcpRelay& relay) {
+    auto clerk = std::make_unique<TClerkWindow>();
+    clerk->window.ConnectToServer("host=127.0.0.1 port=" + std::to_string(relay.Port()) +
+                                  " sslmode=disable dbname=" + database_ +
+                                  " user=" + TTestServer::kClerk);
     clerk->Command(u"ActionOpen")->trigger();
     return clerk;
 }
@@ -261,11 +273,8 @@ void SharedTest::aDeadNetworkNeverFreezesTheWindow_data() {
 void SharedTest::aDeadNetworkNeverFreezesTheWindow() {
     QFETCH(bool, open);
     TTcpRelay relay(server_->SocketPath());
-    TClerkWindow clerk;
-    clerk.window.ConnectToServer("host=127.0.0.1 port=" + std::to_string(relay.Port()) +
-                                 " sslmode=disable dbname=" + database_ +
-                                 " user=" + TTestServer::kClerk);
-    clerk.Command(u"ActionOpen")->trigger();
+    const auto opened = OpenedClerkThrough(relay);
+    TClerkWindow& clerk = *opened;
     relay.BlackHole(true);
 
     QElapsedTimer sinceTick;
@@ -313,6 +322,46 @@ void SharedTest::aDeadNetworkNeverFreezesTheWindow() {
     QVERIFY(boxShown);
     QCOMPARE(cancelOffered, open);
     QCOMPARE(clerk.document.Count(), 0);
+}
+
+// The network under a window breaks and stays dead (a relay of the test's own cuts its
+// connections and takes new ones without answering): the window notes it at once and asks
+// on a thread of its own whether the server answers again, so that its thread never stands
+// still and the clerk's input is never held meanwhile; once the network is back, it connects
+// anew by itself.
+void SharedTest::aWindowWaitingForItsServerStaysTheClerks() {
+    TTcpRelay relay(server_->SocketPath());
+    const auto opened = OpenedClerkThrough(relay);
+    TClerkWindow& clerk = *opened;
+    relay.BlackHole(true);
+    relay.CutAll();
+    QTRY_VERIFY_WITH_TIMEOUT(clerk.window.PanelText(2).startsWith(u"Нет связи с сервером"_qs),
+                             2000);
+
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    bool inputHeld = false;
+    QTimer watchdog;
+    watchdog.setInterval(10);
+    connect(&watchdog, &QTimer::timeout, this, [&] {
+        longestGap = std::max(longestGap, sinceTick.restart());
+        inputHeld = inputHeld || QGuiApplication::overrideCursor() != nullptr;
+    });
+    sinceTick.start();
+    watchdog.start();
+    QTest::qWait(6000);  // three questions to the server, two seconds each
+    watchdog.stop();
+    qInfo("a window waiting for its server: its thread stood still %lld ms at most (limit 100)",
+          longestGap);
+    QVERIFY2(longestGap < 100, qPrintable(QString::number(longestGap)));
+    QVERIFY(!inputHeld);
+    QVERIFY(clerk.window.PanelText(2).startsWith(u"Нет связи с сервером"_qs));
+
+    relay.BlackHole(false);
+    QTRY_COMPARE_WITH_TIMEOUT(clerk.window.PanelText(2), QString(), 10000);
+    clerk.document.Apply(TChange::Add({"a", "b", "c", "d", "e", "f", "g", "h"}));
+    QCOMPARE(clerk.document.Count(), 1);
+    QVERIFY(clerk.dialogs.Boxes().empty());
 }
 
 // The server stops: the window says so without a box, tries again by itself, and follows the
