@@ -1,6 +1,7 @@
 #include "server/PgConnection.h"
 
 #include <arpa/inet.h>
+#include <openssl/ssl.h>
 #include <poll.h>
 
 #include <cerrno>
@@ -205,6 +206,11 @@ void TPgConnection::Check(const PGresult* result, ExecStatusType expected) {
 void TPgConnection::AwaitInput() {
     constexpr int kSilenceMs = 3000;
     for (;;) {
+        // TLS may hold an answer already read off the socket, which the socket no longer
+        // shows (as libpq's own wait knows).
+        if (TlsHoldsInput()) {
+            return;
+        }
         pollfd socket{PQsocket(connection_.get()), POLLIN, 0};
         const int ready = ::poll(&socket, 1, kSilenceMs);
         if (ready > 0 || (ready < 0 && errno != EINTR)) {
@@ -216,6 +222,11 @@ void TPgConnection::AwaitInput() {
             throw EInOutError::Server("Connection to the server lost: the server does not answer");
         }
     }
+}
+
+bool TPgConnection::TlsHoldsInput() const {
+    auto* tls = static_cast<SSL*>(PQsslStruct(connection_.get(), "OpenSSL"));
+    return tls != nullptr && SSL_pending(tls) > 0;
 }
 
 bool TPgConnection::ServerAnswers() const {

@@ -122,6 +122,7 @@ private:
     // server has been silent and a new connection finds nothing there.
     void AwaitInput();
     bool ServerAnswers() const;
+    bool TlsHoldsInput() const;
     // The statement's next result, waiting as AwaitInput does; none once it is over.
     TPgResult NextResult();
     TPgResult AllResults();
