@@ -59,6 +59,7 @@ void MeasureLoad(TTestServer& server, std::int64_t entries) {
     TSharedRegister uploader(conninfo);
     auto start = TWallClock::now();
     uploader.Upload(*opened);
+    uploader.Fetch();
     const double uploadMs = MsSince(start);
     std::vector<double> opens, loads, ratios;
     for (int round = 0; round < 5; ++round) {

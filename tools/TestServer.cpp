@@ -1,9 +1,12 @@
 #include "tools/TestServer.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <pwd.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,8 +56,13 @@ pid_t Spawn(const std::vector<std::string>& argv, const posix_spawn_file_actions
 }  // namespace
 
 void TTestServer::Run(const std::string& program, const std::vector<std::string>& arguments) const {
+    RunTool(std::string(kBin) + program, arguments);
+}
+
+void TTestServer::RunTool(const std::string& path,
+                          const std::vector<std::string>& arguments) const {
     std::vector<std::string> argv = Unprivileged();
-    argv.push_back(std::string(kBin) + program);
+    argv.push_back(path);
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
@@ -67,7 +75,7 @@ void TTestServer::Run(const std::string& program, const std::vector<std::string>
     int status = 0;
     ::waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        throw std::runtime_error(program + " failed; see " + folder_ + "/tools.log");
+        throw std::runtime_error(path + " failed; see " + folder_ + "/tools.log");
     }
 }
 
@@ -160,11 +168,47 @@ void TTestServer::AskSecretClerkForPassword() const {
 }
 
 void TTestServer::Start() {
+    const std::string listen =
+        tcpPort_ == 0 ? "-c listen_addresses=''"
+                      : "-c listen_addresses=127.0.0.1 -c port=" + std::to_string(tcpPort_);
     Run("pg_ctl", {"-D", folder_ + "/data", "-l", folder_ + "/server.log", "-w", "-o",
-                   "-c listen_addresses='' -c unix_socket_directories=" + folder_ +
+                   listen + " -c unix_socket_directories=" + folder_ +
                        " -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
                        " -c max_connections=300",
                    "start"});
+}
+
+// A certificate of its own for "localhost", which the clients check against itself.
+void TTestServer::ServeTls() {
+    const std::string data = folder_ + "/data";
+    RunTool("/usr/bin/openssl",
+            {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+             "/CN=localhost", "-addext", "subjectAltName=DNS:localhost", "-keyout",
+             data + "/server.key", "-out", data + "/server.crt"});
+    RunTool("/bin/chmod", {"600", data + "/server.key"});
+    std::ofstream conf(data + "/postgresql.conf", std::ios::app);
+    conf << "ssl = on\n";
+    if (!conf.flush()) {
+        throw std::runtime_error("cannot write " + data + "/postgresql.conf");
+    }
+    tcpPort_ = FreePort();
+    Stop();
+    Start();
+}
+
+int TTestServer::FreePort() {
+    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    const bool found = ::bind(probe, reinterpret_cast<const sockaddr*>(&address), size) == 0 &&
+                       ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size) == 0;
+    ::close(probe);
+    if (!found) {
+        throw std::runtime_error("no free port for the test server");
+    }
+    return ntohs(address.sin_port);
 }
 
 void TTestServer::Stop() {
@@ -195,5 +239,6 @@ std::string TTestServer::NewDatabase() {
 }
 
 std::string TTestServer::ConnInfo(const std::string& database, const std::string& user) const {
-    return "host=" + folder_ + " dbname=" + database + " user=" + user;
+    const std::string port = tcpPort_ == 0 ? "" : " port=" + std::to_string(tcpPort_);
+    return "host=" + folder_ + port + " dbname=" + database + " user=" + user;
 }

@@ -35,7 +35,14 @@ public:
     std::string NewDatabase();
     std::string ConnInfo(const std::string& database, const std::string& user = kSuperuser) const;
     // The server's Unix socket, for a relay in front of it.
-    std::string SocketPath() const { return folder_ + "/.s.PGSQL.5432"; }
+    std::string SocketPath() const {
+        return folder_ + "/.s.PGSQL." + std::to_string(tcpPort_ == 0 ? 5432 : tcpPort_);
+    }
+    // From now on the server also listens on 127.0.0.1, at TcpPort, and speaks TLS there with
+    // a certificate of its own for "localhost" (Certificate), as an office's server does.
+    void ServeTls();
+    int TcpPort() const { return tcpPort_; }
+    std::string Certificate() const { return folder_ + "/data/server.crt"; }
     // The folder of the socket, as libpq's host.
     const std::string& Host() const { return folder_; }
 
@@ -52,6 +59,8 @@ public:
 private:
     void MakeFolder();
     void Run(const std::string& program, const std::vector<std::string>& arguments) const;
+    void RunTool(const std::string& path, const std::vector<std::string>& arguments) const;
+    static int FreePort();
     void StartWatchdog();
     // Makes the server ask kSecretClerk for a password (SCRAM), and everyone else for none.
     void AskSecretClerkForPassword() const;
@@ -60,4 +69,5 @@ private:
     int watchdogPipe_ = -1;
     int watchdog_ = -1;
     int databases_ = 0;
+    int tcpPort_ = 0;  // none: the Unix socket only
 };

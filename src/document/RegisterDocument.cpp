@@ -8,6 +8,7 @@
 
 #include "document/DocumentObserver.h"
 #include "document/DocumentQuestions.h"
+#include "document/ServerWait.h"
 #include "files/FileDiscard.h"
 #include "files/InOutError.h"
 #include "files/Paths.h"
@@ -375,7 +376,10 @@ std::optional<TChange> TRegisterDocument::Make(const TChange& change, const TMak
 // told once the table shows what the server holds.
 std::optional<TChange> TRegisterDocument::Commit(const TChange& change) {
     std::optional<TChange> undo = UndoOf(*registry_, change);
-    const TCommitResult result = shared_->Commit(change, ChangeIdFor(change));
+    const std::string& id = ChangeIdFor(change);
+    TSentChange sent;
+    Wait([this, &sent, &change, &id] { sent = shared_->Send(change, id); });
+    const TCommitResult result = shared_->Complete(std::move(sent));
     unsettled_.reset();  // made or refused: the next command is a new change
     switch (result) {
         case TCommitResult::Applied:
@@ -460,9 +464,12 @@ void TRegisterDocument::LeaveRegister() {
 // The server is reached first, so that a failure leaves the document as it was.
 void TRegisterDocument::SwitchToServer(const std::string& connection, TSecret password) {
     auto registry = std::make_unique<Torvel>();
-    auto shared =
-        std::make_unique<TSharedRegister>(connection, std::move(password), registry.get());
-    const bool mayChange = shared->CanChange();
+    std::unique_ptr<TSharedRegister> shared;
+    bool mayChange = false;
+    Wait([&] {
+        shared = std::make_unique<TSharedRegister>(connection, std::move(password), registry.get());
+        mayChange = shared->CanChange();
+    });
     const bool before = Protected();
     shared_.reset();
     LeaveRegister();
@@ -479,6 +486,14 @@ std::string TRegisterDocument::ServerDatabase() const {
     return shared_ ? shared_->Database() : std::string();
 }
 
+bool TRegisterDocument::ServerAlive() const {
+    return shared_ && shared_->Alive();
+}
+
+std::string TRegisterDocument::ServerConnInfo() const {
+    return shared_ ? shared_->ConnInfo() : std::string();
+}
+
 int TRegisterDocument::ServerSocket() const {
     return shared_ ? shared_->Socket() : -1;
 }
@@ -491,7 +506,17 @@ std::vector<TEntryChange> TRegisterDocument::EntryHistory(std::int32_t index) {
 }
 
 void TRegisterDocument::TakeServerNews() {
-    if (!shared_ || !loaded_ || !shared_->Fetch()) {
+    if (!shared_ || !loaded_ || busy_) {
+        return;
+    }
+    bool changed = shared_->Behind();
+    // A log the copy could not follow leaves it behind: the second reading is whole.
+    for (int reading = 0; reading < 2 && (reading == 0 || shared_->Behind()); ++reading) {
+        TServerNews news;
+        Wait([this, &news] { news = shared_->ReadNews(); });
+        changed = shared_->TakeNews(std::move(news)) || changed;
+    }
+    if (!changed) {
         return;
     }
     if (shared_->TakeServerSwitched()) {
@@ -518,7 +543,13 @@ TRegisterDocument::TOpenWork TRegisterDocument::FolderReadWork(const std::string
 }
 
 void TRegisterDocument::Upload(const TOpenedRegister& folderRegister) {
-    shared_->Upload(*folderRegister.registry);
+    // The register is filled anew: it is read back whole.
+    std::optional<TSharedRows> rows;
+    Wait([this, &folderRegister, &rows] {
+        shared_->Upload(*folderRegister.registry);
+        rows = shared_->ReadAll(nullptr);
+    });
+    shared_->Install(std::move(*rows));
     loaded_ = true;
     history_.Clear();
     if (observer_) {
@@ -531,6 +562,22 @@ TRegisterDocument::TCopyWork TRegisterDocument::CopyToFolderWork(const std::stri
         shared->SaveCopy(folder, &progress);
         return true;
     };
+}
+
+// One talk with the server at a time: the window's thread may take events meanwhile.
+void TRegisterDocument::Wait(const std::function<void()>& work) {
+    busy_ = true;
+    try {
+        if (wait_ != nullptr) {
+            wait_->Run(work);
+        } else {
+            work();
+        }
+    } catch (...) {
+        busy_ = false;
+        throw;
+    }
+    busy_ = false;
 }
 
 TBackupShelf TRegisterDocument::Shelf() const {

@@ -18,6 +18,7 @@
 
 class TDocumentObserver;
 class TDocumentQuestions;
+class TServerWait;
 class TProgress;
 class Torvel;
 
@@ -76,6 +77,11 @@ public:
     TRegisterDocument& operator=(const TRegisterDocument&) = delete;
 
     void SetObserver(TDocumentObserver* observer) { observer_ = observer; }
+    // Where the talk with a server runs (connecting, every change, the news); on the
+    // caller's thread where none is set.
+    void SetServerWait(TServerWait* wait) { wait_ = wait; }
+    // True while the talk with the server runs: nothing else may use the server meanwhile.
+    bool ServerBusy() const { return busy_; }
 
     // None before the first Open.
     const Torvel* Register() const { return registry_.get(); }
@@ -104,6 +110,11 @@ public:
     bool OnServer() const { return shared_ != nullptr; }
     // The server's database, for the caption; empty for a folder.
     std::string ServerDatabase() const;
+    // False on a server whose connection is known lost; asks nothing of the server. Not
+    // while ServerBusy.
+    bool ServerAlive() const;
+    // The connection string of the server; empty for a folder.
+    std::string ServerConnInfo() const;
     // False on a server for a user who may only read the register.
     bool MayChange() const { return mayChange_; }
     // Readable when the server has news of other clients' changes; -1 for a folder.
@@ -205,9 +216,12 @@ private:
     std::optional<TChange> Commit(const TChange& change);
     const std::string& ChangeIdFor(const TChange& change);
     void ServerSwitched();
+    void Wait(const std::function<void()>& work);
 
     TDocumentQuestions& questions_;
     TDocumentObserver* observer_ = nullptr;
+    TServerWait* wait_ = nullptr;
+    bool busy_ = false;
     std::unique_ptr<Torvel> registry_;
     bool loaded_ = false;
     bool saved_ = true;

@@ -98,7 +98,7 @@ std::vector<TConnectionOption> ConnectionDefaults(const std::string& conninfo) {
     } defaults[] = {
         {"sslmode", "PGSSLMODE", "verify-full"},
         {"target_session_attrs", "PGTARGETSESSIONATTRS", "read-write"},
-        {"connect_timeout", "PGCONNECT_TIMEOUT", "5"},
+        {"connect_timeout", "PGCONNECT_TIMEOUT", "4"},
         {"keepalives", nullptr, "1"},
         {"keepalives_idle", nullptr, "3"},
         {"keepalives_interval", nullptr, "2"},

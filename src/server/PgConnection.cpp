@@ -1,8 +1,10 @@
 #include "server/PgConnection.h"
 
 #include <arpa/inet.h>
+#include <openssl/ssl.h>
 #include <poll.h>
 
+#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <optional>
@@ -74,25 +76,52 @@ std::string Trimmed(const char* message) {
 }
 
 // The program's defaults first, then the string (expanded as libpq expands a dbname: key=value,
-// URI or service), which overrides them, then a password given here, which overrides what the
-// string says.
+// URI or service), which overrides them, then the options given here and a password, which
+// override what the string says.
+class TConnectParams {
+public:
+    TConnectParams(const std::string& conninfo, std::vector<TConnectionOption> given,
+                   const std::string& password = {})
+        : defaults_(ConnectionDefaults(conninfo)), given_(std::move(given)) {
+        Add(defaults_);
+        keys_.insert(keys_.end(), {"dbname", "fallback_application_name"});
+        values_.insert(values_.end(), {conninfo.c_str(), "orvel"});
+        Add(given_);
+        if (!password.empty()) {
+            keys_.push_back("password");
+            values_.push_back(password.c_str());
+        }
+        keys_.push_back(nullptr);
+        values_.push_back(nullptr);
+    }
+
+    const char* const* Keys() const { return keys_.data(); }
+    const char* const* Values() const { return values_.data(); }
+
+private:
+    void Add(const std::vector<TConnectionOption>& options) {
+        for (const auto& [keyword, value] : options) {
+            keys_.push_back(keyword.c_str());
+            values_.push_back(value.c_str());
+        }
+    }
+
+    std::vector<TConnectionOption> defaults_;
+    std::vector<TConnectionOption> given_;
+    std::vector<const char*> keys_;
+    std::vector<const char*> values_;
+};
+
 PGconn* ConnectWith(const std::string& conninfo, const std::string& password) {
-    const std::vector<TConnectionOption> defaults = ConnectionDefaults(conninfo);
-    std::vector<const char*> keys;
-    std::vector<const char*> values;
-    for (const auto& [keyword, value] : defaults) {
-        keys.push_back(keyword.c_str());
-        values.push_back(value.c_str());
-    }
-    keys.insert(keys.end(), {"dbname", "fallback_application_name"});
-    values.insert(values.end(), {conninfo.c_str(), "orvel"});
-    if (!password.empty()) {
-        keys.push_back("password");
-        values.push_back(password.c_str());
-    }
-    keys.push_back(nullptr);
-    values.push_back(nullptr);
-    return PQconnectdbParams(keys.data(), values.data(), 1);
+    const TConnectParams params(conninfo, {}, password);
+    return PQconnectdbParams(params.Keys(), params.Values(), 1);
+}
+
+// A quick question, each host given two seconds at most.
+bool Answers(const std::string& conninfo, std::vector<TConnectionOption> given) {
+    given.emplace_back("connect_timeout", "2");
+    const TConnectParams params(conninfo, std::move(given));
+    return PQpingParams(params.Keys(), params.Values(), 1) != PQPING_NO_RESPONSE;
 }
 
 }  // namespace
@@ -135,6 +164,7 @@ bool TPgConnection::CheckAlive() {
 
 void TPgConnection::Reconnect() {
     broken_ = false;
+    unanswered_ = false;
     PQreset(connection_.get());
     if (PQstatus(connection_.get()) != CONNECTION_OK) {
         throw EInOutError::Server("Cannot connect to the server: " +
@@ -169,10 +199,81 @@ void TPgConnection::Check(const PGresult* result, ExecStatusType expected) {
     }
 }
 
+// Waits for the server's answer without end while it is there: a long statement, or one
+// that waits for another client's lock, is silent. Once it has been silent for a while, a new
+// connection to the same host asks whether the server answers at all; where nothing does (a
+// dead network, a stopped machine, a black hole in between), the connection is lost.
+void TPgConnection::AwaitInput() {
+    constexpr int kSilenceMs = 3000;
+    for (;;) {
+        // TLS may hold an answer already read off the socket, which the socket no longer
+        // shows (as libpq's own wait knows).
+        if (TlsHoldsInput()) {
+            return;
+        }
+        pollfd socket{PQsocket(connection_.get()), POLLIN, 0};
+        const int ready = ::poll(&socket, 1, kSilenceMs);
+        if (ready > 0 || (ready < 0 && errno != EINTR)) {
+            return;  // what came, or what went wrong, libpq reads and tells
+        }
+        if (ready == 0 && !ServerAnswers()) {
+            broken_ = true;
+            unanswered_ = true;
+            throw EInOutError::Server("Connection to the server lost: the server does not answer");
+        }
+    }
+}
+
+bool TPgConnection::TlsHoldsInput() const {
+    auto* tls = static_cast<SSL*>(PQsslStruct(connection_.get(), "OpenSSL"));
+    return tls != nullptr && SSL_pending(tls) > 0;
+}
+
+bool TPgConnection::ServerAnswers() const {
+    // The server of this connection alone, not the next host of a multi-host string.
+    std::vector<TConnectionOption> here{{"host", PQhost(connection_.get())},
+                                        {"port", PQport(connection_.get())}};
+    const char* address = PQhostaddr(connection_.get());
+    if (address != nullptr && *address != '\0') {
+        here.emplace_back("hostaddr", address);
+    }
+    return Answers(conninfo_, std::move(here));
+}
+
+bool TPgConnection::AnyServerAnswers(const std::string& conninfo) {
+    return Answers(conninfo, {});
+}
+
+TPgResult TPgConnection::NextResult() {
+    while (PQisBusy(connection_.get()) != 0) {
+        AwaitInput();
+        if (PQconsumeInput(connection_.get()) == 0) {
+            Fail(nullptr);
+        }
+    }
+    return TPgResult(PQgetResult(connection_.get()));
+}
+
+// The first result that failed, else the last one; the statement is over when it returns.
+TPgResult TPgConnection::AllResults() {
+    TPgResult kept;
+    bool failed = false;
+    while (TPgResult next = NextResult()) {
+        if (!failed) {
+            const ExecStatusType status = PQresultStatus(next.get());
+            failed = status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK;
+            kept = std::move(next);
+        }
+    }
+    return kept;
+}
+
 TPgResult TPgConnection::Exec(const std::string& sql, const TPgParams& params, bool binaryResult) {
-    TPgResult result(PQexecParams(connection_.get(), sql.c_str(), params.Count(), nullptr,
-                                  params.Values(), params.Lengths(), params.Formats(),
-                                  binaryResult ? 1 : 0));
+    if (PQsendQueryParams(connection_.get(), sql.c_str(), params.Count(), nullptr, params.Values(),
+                          params.Lengths(), params.Formats(), binaryResult ? 1 : 0) == 0) {
+        Fail(nullptr);
+    }
+    TPgResult result = AllResults();
     const ExecStatusType status =
         result != nullptr ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
@@ -182,8 +283,11 @@ TPgResult TPgConnection::Exec(const std::string& sql, const TPgParams& params, b
 }
 
 void TPgConnection::ExecScript(const std::string& sql) {
-    // A script holds no values; PQexec runs all of its statements.
-    const TPgResult result(PQexec(connection_.get(), sql.c_str()));
+    // A script holds no values; the simple protocol runs all of its statements.
+    if (PQsendQuery(connection_.get(), sql.c_str()) == 0) {
+        Fail(nullptr);
+    }
+    const TPgResult result = AllResults();
     Check(result.get(), PGRES_COMMAND_OK);
 }
 
@@ -191,33 +295,51 @@ std::unique_ptr<TPgConnection> TPgConnection::Another() const {
     return std::make_unique<TPgConnection>(conninfo_, password_);
 }
 
-void TPgConnection::StartCopyOut(const std::string& sql) {
-    const TPgResult start(PQexec(connection_.get(), sql.c_str()));
-    Check(start.get(), PGRES_COPY_OUT);
+// The COPY's first result comes as the server starts sending; the data follow it.
+void TPgConnection::StartCopy(const std::string& sql, ExecStatusType expected) {
+    if (PQsendQuery(connection_.get(), sql.c_str()) == 0) {
+        Fail(nullptr);
+    }
+    const TPgResult start = NextResult();
+    Check(start.get(), expected);
 }
 
-void TPgConnection::Receive(std::size_t source, TChunkQueue& chunks) const {
+void TPgConnection::Receive(std::size_t source, TChunkQueue& chunks) {
     // The server sends a row at a time; they travel on in chunks of many.
     constexpr std::size_t kChunkBytes = 1 << 20;
     TChunk chunk{.source = source, .bytes = {}};
     char* buffer = nullptr;
     int length = 0;
-    while ((length = PQgetCopyData(connection_.get(), &buffer, 0)) > 0) {
-        chunk.bytes.append(buffer, static_cast<std::size_t>(length));
-        PQfreemem(buffer);
-        if (chunk.bytes.size() >= kChunkBytes) {
-            chunks.Push(std::move(chunk));
-            chunk = TChunk{.source = source, .bytes = {}};
+    try {
+        while ((length = PQgetCopyData(connection_.get(), &buffer, 1)) >= 0) {
+            if (length == 0) {
+                AwaitInput();
+                if (PQconsumeInput(connection_.get()) == 0) {
+                    break;  // the end tells why
+                }
+                continue;
+            }
+            chunk.bytes.append(buffer, static_cast<std::size_t>(length));
+            PQfreemem(buffer);
+            if (chunk.bytes.size() >= kChunkBytes) {
+                chunks.Push(std::move(chunk));
+                chunk = TChunk{.source = source, .bytes = {}};
+            }
         }
+    } catch (const EInOutError&) {
+        // The connection is lost: the end of the copy says so.
     }
     chunks.Push(std::move(chunk));
     chunks.Close();
 }
 
 void TPgConnection::FinishCopyOut() {
-    const TPgResult end(PQgetResult(connection_.get()));
+    if (broken_) {
+        Fail(nullptr);
+    }
+    const TPgResult end = NextResult();
     // What follows the copy's result is the end of the statement.
-    while (TPgResult(PQgetResult(connection_.get())) != nullptr) {
+    while (NextResult() != nullptr) {
     }
     Check(end.get(), PGRES_COMMAND_OK);
 }
@@ -225,7 +347,7 @@ void TPgConnection::FinishCopyOut() {
 void TPgConnection::CopyOut(const std::vector<TCopySource>& sources,
                             const std::function<void(std::size_t, std::string_view)>& take) {
     for (const auto& [connection, sql] : sources) {
-        connection->StartCopyOut(sql);
+        connection->StartCopy(sql, PGRES_COPY_OUT);
     }
     // Each connection receives on a thread of its own while this one takes what came, so
     // that the servers' work and ours overlap.
@@ -261,10 +383,7 @@ void TPgConnection::CopyOut(const std::vector<TCopySource>& sources,
 }
 
 void TPgConnection::CopyIn(const std::string& sql, std::string_view data) {
-    {
-        const TPgResult start(PQexec(connection_.get(), sql.c_str()));
-        Check(start.get(), PGRES_COPY_IN);
-    }
+    StartCopy(sql, PGRES_COPY_IN);
     constexpr std::size_t kPiece = 1 << 20;
     for (std::size_t at = 0; at < data.size(); at += kPiece) {
         const std::size_t size = std::min(kPiece, data.size() - at);
@@ -275,9 +394,9 @@ void TPgConnection::CopyIn(const std::string& sql, std::string_view data) {
     if (PQputCopyEnd(connection_.get(), nullptr) != 1) {
         Fail(nullptr);
     }
-    const TPgResult end(PQgetResult(connection_.get()));
+    const TPgResult end = NextResult();
     Check(end.get(), PGRES_COMMAND_OK);
-    while (TPgResult(PQgetResult(connection_.get())) != nullptr) {
+    while (NextResult() != nullptr) {
     }
 }
 

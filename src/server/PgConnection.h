@@ -65,6 +65,11 @@ public:
 
     // True when connecting with this string fails only for want of a password.
     static bool AsksForPassword(const std::string& conninfo);
+    // True when a server the string names answers at all, whether or not it would let this
+    // user in; a few seconds at most for each host.
+    static bool AnyServerAnswers(const std::string& conninfo);
+    // The string connected with.
+    const std::string& ConnInfo() const { return conninfo_; }
 
     // Runs one statement; `binaryResult` asks for the values in binary form (CellBytes,
     // CellInt). A statement without values may be a script of several.
@@ -90,6 +95,9 @@ public:
     // Reads what has come without waiting, so that a connection the server closed between
     // commands is known lost before anything is sent on it. False when it is lost.
     bool CheckAlive();
+    // True when the connection was given up because the server stopped answering (see
+    // AwaitInput), until Reconnect.
+    bool Unanswered() const { return unanswered_; }
     // Connects anew with the same string and password; throws when the server is not there.
     void Reconnect();
 
@@ -107,9 +115,17 @@ private:
     };
 
     void Connect();
-    // Starts a COPY TO STDOUT, then hands its data to the queue from a thread of its own.
-    void StartCopyOut(const std::string& sql);
-    void Receive(std::size_t source, class TChunkQueue& chunks) const;
+    void StartCopy(const std::string& sql, ExecStatusType expected);
+    // Hands a COPY TO STDOUT's data to the queue, from a thread of its own.
+    void Receive(std::size_t source, class TChunkQueue& chunks);
+    // Waits until the server has sent something; throws, the connection lost, when the
+    // server has been silent and a new connection finds nothing there.
+    void AwaitInput();
+    bool ServerAnswers() const;
+    bool TlsHoldsInput() const;
+    // The statement's next result, waiting as AwaitInput does; none once it is over.
+    TPgResult NextResult();
+    TPgResult AllResults();
     void FinishCopyOut();
     [[noreturn]] void Fail(const PGresult* result);
     void Check(const PGresult* result, ExecStatusType expected);
@@ -119,4 +135,5 @@ private:
     std::unique_ptr<PGconn, TFinish> connection_;
     // libpq found the connection unusable while it still says it is up.
     bool broken_ = false;
+    bool unanswered_ = false;
 };

@@ -149,11 +149,6 @@ bool TSharedRegister::SameHistory() {
     return ChangeIdAt(lastSeen_) == lastSeenId_;
 }
 
-void TSharedRegister::Reload() {
-    Load();
-    switched_ = true;
-}
-
 void TSharedRegister::Load() {
     Install(ReadAll(nullptr));
 }
@@ -304,6 +299,8 @@ void TSharedRegister::Install(TSharedRows rows) {
     lastSeenId_ = std::move(rows.lastSeenId);
     stale_ = false;
     switched_ = false;
+    reloadDue_ = false;
+    behind_ = false;
 }
 
 std::optional<TServerChange> TSharedRegister::Plan(const TChange& change) const {
@@ -367,15 +364,20 @@ std::optional<TServerChange> TSharedRegister::Plan(const TChange& change) const 
 }
 
 TCommitResult TSharedRegister::Commit(const TChange& change, const std::string& changeId) {
+    return Complete(Send(change, changeId));
+}
+
+TSentChange TSharedRegister::Send(const TChange& change, const std::string& changeId) {
     EnsureConnected();
+    TSentChange sent;
     if (stale_) {
         // The change was meant for entries of a register that is not the server's.
-        Reload();
-        return TCommitResult::ServerChanged;
+        return TSentChange{
+            .result = TCommitResult::ServerChanged, .news = ReadAnew(), .behind = false};
     }
     const std::optional<TServerChange> plan = Plan(change);
     if (!plan) {
-        return TCommitResult::NothingToChange;
+        return TSentChange{.result = TCommitResult::NothingToChange, .news = {}, .behind = false};
     }
     bool applied = false;
     try {
@@ -388,19 +390,37 @@ TCommitResult TSharedRegister::Commit(const TChange& change, const std::string& 
         }
         const bool found = FoundInLog(changeId);
         if (stale_) {
-            Reload();
-            return TCommitResult::ServerChanged;
+            return TSentChange{
+                .result = TCommitResult::ServerChanged, .news = ReadAnew(), .behind = false};
         }
         if (!found) {
             throw;
         }
         applied = true;
     }
-    CatchUp();
-    return applied ? TCommitResult::Applied : TCommitResult::Conflict;
+    sent.result = applied ? TCommitResult::Applied : TCommitResult::Conflict;
+    // What the server has taken stays taken whatever happens after it: a copy that could not
+    // follow is behind until the next Fetch brings it up to date.
+    try {
+        sent.news = ReadNews();
+    } catch (const EInOutError&) {
+        sent.behind = true;
+    }
+    return sent;
+}
+
+TCommitResult TSharedRegister::Complete(TSentChange sent) {
+    TakeNews(std::move(sent.news));
+    if (sent.behind) {
+        behind_ = true;
+    }
+    return sent.result;
 }
 
 bool TSharedRegister::FoundInLog(const std::string& changeId) {
+    if (connection_.Unanswered()) {
+        return false;  // the server was there a moment ago and is not: nothing to ask now
+    }
     try {
         EnsureConnected();
         if (stale_) {
@@ -414,46 +434,58 @@ bool TSharedRegister::FoundInLog(const std::string& changeId) {
     }
 }
 
-// What the server has taken stays taken whatever happens after it: a copy that could not
-// follow is behind until the next Fetch brings it up to date.
-void TSharedRegister::CatchUp() {
-    try {
-        Fetch();
-    } catch (const EInOutError&) {
-        behind_ = true;
-    }
-}
-
 bool TSharedRegister::Fetch() {
-    const bool wasBehind = std::exchange(behind_, false);
-    try {
-        return FetchLog() || wasBehind;
-    } catch (...) {
-        behind_ = wasBehind;
-        throw;
+    const bool wasBehind = behind_;
+    bool changed = TakeNews(ReadNews());
+    if (reloadDue_) {
+        changed = TakeNews(ReadNews()) || changed;
     }
+    return changed || wasBehind;
 }
 
-bool TSharedRegister::FetchLog() {
+TServerNews TSharedRegister::ReadAnew() {
+    TServerNews news;
+    news.anotherHistory = stale_;
+    news.rows = ReadAll(nullptr);
+    return news;
+}
+
+TServerNews TSharedRegister::ReadNews() {
     EnsureConnected();
-    if (stale_) {
-        Reload();
-        return true;
+    if (stale_ || reloadDue_) {
+        return ReadAnew();
     }
     connection_.TakeNotifications();
-    const TPgResult log = connection_.Exec(
+    TServerNews news;
+    news.log = connection_.Exec(
         std::string("SELECT seq, kind, entry_id, version, before_id, sort_key, ids, ") +
             kValueColumns + ", change_id::text FROM orvel_change WHERE seq > $1 ORDER BY seq",
         TPgParams().Int(lastSeen_), true);
-    const int rows = PQntuples(log.get());
+    return news;
+}
+
+bool TSharedRegister::TakeNews(TServerNews news) {
+    if (news.rows) {
+        Install(std::move(*news.rows));
+        switched_ = news.anotherHistory;
+        return true;
+    }
+    if (news.log == nullptr) {
+        return false;  // nothing was read
+    }
+    behind_ = false;
+    const PGresult* log = news.log.get();
+    const int rows = PQntuples(log);
     for (int row = 0; row < rows; ++row) {
-        // A gap, an upload or a row that is not here: this copy cannot follow the log.
-        if (CellInt(log.get(), row, 0) != lastSeen_ + 1 || !ApplyLogRow(log.get(), row)) {
-            Load();
+        // A gap, an upload or a row that is not here: this copy cannot follow the log, and
+        // reads the register anew.
+        if (CellInt(log, row, 0) != lastSeen_ + 1 || !ApplyLogRow(log, row)) {
+            reloadDue_ = true;
+            behind_ = true;
             return true;
         }
-        lastSeen_ = CellInt(log.get(), row, 0);
-        lastSeenId_ = CellBytes(log.get(), row, 7 + kFieldCount);
+        lastSeen_ = CellInt(log, row, 0);
+        lastSeenId_ = CellBytes(log, row, 7 + kFieldCount);
     }
     return rows > 0;
 }
@@ -561,7 +593,6 @@ void TSharedRegister::Upload(const Torvel& source) {
         }
         throw;
     }
-    Fetch();
 }
 
 void TSharedRegister::SaveCopy(const std::string& folder, TProgress* progress) const {

@@ -79,6 +79,22 @@ struct TEntryChange {
     std::optional<TChange::TValues> after;
 };
 
+// What the server said since the last seen change: read on any thread while nothing changes
+// the copy here (ReadNews, Send), then taken into it on the thread that owns it (TakeNews,
+// Complete), so that a window's thread never waits on the network.
+struct TServerNews {
+    TPgResult log;                    // the log's rows since the last seen change, or
+    std::optional<TSharedRows> rows;  // the whole register, read anew
+    bool anotherHistory = false;      // the server is not the one the copy followed
+};
+
+// A change sent: what the server did with it, and what it said after.
+struct TSentChange {
+    TCommitResult result = TCommitResult::NothingToChange;
+    TServerNews news;
+    bool behind = false;  // made, but what came after it could not be read
+};
+
 class TSharedRegister {
 public:
     // The copy here is kept in `registry`, which must outlive this object, or in one of its
@@ -93,8 +109,17 @@ public:
     // replaced by it. Reports the entries read.
     TSharedRows ReadAll(TProgress* progress);
     void Install(TSharedRows rows);
-    // Makes the change on the server and brings the copy here up to date.
+    // Makes the change on the server and brings the copy here up to date: Send, then
+    // Complete.
     TCommitResult Commit(const TChange& change, const std::string& changeId);
+    // Makes the change on the server, reading the copy here but changing nothing in it.
+    TSentChange Send(const TChange& change, const std::string& changeId);
+    TCommitResult Complete(TSentChange sent);
+    // Fetch in two steps: the news read, touching nothing but the connection, then taken in
+    // (true when the copy here changed). A log the copy cannot follow leaves it Behind, and
+    // the next ReadNews reads the register anew.
+    TServerNews ReadNews();
+    bool TakeNews(TServerNews news);
     // Applies the changes other clients have made since the last seen; true when any, or
     // when the copy here was behind.
     bool Fetch();
@@ -112,13 +137,18 @@ public:
 
     // False for a user whose role may only read (orvel_reader).
     bool CanChange();
-    // Copies a folder's register into the server's register, which must be empty.
+    // Copies a folder's register into the server's register, which must be empty; the copy
+    // here follows at the next Fetch. Touches nothing but the connection.
     void Upload(const Torvel& source);
     // Writes "baza.txt" and "typefile" of the register into the folder, as a folder's Save;
     // reads only the copy here, so it may run on a thread of its own while nothing changes it.
     void SaveCopy(const std::string& folder, TProgress* progress = nullptr) const;
 
     const Torvel& Register() const { return mirror_.Register(); }
+    // False when the connection is known lost; asks nothing of the server.
+    bool Alive() { return connection_.CheckAlive(); }
+    // The connection string it was made with.
+    const std::string& ConnInfo() const { return connection_.ConnInfo(); }
     // The database's name, as the server knows it.
     std::string Database() const;
     // The number of the last change of the server's log that the copy here holds.
@@ -139,7 +169,6 @@ private:
     void EnsureConnected();
     std::string SystemIdentifier();
     bool SameHistory();
-    void Reload();
     std::string ChangeIdAt(std::int64_t seq);
     // Begins a read-only transaction on the connection, and on `helper` (made here) as well
     // when the register is large, both seeing the same register.
@@ -152,8 +181,8 @@ private:
     // Whether the change is in the server's log, asked on a connection made anew; false
     // where the server cannot be asked.
     bool FoundInLog(const std::string& changeId);
-    void CatchUp();
-    bool FetchLog();
+    // The whole register read anew, for a copy that cannot follow the log.
+    TServerNews ReadAnew();
     bool ApplyLogRow(const PGresult* log, int row);
 
     TPgConnection connection_;
@@ -163,6 +192,7 @@ private:
     std::string lastSeenId_;  // the id of that change
     std::string systemId_;    // the cluster's, as last connected
     bool behind_ = false;
-    bool stale_ = false;     // the copy here is of another history than the server's
-    bool switched_ = false;  // loaded anew from another history, not yet told
+    bool stale_ = false;      // the copy here is of another history than the server's
+    bool switched_ = false;   // loaded anew from another history, not yet told
+    bool reloadDue_ = false;  // the log cannot be followed: the register is read anew
 };

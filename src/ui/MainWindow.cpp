@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <future>
 #include <iterator>
 #include <utility>
 
@@ -109,6 +110,7 @@ const QString kServerChanged = QStringLiteral("Сервер сменился: р
 // a lost server is tried again this often.
 constexpr int kServerNewsRetryMs = 200;
 constexpr int kServerRetryMs = 2000;
+constexpr int kServerLookMs = 100;
 
 TShownRows NothingShown() {
     return TShownRows::Entries({}, ExportTexts::kNothingShown.toStdString());
@@ -135,6 +137,8 @@ TMainWindow::TMainWindow(TRegisterDocument& document, TDialogs& dialogs, QWidget
       startFolder_(QDir::current().canonicalPath()) {
     setObjectName(QStringLiteral("Form1"));
     document_.SetObserver(this);
+    serverWait_ = std::make_unique<TServerWaitBox>(this);
+    document_.SetServerWait(serverWait_.get());
     findBar_ = new TFindBar(
         *layout_.table, *layout_.model, document.RegisterPointer(),
         [this](const std::exception_ptr& error) {
@@ -151,6 +155,7 @@ TMainWindow::TMainWindow(TRegisterDocument& document, TDialogs& dialogs, QWidget
 
 TMainWindow::~TMainWindow() {
     document_.SetObserver(nullptr);
+    document_.SetServerWait(nullptr);
 }
 
 void TMainWindow::SetToolWindows(TToolWindow* add, TToolWindow* edit, TToolWindow* search,
@@ -324,7 +329,11 @@ void TMainWindow::EnableLoadedCommands() {
 bool TMainWindow::LoadRegister() {
     std::optional<TOpenedRegister> opened;
     try {
-        TProgressBox progress(this, kLoading);
+        // The server may be slow or far away: the window goes on painting after a moment.
+        const bool onServer = document_.OnServer();
+        TProgressBox progress(this, kLoading,
+                              onServer ? TServerWaitBox::kBoxDelay : TProgressBox::kDelay,
+                              onServer ? std::optional(TServerWaitBox::kMoment) : std::nullopt);
         opened = progress.RunFor(document_.OpenWork());
     } catch (...) {
         SetShownRows(NothingShown());
@@ -470,8 +479,7 @@ void TMainWindow::ActionSummaryExecute() {
 // The groups one after another, each in register order; the box says how many there are.
 void TMainWindow::ActionPlateRepeatsExecute() {
     const Torvel& registry = *document_.Register();
-    TProgressBox progress(this, kFindingRepeats);
-    progress.StayResponsiveAfter(kStillAtMost);
+    TProgressBox progress(this, kFindingRepeats, TProgressBox::kDelay, kStillAtMost);
     std::optional<TPlateRepeats> repeats =
         progress.RunFor<TPlateRepeats>([&registry](TProgress& report) {
             return FindPlateRepeats(registry, [&report](std::uint64_t done, std::uint64_t total) {
@@ -629,7 +637,11 @@ void TMainWindow::ActionConnectServerExecute() {
 // Nothing changes until the server has been reached.
 void TMainWindow::ConnectToServer(const std::string& connection) {
     TSecret password;
-    if (TPgConnection::AsksForPassword(connection)) {
+    bool asksForPassword = false;
+    serverWait_->Run([&connection, &asksForPassword] {
+        asksForPassword = TPgConnection::AsksForPassword(connection);
+    });
+    if (asksForPassword) {
         QString typed = dialogs_.AskPassword(kPasswordPrompt);
         if (typed.isEmpty()) {
             return;
@@ -718,13 +730,21 @@ void TMainWindow::TakeServerNews() {
     if (!serverNewsWaiting_) {
         return;
     }
-    if (!isEnabled() || commandRunning_ || QApplication::activeModalWidget() != nullptr) {
+    if (!isEnabled() || commandRunning_ || QApplication::activeModalWidget() != nullptr ||
+        document_.ServerBusy()) {
         serverNewsRetry_->start(kServerNewsRetryMs);
         return;
     }
     serverNewsWaiting_ = false;
-    // Nobody asked for this: a lost server is a note, not a box, and is tried again until it
+    // Nobody asked for this: a lost server is a note, not a box, and is tried again once it
     // answers (a command tries at once).
+    if (!std::exchange(serverAnswered_, false) && !document_.ServerAlive()) {
+        layout_.ShowNote(kServerLost);
+        showingServerLost_ = true;
+        serverNewsWaiting_ = true;
+        AwaitServer();
+        return;
+    }
     // The bar's scan reads the entries on a thread of its own: it stops before they change,
     // and finds again in what the server holds now.
     const bool finding = findBar_->IsOpen();
@@ -740,7 +760,7 @@ void TMainWindow::TakeServerNews() {
         layout_.ShowNote(kServerLost + QStringLiteral(": ") + QString::fromUtf8(error.what()));
         showingServerLost_ = true;
         serverNewsWaiting_ = true;
-        serverNewsRetry_->start(kServerRetryMs);
+        AwaitServer();
     }
     if (finding) {
         findBar_->Open();
@@ -748,6 +768,37 @@ void TMainWindow::TakeServerNews() {
     WatchServer();
     if (serverNews_) {
         serverNews_->setEnabled(true);
+    }
+}
+
+// A server that went away is asked, on a thread of its own, whether it answers again, so that
+// the window stays the clerk's meanwhile; once it does, the news are taken, which connects
+// anew.
+void TMainWindow::AwaitServer() {
+    if (!serverWatch_) {
+        serverWatch_ = new QTimer(this);
+        serverWatch_->setSingleShot(true);
+        connect(serverWatch_, &QTimer::timeout, this, &TMainWindow::LookForServer);
+    }
+    serverWatch_->start(kServerRetryMs);
+}
+
+void TMainWindow::LookForServer() {
+    if (!document_.OnServer()) {
+        return;
+    }
+    if (!serverAnswers_.valid()) {
+        serverAnswers_ = std::async(std::launch::async, [conninfo = document_.ServerConnInfo()] {
+            return TPgConnection::AnyServerAnswers(conninfo);
+        });
+    }
+    if (serverAnswers_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        serverWatch_->start(kServerLookMs);
+    } else if (serverAnswers_.get()) {
+        serverAnswered_ = true;
+        TakeServerNews();
+    } else {
+        serverWatch_->start(kServerRetryMs);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "server/ConnectionString.h"
 #include "ui/MainLink.h"
 #include "ui/MainWindowLayout.h"
+#include "ui/ServerWaitBox.h"
 
 class QCloseEvent;
 class QSocketNotifier;
@@ -135,6 +137,8 @@ private:
     void ActionWiderColumnExecute();
     void ActionNarrowerColumnExecute();
     void ActionOriginalViewExecute();
+    void AwaitServer();
+    void LookForServer();
 
     void RunGuarded(const std::function<void()>& handler);
     void OpenToolWindow(TToolWindow* window);
@@ -146,6 +150,7 @@ private:
     QString NotFoundText() const;
 
     TRegisterDocument& document_;
+    std::unique_ptr<TServerWaitBox> serverWait_;
     TDialogs& dialogs_;
     TMainWindowLayout layout_;
     TShownRows shown_;
@@ -173,6 +178,9 @@ private:
     QSocketNotifier* serverNews_ = nullptr;
     QTimer* serverNewsRetry_ = nullptr;
     bool showingServerLost_ = false;  // the status bar's note says the server is not reached
+    QTimer* serverWatch_ = nullptr;
+    std::future<bool> serverAnswers_;  // whether a server that went away answers again
+    bool serverAnswered_ = false;      // it did: the news are taken, connecting anew
     bool serverNewsWaiting_ = false;
     TServerAddress serverAddress_;  // as last given in the connect box
 };

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <exception>
-#include <future>
-#include <thread>
 #include <utility>
+
+#include "ui/InputHold.h"
+#include "ui/WorkerRun.h"
 
 namespace {
 
@@ -38,8 +38,12 @@ private:
 
 }  // namespace
 
-TProgressBox::TProgressBox(QWidget* parent, QString label, std::chrono::milliseconds delay)
-    : parent_(parent), label_(std::move(label)), delay_(delay), still_(delay) {
+TProgressBox::TProgressBox(QWidget* parent, QString label, std::chrono::milliseconds delay,
+                           std::optional<std::chrono::milliseconds> blockFor)
+    : parent_(parent),
+      label_(std::move(label)),
+      delay_(delay),
+      blockFor_(std::min(blockFor.value_or(delay), delay)) {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
@@ -51,33 +55,11 @@ TProgressBox::~TProgressBox() {
 bool TProgressBox::Run(const std::function<void(TProgress&)>& work) {
     TSharedProgress progress;
     QEventLoop loop;
-    std::promise<void> finished;
-    std::future<void> done = finished.get_future();
-    std::exception_ptr failure;
-    std::thread worker([&] {
-        try {
-            work(progress);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        finished.set_value();
-        QMetaObject::invokeMethod(
-            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
-    });
+    TWorkerRun run([&work, &progress] { work(progress); }, loop);
 
     // Work that ends before the box is due runs as any other command does: the window takes
     // no events meanwhile, so nothing the user does can slip in between.
-    const auto still = std::min(still_, delay_);
-    bool ended = done.wait_for(still) == std::future_status::ready;
-    if (!ended && still < delay_) {
-        QTimer due;
-        due.setSingleShot(true);
-        QObject::connect(&due, &QTimer::timeout, &loop, &QEventLoop::quit);
-        due.start(delay_ - still);
-        loop.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
-        ended = done.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
-    }
-    if (!ended) {
+    if (!run.EndsWithin(blockFor_) && !EndsBeforeTheBox(run, loop)) {
         Show();
         box_->setValue(progress.Step());
         QObject::connect(box_, &QProgressDialog::canceled, [&progress] { progress.Cancel(); });
@@ -87,17 +69,27 @@ bool TProgressBox::Run(const std::function<void(TProgress&)>& work) {
         tick.start();
         loop.exec();
     }
-    worker.join();
-    delete box_;
-
-    if (failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const ECancelled&) {
-            return false;
-        }
+    delete box_;  // the work has ended
+    try {
+        run.Finish();
+    } catch (const ECancelled&) {
+        return false;
     }
     return true;
+}
+
+bool TProgressBox::EndsBeforeTheBox(TWorkerRun& run, QEventLoop& loop) {
+    if (blockFor_ >= delay_) {
+        return false;
+    }
+    const TInputHold hold;
+    QTimer due;
+    due.setSingleShot(true);
+    QObject::connect(&due, &QTimer::timeout, &loop, &QEventLoop::quit);
+    due.start(delay_ - blockFor_);
+    loop.exec();
+    // The work's end may have quit the loop, or be on its way to the next one.
+    return run.EndsWithin(std::chrono::milliseconds(0));
 }
 
 void TProgressBox::Show() {

@@ -9,17 +9,23 @@
 
 #include "files/Progress.h"
 
+class QEventLoop;
 class QWidget;
+class TWorkerRun;
 
 // Runs a long Open or Save on a thread of its own, so that the window never freezes. The
 // wait cursor shows at once; once the work has run longer than the delay, a window-modal box
 // shows a moving bar and an "Отмена" button. The user's clicks and keys reach nothing else
-// while the work runs. The delay stays well under half a second, the longest a window may
-// stand still without a moving bar.
+// while the work runs. The window's thread waits without taking events for `blockFor` at
+// most (the whole delay unless less is given), and then goes on painting until the box
+// shows. The delay stays well under half a second, the longest a window may stand still
+// without a moving bar, unless the window's thread takes events before it.
 class TProgressBox {
 public:
-    TProgressBox(QWidget* parent, QString label,
-                 std::chrono::milliseconds delay = std::chrono::milliseconds(200));
+    static constexpr std::chrono::milliseconds kDelay{200};
+
+    TProgressBox(QWidget* parent, QString label, std::chrono::milliseconds delay = kDelay,
+                 std::optional<std::chrono::milliseconds> blockFor = std::nullopt);
     ~TProgressBox();
     TProgressBox(const TProgressBox&) = delete;
     TProgressBox& operator=(const TProgressBox&) = delete;
@@ -39,20 +45,18 @@ public:
         return result;
     }
 
-    // Work that may run a little longer than a window may stand still without turning to
-    // its events: after `still` the window's thread paints and ticks again (taking no input
-    // from the user and hearing no sockets) until the box is due.
-    void StayResponsiveAfter(std::chrono::milliseconds still) { still_ = still; }
-
     // The box, while it is shown; for tests.
     QProgressDialog* Box() const { return box_; }
 
 private:
     void Show();
+    // Lets the window take events, all input held, until the delay is over or the work has
+    // ended; true when it has ended.
+    bool EndsBeforeTheBox(TWorkerRun& run, QEventLoop& loop);
 
     QWidget* parent_;
     QString label_;
     std::chrono::milliseconds delay_;
-    std::chrono::milliseconds still_;
+    std::chrono::milliseconds blockFor_;
     QPointer<QProgressDialog> box_;
 };

@@ -196,8 +196,7 @@ bool TSummaryWindow::ChecksChosen() const {
 void TSummaryWindow::Recount() {
     fold_->setEnabled(!ChecksChosen());
     fold_->setAccessibleDescription(ChecksChosen() ? kFoldNotForChecks : kFoldDescription);
-    TProgressBox progress(this, kCounting);
-    progress.StayResponsiveAfter(kStillAtMost);
+    TProgressBox progress(this, kCounting, TProgressBox::kDelay, kStillAtMost);
     if (!(ChecksChosen() ? CountChecks(progress) : CountColumn(progress))) {
         return;
     }

@@ -91,12 +91,14 @@ TEST_F(Failover, BehindTheWindowTheRegisterIsLoadedAnewAndNoEditReachesAnotherEn
     AddEntries(other, "LOST-", 40);
     window.document.TakeServerNews();
     watching.document.TakeServerNews();
-    ASSERT_EQ(window.document.Count(), 45);
+    const std::int32_t seen = window.document.Count();
+    ASSERT_EQ(seen, 45);
     primary_->Crash();
     standby_->Start();
     standby_->Promote();
     const auto promoted = PromotedClient();
-    ASSERT_EQ(promoted->Register().Count(), 5);
+    const std::int32_t kept = promoted->Register().Count();
+    ASSERT_EQ(kept, 5);
     AddEntries(*promoted, "NEW-", 40);
 
     // The Edit of "LOST-40" as the window shows it: on the promoted server its id and version
@@ -110,6 +112,11 @@ TEST_F(Failover, BehindTheWindowTheRegisterIsLoadedAnewAndNoEditReachesAnotherEn
     EXPECT_TRUE(window.questions.changedElsewhere.empty());
 
     const auto now = PromotedClient();
+    std::printf(
+        "failover with the standby 40 changes behind: the promoted server kept %d of the "
+        "window's %d entries; the window's Edit was not made, the register was loaded anew "
+        "(%d entries)\n",
+        kept, seen, window.document.Count());
     EXPECT_EQ(Find(now->Register(), "EDITED"), -1);
     EXPECT_EQ(now->Register().Count(), 45);
     for (int i = 1; i <= 40; ++i) {
@@ -126,16 +133,26 @@ TEST_F(Failover, BehindTheWindowTheRegisterIsLoadedAnewAndNoEditReachesAnotherEn
     EXPECT_EQ(Find(PromotedClient()->Register(), "EDITED"), Find(now->Register(), "NEW-7"));
 }
 
+// What a commit costs with the standby waited for, beside one without, is printed too.
 TEST_F(Failover, WithASynchronousStandbyNoChangeReportedAppliedIsLost) {
+    constexpr int kChanges = 40;
+    auto start = TClock::now();
+    {
+        TSharedRegister asynchronous(BothHosts());
+        asynchronous.Load();
+        AddEntries(asynchronous, "ASYNC-", kChanges);
+    }
+    const double asynchronousMs = MillisecondsSince(start);
     primary_->RequireSynchronousStandby();
     TClerk window(BothHosts());
     window.Open();
+    start = TClock::now();
     TSharedRegister other(BothHosts());
     other.Load();
-    constexpr int kChanges = 40;
     AddEntries(other, "SYNC-", kChanges);
+    const double synchronousMs = MillisecondsSince(start);
     window.document.TakeServerNews();
-    ASSERT_EQ(window.document.Count(), kChanges);
+    ASSERT_EQ(window.document.Count(), 2 * kChanges);
 
     const auto lostAt = TClock::now();
     primary_->Crash();
@@ -143,7 +160,7 @@ TEST_F(Failover, WithASynchronousStandbyNoChangeReportedAppliedIsLost) {
     const double promotedMs = MillisecondsSince(lostAt);
     const auto promoted = PromotedClient();
     const std::int32_t kept = promoted->Register().Count();
-    EXPECT_EQ(kept, kChanges);  // every change the clerk was told of
+    EXPECT_EQ(kept, 2 * kChanges);  // every change the clerks were told of
     AddEntries(*promoted, "NEW-", 5);
     window.events.events.clear();
     window.document.TakeServerNews();
@@ -154,8 +171,8 @@ TEST_F(Failover, WithASynchronousStandbyNoChangeReportedAppliedIsLost) {
     std::printf(
         "failover with a synchronous standby: %d changes applied, %d on the promoted "
         "server; promoted %.0f ms after the primary's crash, the window followed after "
-        "%.0f ms\n",
-        kChanges, kept, promotedMs, followedMs);
+        "%.0f ms; %d commits took %.0f ms with the standby waited for, %.0f ms without\n",
+        2 * kChanges, kept, promotedMs, followedMs, kChanges, synchronousMs, asynchronousMs);
     // The window's Edit reaches the entry it shows.
     const std::int32_t last = Find(*window.document.Register(), "SYNC-40");
     window.document.Apply(TChange::Edit(last, Values("EDITED", "S")));

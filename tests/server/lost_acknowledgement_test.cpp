@@ -9,8 +9,8 @@
 
 #include "ServerClerk.h"
 #include "ServerFixture.h"
-#include "TcpRelay.h"
 #include "files/InOutError.h"
+#include "tools/TcpRelay.h"
 
 namespace {
 

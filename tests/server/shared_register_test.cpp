@@ -227,6 +227,7 @@ TEST_F(SharedRegister, UploadFillsAnEmptyRegisterOnly) {
     const auto watcher = Client();
     const auto uploader = Client();
     uploader->Upload(folder);
+    EXPECT_TRUE(uploader->Fetch());
     EXPECT_TRUE(SameRegister(folder, uploader->Register()));
     EXPECT_TRUE(watcher->Fetch());
     EXPECT_TRUE(SameRegister(folder, watcher->Register()));

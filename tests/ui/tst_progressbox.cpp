@@ -146,8 +146,7 @@ void TestProgressBox::responsiveWaitTicksBeforeTheBox() {
     tick.start(5);
     bool boxSeen = false;
     std::atomic<bool> looked{false};
-    TProgressBox progress(&window, QStringLiteral("Поиск…"), 1s);
-    progress.StayResponsiveAfter(20ms);
+    TProgressBox progress(&window, QStringLiteral("Поиск…"), 1s, 20ms);
     QTimer::singleShot(100ms, &window, [&] {
         boxSeen = progress.Box() != nullptr;
         looked.store(true);

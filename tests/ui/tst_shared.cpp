@@ -4,13 +4,16 @@
 #include <libpq-fe.h>
 #include <QAction>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +24,7 @@
 #include "server/PgConnection.h"
 #include "support/FakeDialogs.h"
 #include "support/Find.h"
+#include "tools/TcpRelay.h"
 #include "tools/TestServer.h"
 #include "ui/CurtableModel.h"
 #include "ui/DialogQuestions.h"
@@ -82,6 +86,9 @@ private slots:
     void theHistoryOfTheCurrentEntryNamesEachClerk();
     void aFolderRegisterHasNoHistoryAndSaysWhy();
     void theHistorysCsvQuotesAsTheExportDoes();
+    void aDeadNetworkNeverFreezesTheWindow_data();
+    void aDeadNetworkNeverFreezesTheWindow();
+    void aWindowWaitingForItsServerStaysTheClerks();
 
 private:
     std::string Connection(const char* user = TTestServer::kClerk) const {
@@ -89,6 +96,8 @@ private:
     }
     // Connected by the start's --server, and the shared register opened.
     std::unique_ptr<TClerkWindow> OpenedClerk(const char* user = TTestServer::kClerk);
+    // The same, connected through a relay on 127.0.0.1, which speaks no TLS.
+    std::unique_ptr<TClerkWindow> OpenedClerkThrough(const TTcpRelay& relay);
     static void Delete(TClerkWindow& clerk, const QString& number);
 
     std::unique_ptr<TTestServer> server_;
@@ -102,6 +111,15 @@ void SharedTest::init() {
 std::unique_ptr<TClerkWindow> SharedTest::OpenedClerk(const char* user) {
     auto clerk = std::make_unique<TClerkWindow>();
     clerk->window.ConnectToServer(Connection(user));
+    clerk->Command(u"ActionOpen")->trigger();
+    return clerk;
+}
+
+std::unique_ptr<TClerkWindow> SharedTest::OpenedClerkThrough(const TTcpRelay& relay) {
+    auto clerk = std::make_unique<TClerkWindow>();
+    clerk->window.ConnectToServer("host=127.0.0.1 port=" + std::to_string(relay.Port()) +
+                                  " sslmode=disable dbname=" + database_ +
+                                  " user=" + TTestServer::kClerk);
     clerk->Command(u"ActionOpen")->trigger();
     return clerk;
 }
@@ -277,6 +295,110 @@ void SharedTest::anotherServerHistoryIsLoadedAnewAndNoted() {
                               u"Сервер сменился: регистр загружен заново"_qs, 5000);
     QCOMPARE(first->Table().rowCount(), 1);  // the title row: the server holds no entry now
     QVERIFY(first->dialogs.Boxes().empty());
+}
+
+// The network goes dead under a window's command (a relay of the test's own stops
+// forwarding): the command fails within ten seconds, with its box shown after a second, and
+// the window's thread never stood still longer than a moment meanwhile (a watchdog timer on it
+// keeps the longest gap between its ticks). A change's box has no "Отмена"; an Open's has.
+void SharedTest::aDeadNetworkNeverFreezesTheWindow_data() {
+    QTest::addColumn<bool>("open");
+    QTest::newRow("a change") << false;
+    QTest::newRow("an Open") << true;
+}
+
+void SharedTest::aDeadNetworkNeverFreezesTheWindow() {
+    QFETCH(bool, open);
+    TTcpRelay relay(server_->SocketPath());
+    const auto opened = OpenedClerkThrough(relay);
+    TClerkWindow& clerk = *opened;
+    relay.BlackHole(true);
+
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer watchdog;
+    watchdog.setInterval(10);
+    connect(&watchdog, &QTimer::timeout, this,
+            [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    // The box a second into the wait, and whether it offers to stop.
+    bool boxShown = false;
+    bool cancelOffered = false;
+    QTimer lookForBox;
+    lookForBox.setSingleShot(true);
+    connect(&lookForBox, &QTimer::timeout, this, [&] {
+        for (const QProgressDialog* box : clerk.window.findChildren<QProgressDialog*>()) {
+            boxShown = boxShown || box->isVisible();
+            for (const QPushButton* button : box->findChildren<QPushButton*>()) {
+                cancelOffered = cancelOffered || button->text() == u"Отмена"_qs;
+            }
+        }
+    });
+    QElapsedTimer took;
+    took.start();
+    sinceTick.start();
+    watchdog.start();
+    lookForBox.start(1500);
+    clerk.dialogs.Clear();
+    if (open) {
+        clerk.Command(u"ActionOpen")->trigger();  // its error reaches the user in a box
+        QCOMPARE(clerk.dialogs.Boxes().size(), std::size_t{1});
+        QVERIFY(clerk.dialogs.Boxes()[0].text.startsWith(u"Connection to the server lost"_qs));
+    } else {
+        QVERIFY_THROWS_EXCEPTION(
+            EInOutError,
+            clerk.document.Apply(TChange::Add({"a", "b", "c", "d", "e", "f", "g", "h"})));
+    }
+    longestGap = std::max(longestGap, sinceTick.elapsed());
+    watchdog.stop();
+    qInfo(
+        "a dead network under %s: reported after %lld ms (limit 10000), the window's thread "
+        "stood still %lld ms at most (limit 100)",
+        QTest::currentDataTag(), took.elapsed(), longestGap);
+    QVERIFY(took.elapsed() < 10000);
+    QVERIFY2(longestGap < 100, qPrintable(QString::number(longestGap)));
+    QVERIFY(boxShown);
+    QCOMPARE(cancelOffered, open);
+    QCOMPARE(clerk.document.Count(), 0);
+}
+
+// The network under a window breaks and stays dead (a relay of the test's own cuts its
+// connections and takes new ones without answering): the window notes it at once and asks
+// on a thread of its own whether the server answers again, so that its thread never stands
+// still and the clerk's input is never held meanwhile; once the network is back, it connects
+// anew by itself.
+void SharedTest::aWindowWaitingForItsServerStaysTheClerks() {
+    TTcpRelay relay(server_->SocketPath());
+    const auto opened = OpenedClerkThrough(relay);
+    TClerkWindow& clerk = *opened;
+    relay.BlackHole(true);
+    relay.CutAll();
+    QTRY_VERIFY_WITH_TIMEOUT(clerk.window.PanelText(2).startsWith(u"Нет связи с сервером"_qs),
+                             2000);
+
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    bool inputHeld = false;
+    QTimer watchdog;
+    watchdog.setInterval(10);
+    connect(&watchdog, &QTimer::timeout, this, [&] {
+        longestGap = std::max(longestGap, sinceTick.restart());
+        inputHeld = inputHeld || QGuiApplication::overrideCursor() != nullptr;
+    });
+    sinceTick.start();
+    watchdog.start();
+    QTest::qWait(6000);  // three questions to the server, two seconds each
+    watchdog.stop();
+    qInfo("a window waiting for its server: its thread stood still %lld ms at most (limit 100)",
+          longestGap);
+    QVERIFY2(longestGap < 100, qPrintable(QString::number(longestGap)));
+    QVERIFY(!inputHeld);
+    QVERIFY(clerk.window.PanelText(2).startsWith(u"Нет связи с сервером"_qs));
+
+    relay.BlackHole(false);
+    QTRY_COMPARE_WITH_TIMEOUT(clerk.window.PanelText(2), QString(), 10000);
+    clerk.document.Apply(TChange::Add({"a", "b", "c", "d", "e", "f", "g", "h"}));
+    QCOMPARE(clerk.document.Count(), 1);
+    QVERIFY(clerk.dialogs.Boxes().empty());
 }
 
 // The server stops: the window says so without a box, tries again by itself, and follows the

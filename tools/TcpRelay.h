@@ -10,7 +10,8 @@
 // bytes are taken and never answered, new connections are taken and never served), it lets
 // the next statement that holds a given text (a COMMIT) reach the server and drops the
 // server's reply to it, closing the client's connection (an acknowledgement lost on the
-// way), or it closes every new connection at once (a server that cannot be reached again).
+// way), it closes every new connection at once (a server that cannot be reached again), or it
+// cuts every connection it relays.
 class TTcpRelay {
 public:
     explicit TTcpRelay(std::string serverSocket);
@@ -22,6 +23,8 @@ public:
     void BlackHole(bool on) { blackHole_.store(on); }
     void DropReplyTo(std::string statementText);
     void Refuse(bool on) { refuse_.store(on); }
+    // Closes every connection it relays now, as a network that breaks does.
+    void CutAll() { cut_.store(true); }
     // How many replies were dropped so far.
     int DroppedReplies() const { return dropped_.load(); }
 
@@ -36,6 +39,7 @@ private:
     std::mutex dropLock_;
     std::string dropReplyTo_;  // none when empty
     std::atomic<bool> refuse_{false};
+    std::atomic<bool> cut_{false};
     std::atomic<int> dropped_{0};
     std::thread thread_;
 };

@@ -1,4 +1,4 @@
-#include "TcpRelay.h"
+#include "tools/TcpRelay.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -87,6 +87,13 @@ void TTcpRelay::Serve() {
         ::poll(watched.data(), watched.size(), 50);
         if (watched[0].revents != 0) {
             break;  // the relay's end
+        }
+        if (cut_.exchange(false)) {
+            for (TPair& pair : pairs) {
+                Close(pair);
+            }
+            pairs.clear();
+            continue;
         }
         if (watched[1].revents & POLLIN) {
             const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
