@@ -104,7 +104,9 @@ void TTcpRelay::Serve() {
                 pairs.push_back({client, hole ? -1 : ConnectTo(serverSocket_), false});
             }
         }
-        for (std::size_t i = 2; i < watched.size(); i += 2) {
+        // Bytes that came while the hole was being made stay unread: a change that is one
+        // statement must not slip through between the poll and the read.
+        for (std::size_t i = 2; i < watched.size() && !blackHole_.load(); i += 2) {
             TPair& pair = pairs[(i - 2) / 2];
             for (const bool fromClient : {true, false}) {
                 const pollfd& from = watched[fromClient ? i : i + 1];

@@ -41,8 +41,8 @@ TEST_F(Tls, TheDefaultChecksTheCertificateAndALargeRegisterArrivesWhole) {
         Clerk("host=localhost hostaddr=127.0.0.1", " sslrootcert=" + server_->Certificate());
     Torvel folder;
     for (int i = 0; i < 50'000; ++i) {
-        ApplyChange(folder, TChange::Add(Values("Model " + std::to_string(i % 977),
-                                                "Petrov " + std::to_string(i % 101))));
+        ApplyChange(folder, TChange::Add(Values("Model-" + std::to_string(i % 977),
+                                                "Petrov-" + std::to_string(i % 101))));
     }
     TSharedRegister uploader(conninfo);
     uploader.Upload(folder);
