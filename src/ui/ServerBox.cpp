@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "ui/ChoiceBox.h"
+
 namespace {
 
 std::string Utf8(const QLineEdit* field) {
@@ -71,7 +73,7 @@ QLineEdit* TServerBox::AddField(const char* name, const QString& label, const QS
 }
 
 void TServerBox::AddEncryption() {
-    encryptionBox_ = new QComboBox(this);
+    encryptionBox_ = new TChoiceBox(this);
     encryptionBox_->setObjectName(QStringLiteral("ServerEncryption"));
     encryptionBox_->setAccessibleName(QStringLiteral("Шифрование"));
     for (const auto& choice : kEncryptions) {

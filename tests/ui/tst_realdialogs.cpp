@@ -403,6 +403,8 @@ void TestRealDialogs::serverBoxAsksForEncryption() {
         AnswerWhenShown<TServerBox>([&seen, pick](TServerBox* box) {
             auto* choice = Find<QComboBox>(*box, u"ServerEncryption"_qs);
             QCOMPARE(choice->accessibleName(), u"Шифрование"_qs);
+            const QStringList missed = UnheardControls(box);
+            QVERIFY2(missed.isEmpty(), qPrintable(missed.join(u"; "_qs)));
             if (pick >= 0) {
                 choice->setCurrentIndex(pick);
             }
