@@ -22,6 +22,7 @@
 #include "files/InOutError.h"
 #include "registry/Change.h"
 #include "server/PgConnection.h"
+#include "support/AccessibleControls.h"
 #include "support/FakeDialogs.h"
 #include "support/Find.h"
 #include "tools/TcpRelay.h"
@@ -442,6 +443,8 @@ void SharedTest::theHistoryOfTheCurrentEntryNamesEachClerk() {
     auto* window = second->window.findChild<THistoryWindow*>();
     QVERIFY(window != nullptr);
     QCOMPARE(window->windowTitle(), QStringLiteral("История записи 1"));
+    const QStringList missed = UnheardControls(window);
+    QVERIFY2(missed.isEmpty(), qPrintable(missed.join(u"; "_qs)));
     const THistoryModel& model = window->Model();
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
