@@ -152,8 +152,10 @@ std::int32_t FindSamePlate(const Torvel& registry, std::string_view number, std:
                 continue;
             }
             const std::string_view stored = registry.View(index, TField::Number);
-            if (stored.size() == plate.size() && findfold::SameFolded(stored, plate, findfold::kPlate) &&
-                findfold::SameFolded(registry.View(index, TField::Region), region, findfold::kText)) {
+            if (stored.size() == plate.size() &&
+                findfold::SameFolded(stored, plate, findfold::kPlate) &&
+                findfold::SameFolded(registry.View(index, TField::Region), region,
+                                     findfold::kText)) {
                 std::int32_t seen = first.load();
                 while (index < seen && !first.compare_exchange_weak(seen, index)) {
                 }

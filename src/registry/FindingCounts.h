@@ -19,7 +19,8 @@ struct TFindingCounts {
 };
 
 // Checks `entries` (positions into the register), or every entry when `all` is true, as the
-// Add and Edit windows check what is typed; on the register's work threads. `report` may throw to stop it.
+// Add and Edit windows check what is typed; on the register's work threads. `report` may throw to
+// stop it.
 TFindingCounts CountFindings(const Torvel& registry, bool all,
                              const std::vector<std::int32_t>& entries, int currentYear,
                              const TSortReport& report = {});

@@ -207,9 +207,9 @@ void TMainWindow::ConnectCommands() {
         {layout_.originalViewAction, &TMainWindow::ActionOriginalViewExecute}};
     // Print, export and the summary work on what the table shows, the bar's result included.
     const QAction* const keepFind[] = {
-        layout_.saveAction,         layout_.findAction,   layout_.printAction,
-        layout_.exportPdfAction,    layout_.exportAction, layout_.exitItem,
-        layout_.copyToFolderAction, layout_.widerAction,  layout_.narrowerAction,
+        layout_.saveAction,         layout_.findAction,    layout_.printAction,
+        layout_.exportPdfAction,    layout_.exportAction,  layout_.exitItem,
+        layout_.copyToFolderAction, layout_.widerAction,   layout_.narrowerAction,
         layout_.originalViewAction, layout_.historyAction, layout_.summaryAction};
     for (const auto& [action, handler] : commands) {
         const bool closesFind =
