@@ -86,6 +86,12 @@ INSTANTIATE_TEST_SUITE_P(
                        kDenied},
         TStatementCase{"the counter's row held", kClerk,
                        "BEGIN; SELECT FROM orvel_register FOR UPDATE; COMMIT", kDenied},
+        // The change functions' turn is a lock of this table that any lock above ACCESS
+        // SHARE would hold up.
+        TStatementCase{"the register's turn held", kClerk,
+                       "BEGIN; LOCK TABLE orvel_register IN ROW SHARE MODE; COMMIT", kDenied},
+        TStatementCase{"the register's turn held by a reader", kReader,
+                       "BEGIN; LOCK TABLE orvel_register IN SHARE MODE; COMMIT", kDenied},
         TStatementCase{"the entries locked", kClerk,
                        "BEGIN; LOCK TABLE orvel_entry IN ACCESS EXCLUSIVE MODE; COMMIT", kDenied},
         TStatementCase{"the log policy changed", kClerk,
