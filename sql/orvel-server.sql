@@ -6,7 +6,7 @@
 -- the database's settings and grants, which it sets again. A database at a later version is
 -- refused, so an older program never takes a newer schema back.
 --
--- The register is serial: every change takes the row of orvel_register for its transaction,
+-- The register is serial: every change takes the register (orvel_register) for its transaction,
 -- counts on its sequence number and logs itself in orvel_change, so that a client that has
 -- seen the changes up to N can bring its copy up to date by replaying those after N.
 --
@@ -234,10 +234,16 @@ BEGIN
 END
 $$;
 
--- The change's turn: waits for the register's row (no longer than lock_timeout) and returns
--- the sequence number of the change if the log holds it already under this id, else null.
+-- The change's turn: waits for the register (no longer than lock_timeout) and returns the
+-- sequence number of the change if the log holds it already under this id, else null.
 -- Refuses a session that has switched off the timeouts that keep one clerk from holding the
 -- others.
+--
+-- The turn is a lock of the register's table, not of its row: the lock manager hands a lock
+-- on to the next in its queue directly, where waiters for a row each wake, find the row
+-- updated, follow it to its new version and queue again, which made 20 clerks at once slower
+-- than one. EXCLUSIVE lets every reader read (ACCESS SHARE, all a clerk or a reader may take
+-- with SELECT alone) and keeps out anyone who would lock or write the row.
 CREATE OR REPLACE FUNCTION orvel_take_turn(change uuid) RETURNS bigint
     LANGUAGE plpgsql AS $$
 DECLARE
@@ -249,7 +255,7 @@ BEGIN
             USING ERRCODE = 'insufficient_privilege';
     END IF;
     BEGIN
-        PERFORM FROM orvel_register FOR UPDATE;
+        LOCK TABLE orvel_register IN EXCLUSIVE MODE;
     EXCEPTION WHEN lock_not_available THEN
         RAISE EXCEPTION 'the register is busy with another change; try again in a moment'
             USING ERRCODE = 'lock_not_available';
@@ -259,19 +265,31 @@ BEGIN
 END
 $$;
 
+-- A log row's hash as the row at sequence number `at_seq`, for orvel_log.
+CREATE OR REPLACE FUNCTION orvel_row_hash_at(previous bytea, c orvel_change, at_seq bigint)
+    RETURNS bytea
+    LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+BEGIN
+    c.seq := at_seq;
+    RETURN orvel_row_hash(previous, c);
+END
+$$;
+
 -- Logs the change (kind and what it names are set in `c`) under the next sequence number,
 -- with the session's login, the server's clock and the chain's hash; returns the number.
+-- The counter and the chain's head move in one update of the register's row: each update
+-- leaves a version of the row that the changes waiting for their turn may still see, and
+-- fewer versions keep the row's pages few.
 CREATE OR REPLACE FUNCTION orvel_log(c orvel_change) RETURNS bigint
     LANGUAGE plpgsql AS $$
-DECLARE
-    previous bytea;
 BEGIN
-    SELECT r.last_seq + 1, r.head_hash INTO c.seq, previous FROM orvel_register r;
     c.made_by := session_user;
     c.made_at := clock_timestamp();
-    c.hash := orvel_row_hash(previous, c);
+    UPDATE orvel_register r
+        SET last_seq = r.last_seq + 1, head_hash = orvel_row_hash_at(r.head_hash, c, r.last_seq + 1)
+        WHERE r.only_row
+        RETURNING r.last_seq, r.head_hash INTO c.seq, c.hash;
     INSERT INTO orvel_change SELECT (c).*;
-    UPDATE orvel_register SET last_seq = c.seq, head_hash = c.hash;
     RETURN c.seq;
 END
 $$;
@@ -617,7 +635,7 @@ REVOKE ALL ON orvel_schema, orvel_register, orvel_entry, orvel_change, orvel_log
 GRANT SELECT ON orvel_schema, orvel_register, orvel_entry, orvel_change, orvel_log_policy
     TO orvel_reader, orvel_clerk;
 REVOKE ALL ON FUNCTION orvel_new_number(), orvel_hash_field(bytea),
-    orvel_row_hash(bytea, orvel_change),
+    orvel_row_hash(bytea, orvel_change), orvel_row_hash_at(bytea, orvel_change, bigint),
     orvel_values_fit(bytea[], integer, boolean),
     orvel_check_values(bytea[], bytea[], bytea[], bytea[], bytea[], bytea[], bytea[], bytea[]),
     orvel_take_turn(uuid), orvel_log(orvel_change),

@@ -86,6 +86,12 @@ INSTANTIATE_TEST_SUITE_P(
                        kDenied},
         TStatementCase{"the counter's row held", kClerk,
                        "BEGIN; SELECT FROM orvel_register FOR UPDATE; COMMIT", kDenied},
+        // The change functions' turn is a lock of this table that any lock above ACCESS
+        // SHARE would hold up.
+        TStatementCase{"the register's turn held", kClerk,
+                       "BEGIN; LOCK TABLE orvel_register IN ROW SHARE MODE; COMMIT", kDenied},
+        TStatementCase{"the register's turn held by a reader", kReader,
+                       "BEGIN; LOCK TABLE orvel_register IN SHARE MODE; COMMIT", kDenied},
         TStatementCase{"the entries locked", kClerk,
                        "BEGIN; LOCK TABLE orvel_entry IN ACCESS EXCLUSIVE MODE; COMMIT", kDenied},
         TStatementCase{"the log policy changed", kClerk,
@@ -186,6 +192,35 @@ TEST_F(ServerFunctions, AClerkHeldUpIsToldWithinSecondsAndNothingChanges) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     holder.Exec("COMMIT");
     EXPECT_EQ(Client()->Register().Count(), 0);
+}
+
+// A change that holds its turn holds the other clerks' changes, never a reader's Open or the
+// copies that follow the log.
+TEST_F(ServerFunctions, AChangeHoldingItsTurnHoldsNoReader) {
+    const auto clerk = Client();
+    ASSERT_EQ(clerk->Commit(TChange::Add(Values("Ваз", "Иванов")), NewChangeId()),
+              TCommitResult::Applied);
+    TPgConnection holder(ConnInfo(kClerk));
+    // Long enough for the other clerk's wait to end first, within what the server allows.
+    holder.Exec("SET idle_in_transaction_session_timeout = '30s'");
+    holder.Exec("BEGIN");
+    holder.Exec("SELECT orvel_add(gen_random_uuid(), " + Entry("Held") + ")");
+    const auto start = std::chrono::steady_clock::now();
+    const auto reader = Client(kReader);
+    EXPECT_EQ(reader->Register().Count(), 1);
+    EXPECT_FALSE(clerk->Fetch());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    try {
+        clerk->Commit(TChange::Add(Values("Газ", "Петров")), NewChangeId());
+        FAIL() << "a change went through while another held its turn";
+    } catch (const EInOutError& error) {
+        EXPECT_STREQ(error.what(),
+                     "Server error: the register is busy with another change; try again in a "
+                     "moment");
+    }
+    holder.Exec("COMMIT");
+    EXPECT_TRUE(clerk->Fetch());
+    EXPECT_EQ(clerk->Register().Count(), 2);
 }
 
 // A clerk who makes a change in a transaction and leaves it open holds the register only
