@@ -39,6 +39,15 @@ std::optional<std::int32_t> AffectedEntry(const TChange& change, std::int32_t co
             --count;
             entry = std::min(change.number - 1, count - 1);
             break;
+        case TChangeKind::Append:
+        case TChangeKind::AppendStored:
+            entry = count;  // the first entry brought in
+            count += change.number;
+            break;
+        case TChangeKind::Truncate:
+            count = change.number;
+            entry = count - 1;
+            break;
         case TChangeKind::Sort:
         case TChangeKind::Reorder:
             break;
@@ -61,6 +70,9 @@ std::optional<std::int32_t> ChangedNumber(const TChange& change) {
         case TChangeKind::Add:
         case TChangeKind::Sort:
         case TChangeKind::Reorder:
+        case TChangeKind::Append:
+        case TChangeKind::Truncate:
+        case TChangeKind::AppendStored:
             break;
     }
     return std::nullopt;

@@ -11,6 +11,10 @@ constexpr std::size_t kShortestRecord = kRecordHead + 5;
 // A change with the longest values a record of "typefile" holds; only a Reorder, with its
 // four bytes an entry, is longer.
 constexpr std::size_t kLongestPayload = 5 + kFieldCount * (4 + 255);
+// A value of an Append's rows: no list value that is longer is taken.
+constexpr std::size_t kLongestValue = 255;
+// An Append's entry of eight empty values.
+constexpr std::size_t kShortestRowBytes = kFieldCount * 4;
 // The kind byte of the restore, beyond every change's.
 constexpr std::uint8_t kRestoreKind = 128;
 
@@ -94,13 +98,39 @@ std::string Record(const std::string& payload, std::uint64_t ordinal) {
     return out;
 }
 
+// The rows of an Append: `number` entries of eight values, each no longer than a record of
+// "typefile" could hold a value. The count must fit the bytes before anything is reserved.
+bool DecodeRows(TByteReader& in, TChange& change) {
+    if (change.number < 0 ||
+        in.Left() / kShortestRowBytes < static_cast<std::size_t>(change.number)) {
+        return false;
+    }
+    change.rows.Reserve(static_cast<std::size_t>(change.number), 0);
+    TValueViews values;
+    for (std::int32_t entry = 0; entry < change.number; ++entry) {
+        for (std::string_view& value : values) {
+            const auto length = in.Take<std::uint32_t>();
+            if (length > kLongestValue) {
+                return false;
+            }
+            value = in.TakeBytes(length);
+        }
+        if (!in.Ok()) {
+            return false;
+        }
+        change.rows.Push(values);
+    }
+    return true;
+}
+
 std::optional<TChange> DecodePayload(std::string_view payload) {
     TByteReader in(payload);
     const auto kind = static_cast<TChangeKind>(in.Take<std::uint8_t>());
-    if (kind < TChangeKind::Add || kind > TChangeKind::Reorder) {
+    if (kind < TChangeKind::Add || kind > TChangeKind::AppendStored) {
         return std::nullopt;
     }
-    TChange change{.kind = kind, .number = in.Take<std::int32_t>(), .values = {}, .order = {}};
+    TChange change{
+        .kind = kind, .number = in.Take<std::int32_t>(), .values = {}, .order = {}, .rows = {}};
     if (HasValues(kind)) {
         for (std::string& value : change.values) {
             value = in.TakeBytes(in.Take<std::uint32_t>());
@@ -115,6 +145,9 @@ std::optional<TChange> DecodePayload(std::string_view payload) {
         for (std::uint32_t& index : change.order) {
             index = in.Take<std::uint32_t>();
         }
+    }
+    if (HasRows(kind) && !DecodeRows(in, change)) {
+        return std::nullopt;
     }
     if (!in.AtEnd()) {
         return std::nullopt;
@@ -151,10 +184,16 @@ std::optional<std::string_view> PayloadAt(std::string_view bytes, std::uint64_t 
 }
 
 // Whether a payload of this length could be a record's: only a Reorder's grows with the
-// register.
+// register, and an Append's with the list it brings in.
 bool PlausibleLength(std::uint32_t length, std::string_view payload) {
-    return length <= kLongestPayload ||
-           (!payload.empty() && payload.front() == static_cast<char>(TChangeKind::Reorder));
+    if (length <= kLongestPayload) {
+        return true;
+    }
+    if (payload.empty()) {
+        return false;
+    }
+    const auto kind = static_cast<TChangeKind>(payload.front());
+    return kind == TChangeKind::Reorder || HasRows(kind);
 }
 
 // The record that reads whole at the front of the bytes, as the given ordinal, and its size.
@@ -272,6 +311,12 @@ std::string EncodeJournalRecord(const TChange& change, std::uint64_t ordinal) {
     }
     for (const std::uint32_t index : change.order) {
         Put(payload, index);
+    }
+    for (std::size_t entry = 0; entry < change.rows.Count(); ++entry) {
+        for (const std::string_view value : change.rows.Views(entry)) {
+            Put(payload, static_cast<std::uint32_t>(value.size()));
+            payload += value;
+        }
     }
     return Record(payload, ordinal);
 }
