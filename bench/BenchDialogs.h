@@ -32,10 +32,20 @@ public:
     int ChooseItem(const QString&, const QString&, const QStringList&) override { return -1; }
     bool ChooseServer(TServerAddress&) override { return false; }
     QString AskPassword(const QString&) override { return {}; }
+    QString ChooseOpenFile(const QString&, const QString&, const QStringList&) override {
+        answered = TClock::now();
+        return openPath;
+    }
+    // Confirms the list as it maps at first, the time of the answer noted.
+    bool PreviewList(TListPreview&) override {
+        answered = TClock::now();
+        return true;
+    }
     bool ChoosePrinter(QPrinter&) override { return false; }
     bool PreviewPrint(QPrinter&, const std::function<void(QPrinter&)>&) override { return false; }
 
     TFileChoice saveTo;
+    QString openPath;
     TClock::time_point answered;
     TClock::time_point notified;
     QString lastText;

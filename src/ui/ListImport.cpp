@@ -1,0 +1,84 @@
+#include "ui/ListImport.h"
+
+#include <QFile>
+#include <QStringList>
+#include <chrono>
+#include <memory>
+
+#include "export/ListEntries.h"
+#include "export/ListReader.h"
+#include "ui/Cp1251.h"
+#include "ui/Dialogs.h"
+#include "ui/FieldCaption.h"
+#include "ui/ListPreview.h"
+#include "ui/ProgressBox.h"
+
+namespace {
+
+const QString kReadingList = QStringLiteral("Чтение списка…");
+const QString kCountingList = QStringLiteral("Подсчёт записей списка…");
+const QString kNothingToAppend = QStringLiteral("В списке нет записей, которые можно добавить.");
+// As the other commands that read the whole register: the window paints again after this.
+constexpr std::chrono::milliseconds kStillAtMost(50);
+
+std::array<std::string, kFieldCount> Captions() {
+    std::array<std::string, kFieldCount> captions;
+    for (int field = 0; field < kFieldCount; ++field) {
+        captions[static_cast<std::size_t>(field)] =
+            ToCp1251(FieldCaption(static_cast<TField>(field))).value_or(std::string());
+    }
+    return captions;
+}
+
+struct TReadList {
+    TListFile list;
+    TListShape shape;
+    TListEntries entries;
+};
+
+template <typename Result>
+std::optional<Result> OnWorker(QWidget* window, const QString& label,
+                               const std::function<Result()>& work) {
+    TProgressBox progress(window, label);
+    progress.StayResponsiveAfter(kStillAtMost);
+    return progress.RunFor<Result>([&work](TProgress&) { return work(); });
+}
+
+}  // namespace
+
+QStringList ListFileKinds() {
+    return {QStringLiteral("Списки (baza.txt *.csv *.xlsx)"),
+            QStringLiteral("Файл данных (baza.txt)"), QStringLiteral("CSV (*.csv)"),
+            QStringLiteral("XLSX (*.xlsx)"), QStringLiteral("Все файлы (*)")};
+}
+
+std::optional<TEntryRows> AskListToAppend(QWidget* window, TDialogs& dialogs,
+                                          const Torvel& registry, const QString& path) {
+    const std::string name = QFile::encodeName(path).toStdString();
+    std::optional<TReadList> read = OnWorker<TReadList>(window, kReadingList, [&name, &registry]() {
+        TReadList done;
+        done.list = ReadListFile(name);
+        done.shape = GuessShape(done.list, Captions());
+        done.entries = TakeList(done.list, done.shape, registry);
+        return done;
+    });
+    if (!read) {
+        return std::nullopt;
+    }
+    const TListFile& list = read->list;
+    TListPreview preview(list, read->shape, std::move(read->entries),
+                         [window, &list, &registry](const TListShape& shape) {
+                             return OnWorker<TListEntries>(
+                                 window, kCountingList, [&list, &shape, &registry]() {
+                                     return TakeList(list, shape, registry);
+                                 });
+                         });
+    if (!dialogs.PreviewList(preview)) {
+        return std::nullopt;
+    }
+    if (preview.ToAppend() == 0) {
+        dialogs.Notify(TBoxKind::Plain, kNothingToAppend);
+        return std::nullopt;
+    }
+    return RowsToAppend(preview.Entries(), preview.TakesRepeats());
+}
