@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "ui/Dialogs.h"
+#include "ui/ListPreview.h"
 
 class TBenchDialogs : public TDialogs {
 public:
@@ -36,8 +37,10 @@ public:
         answered = TClock::now();
         return openPath;
     }
-    // Confirms the list as it maps at first, the time of the answer noted.
-    bool PreviewList(TListPreview&) override {
+    // Confirms the list as it maps at first, its repeats taken where asked, the time of the
+    // answer noted.
+    bool PreviewList(TListPreview& preview) override {
+        preview.SetTakesRepeats(takeListRepeats);
         answered = TClock::now();
         return true;
     }
@@ -46,6 +49,7 @@ public:
 
     TFileChoice saveTo;
     QString openPath;
+    bool takeListRepeats = false;
     TClock::time_point answered;
     TClock::time_point notified;
     QString lastText;

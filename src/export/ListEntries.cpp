@@ -101,7 +101,7 @@ TListEntries TakeList(const TListFile& list, const TListShape& shape, const Torv
     TListEntries entries;
     entries.refused = list.refused;
     const std::size_t skip = shape.titleRow ? 1 : 0;
-    entries.rows.Reserve(list.lines.size(), 0);
+    entries.rows.Reserve(list.lines.size(), list.cellBytes);
     TValueViews values;
     for (std::size_t at = skip; at < list.lines.size(); ++at) {
         const TListLine& line = list.lines[at];
@@ -126,7 +126,7 @@ TListEntries TakeList(const TListFile& list, const TListShape& shape, const Torv
 
 TEntryRows RowsToAppend(const TListEntries& entries, bool withRepeats) {
     TEntryRows rows;
-    rows.Reserve(withRepeats ? entries.rows.Count() : entries.Fresh(), 0);
+    rows.Reserve(withRepeats ? entries.rows.Count() : entries.Fresh(), entries.rows.Bytes());
     for (std::size_t row = 0; row < entries.rows.Count(); ++row) {
         if (withRepeats || entries.repeatOf[row] < 0) {
             rows.Push(entries.rows.Views(row));

@@ -28,12 +28,19 @@ std::string ReadWhole(const std::string& path) {
     return bytes;
 }
 
-// The Windows-1251 byte of every character of the code page's upper half, by code point.
+// The Windows-1251 byte of every character of the code page's upper half, by code point:
+// the Cyrillic block in a table, the few others looked up.
 class TCp1251Of {
 public:
     TCp1251Of() {
         for (std::size_t b = 0; b < kCp1251HighHalf.size(); ++b) {
-            bytes_[kCp1251HighHalf[b]] = static_cast<char>(0x80 + b);
+            const char32_t u = kCp1251HighHalf[b];
+            const char byte = static_cast<char>(0x80 + b);
+            if (u >= kCyrillic && u < kCyrillic + cyrillic_.size()) {
+                cyrillic_[u - kCyrillic] = byte;
+            } else {
+                others_[u] = byte;
+            }
         }
     }
 
@@ -43,8 +50,12 @@ public:
             out += static_cast<char>(u);
             return true;
         }
-        const auto found = bytes_.find(u);
-        if (found == bytes_.end()) {
+        if (u >= kCyrillic && u < kCyrillic + cyrillic_.size() && cyrillic_[u - kCyrillic] != 0) {
+            out += cyrillic_[u - kCyrillic];
+            return true;
+        }
+        const auto found = others_.find(u);
+        if (found == others_.end()) {
             return false;
         }
         out += found->second;
@@ -52,7 +63,9 @@ public:
     }
 
 private:
-    std::map<char32_t, char> bytes_;
+    static constexpr char32_t kCyrillic = 0x0400;
+    std::array<char, 0x60> cyrillic_{};
+    std::map<char32_t, char> others_;
 };
 
 const TCp1251Of& Cp1251Of() {
@@ -119,6 +132,9 @@ void Keep(TListFile& list, TListLine line) {
         return;  // an empty line brings nothing
     }
     list.columns = std::max(list.columns, line.cells.size());
+    for (const std::string& cell : line.cells) {
+        list.cellBytes += cell.size();
+    }
     list.lines.push_back(std::move(line));
 }
 

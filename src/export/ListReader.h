@@ -36,7 +36,8 @@ struct TListFile {
     TListFormat format = TListFormat::Base;
     std::vector<TListLine> lines;  // every line read, the title row included
     std::vector<TRefusedLine> refused;
-    std::size_t columns = 0;  // the most cells of any line
+    std::size_t columns = 0;    // the most cells of any line
+    std::size_t cellBytes = 0;  // the bytes of every cell of the lines
 };
 
 // Reads the file; its kind is told by its name ("baza.txt"), its first bytes (a zip's

@@ -1,6 +1,11 @@
 #include "files/JournalFormat.h"
 
 #include <array>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <nmmintrin.h>
+#endif
 
 namespace {
 
@@ -31,6 +36,26 @@ constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
 }
 
 constexpr std::array<std::uint32_t, 256> kCrcTable = MakeCrcTable();
+
+#if defined(__x86_64__)
+// The processor's own CRC-32C, eight bytes a step: a list of a million entries makes a record
+// of some 80 MB, which a byte at a time takes most of a second to check.
+__attribute__((target("sse4.2"))) std::uint32_t Crc32cByInstruction(std::string_view bytes,
+                                                                    std::uint32_t crc) {
+    std::uint64_t wide = crc;
+    std::size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + at, 8);
+        wide = _mm_crc32_u64(wide, word);
+    }
+    crc = static_cast<std::uint32_t>(wide);
+    for (; at < bytes.size(); ++at) {
+        crc = _mm_crc32_u8(crc, static_cast<unsigned char>(bytes[at]));
+    }
+    return crc;
+}
+#endif
 
 template <typename T>
 void Put(std::string& out, T value) {
@@ -257,6 +282,12 @@ std::size_t RecordsAfterDamage(std::string_view rest, std::size_t intact) {
 }  // namespace
 
 std::uint32_t Crc32c(std::string_view bytes, std::uint32_t crc) {
+#if defined(__x86_64__)
+    static const bool hasCrcInstruction = __builtin_cpu_supports("sse4.2");
+    if (hasCrcInstruction) {
+        return ~Crc32cByInstruction(bytes, ~crc);
+    }
+#endif
     crc = ~crc;
     for (const char c : bytes) {
         crc = (crc >> 8) ^ kCrcTable[(crc ^ static_cast<unsigned char>(c)) & 0xFFU];
@@ -301,6 +332,7 @@ std::string EncodeJournal(const TBaseIdentity& base, const std::optional<TRestor
 
 std::string EncodeJournalRecord(const TChange& change, std::uint64_t ordinal) {
     std::string payload;
+    payload.reserve(kLongestPayload + 4 * change.order.size() + change.rows.Bytes());
     Put(payload, static_cast<std::uint8_t>(change.kind));
     Put(payload, change.number);
     if (HasValues(change.kind)) {

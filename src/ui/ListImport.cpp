@@ -80,5 +80,11 @@ std::optional<TEntryRows> AskListToAppend(QWidget* window, TDialogs& dialogs,
         dialogs.Notify(TBoxKind::Plain, kNothingToAppend);
         return std::nullopt;
     }
-    return RowsToAppend(preview.Entries(), preview.TakesRepeats());
+    // The list's millions of cells are let go on the worker too; the preview, done with,
+    // reads none of them any more.
+    return OnWorker<TEntryRows>(window, kCountingList, [&preview, &read]() {
+        TEntryRows rows = RowsToAppend(preview.Entries(), preview.TakesRepeats());
+        read.reset();
+        return rows;
+    });
 }
