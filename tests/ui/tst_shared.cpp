@@ -82,6 +82,7 @@ private slots:
     void theHistoryOfTheCurrentEntryNamesEachClerk();
     void aFolderRegisterHasNoHistoryAndSaysWhy();
     void theHistorysCsvQuotesAsTheExportDoes();
+    void aListFromAFileIsNotBroughtIntoASharedRegisterAndSaysWhy();
 
 private:
     std::string Connection(const char* user = TTestServer::kClerk) const {
@@ -382,6 +383,16 @@ void SharedTest::aFolderRegisterHasNoHistoryAndSaysWhy() {
     QVERIFY(clerk->Command(u"ActionHistory")->isEnabled());
     QVERIFY(
         clerk->Command(u"ActionHistory")->toolTip().startsWith(QStringLiteral("Все изменения")));
+}
+
+void SharedTest::aListFromAFileIsNotBroughtIntoASharedRegisterAndSaysWhy() {
+    const auto clerk = OpenedClerk();
+    QVERIFY(clerk->Command(u"ActionAdd")->isEnabled());
+    QAction* addFromFile = clerk->Command(u"ActionAddFromFile");
+    QVERIFY(!addFromFile->isEnabled());
+    QVERIFY(addFromFile->toolTip().startsWith(QStringLiteral("Только для регистра в папке")));
+    QCOMPARE(addFromFile->statusTip(), addFromFile->toolTip());
+    QCOMPARE(addFromFile->whatsThis(), addFromFile->toolTip());
 }
 
 void SharedTest::theHistorysCsvQuotesAsTheExportDoes() {
