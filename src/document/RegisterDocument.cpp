@@ -318,6 +318,18 @@ void TRegisterDocument::ApplySort(TSortedOrder sorted) {
     });
 }
 
+void TRegisterDocument::ApplyAppend(TPreparedAppend prepared) {
+    if (shared_) {
+        Apply(prepared.change);
+        return;
+    }
+    ApplyMade(prepared.change, [&prepared](Torvel& registry) -> std::optional<TChange> {
+        const std::int32_t keep = registry.Count();
+        registry.Append(prepared.entries);
+        return TChange::Truncate(keep);
+    });
+}
+
 void TRegisterDocument::Apply(const TChange& change) {
     if (shared_) {
         const std::optional<std::int32_t> current = AffectedEntry(change, Count());

@@ -230,6 +230,15 @@ std::optional<TChange> ApplyChange(Torvel& base, const TChange& change) {
     return std::nullopt;
 }
 
+Torvel AppendedEntries(const TEntryRows& rows) {
+    Torvel entries;
+    entries.Reserve(rows.Count());
+    for (std::size_t entry = 0; entry < rows.Count(); ++entry) {
+        entries.Add(rows.Views(entry));
+    }
+    return entries;
+}
+
 std::optional<TChange> ApplySortOrder(Torvel& base, TGatheredOrder sorted) {
     if (sorted.Order().empty() && base.Count() > 0) {
         return std::nullopt;

@@ -52,8 +52,8 @@ QStringList ListFileKinds() {
             QStringLiteral("XLSX (*.xlsx)"), QStringLiteral("Все файлы (*)")};
 }
 
-std::optional<TEntryRows> AskListToAppend(QWidget* window, TDialogs& dialogs,
-                                          const Torvel& registry, const QString& path) {
+std::optional<TPreparedAppend> AskListToAppend(QWidget* window, TDialogs& dialogs,
+                                               const Torvel& registry, const QString& path) {
     const std::string name = QFile::encodeName(path).toStdString();
     std::optional<TReadList> read = OnWorker<TReadList>(window, kReadingList, [&name, &registry]() {
         TReadList done;
@@ -82,9 +82,10 @@ std::optional<TEntryRows> AskListToAppend(QWidget* window, TDialogs& dialogs,
     }
     // The list's millions of cells are let go on the worker too; the preview, done with,
     // reads none of them any more.
-    return OnWorker<TEntryRows>(window, kCountingList, [&preview, &read]() {
+    return OnWorker<TPreparedAppend>(window, kCountingList, [&preview, &read]() {
         TEntryRows rows = RowsToAppend(preview.Entries(), preview.TakesRepeats());
         read.reset();
-        return rows;
+        Torvel entries = AppendedEntries(rows);
+        return TPreparedAppend{TChange::Append(std::move(rows)), std::move(entries)};
     });
 }

@@ -765,9 +765,10 @@ void TMainWindow::ActionAddFromFileExecute() {
     if (path.isEmpty()) {
         return;
     }
-    std::optional<TEntryRows> rows = AskListToAppend(this, dialogs_, *document_.Register(), path);
-    if (rows) {
-        document_.Apply(TChange::Append(std::move(*rows)));
+    std::optional<TPreparedAppend> append =
+        AskListToAppend(this, dialogs_, *document_.Register(), path);
+    if (append) {
+        document_.ApplyAppend(std::move(*append));
     }
 }
 

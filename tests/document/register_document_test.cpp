@@ -344,3 +344,18 @@ TEST_F(RegisterDocumentTest, AListBroughtInComesBackAfterAKill) {
     Save();
     EXPECT_EQ(ReadBytes("baza.txt"), kFiveSaved);
 }
+
+// The entries built beforehand make exactly the change Apply makes, journaled the same way.
+TEST_F(RegisterDocumentTest, AListPreparedOnAWorkerIsTheAppendThatApplyMakes) {
+    Open(document_);
+    const TEntryRows rows = ThreeListRows();
+    document_.ApplyAppend({TChange::Append(rows), AppendedEntries(rows)});
+    EXPECT_EQ(document_.Count(), 5);
+    EXPECT_EQ(JournalChanges(), std::vector<TChange>{TChange::Append(rows)});
+    ASSERT_NE(document_.NextUndo(), nullptr);
+    EXPECT_EQ(document_.NextUndo()->undo, TChange::Truncate(2));
+    Save();
+    EXPECT_EQ(ReadBytes("baza.txt"), kFiveSaved);
+    document_.Undo();
+    EXPECT_EQ(document_.Count(), 2);
+}
