@@ -97,13 +97,15 @@ std::size_t TListEntries::Repeats() const {
         std::count_if(repeatOf.begin(), repeatOf.end(), [](std::int32_t at) { return at >= 0; }));
 }
 
-TListEntries TakeList(const TListFile& list, const TListShape& shape, const Torvel& registry) {
+TListEntries TakeList(const TListFile& list, const TListShape& shape, const Torvel& registry,
+                      TProgress* progress) {
     TListEntries entries;
     entries.refused = list.refused;
     const std::size_t skip = shape.titleRow ? 1 : 0;
     entries.rows.Reserve(list.lines.size(), list.cellBytes);
     TValueViews values;
     for (std::size_t at = skip; at < list.lines.size(); ++at) {
+        ReportLine(progress, at, at, list.lines.size());
         const TListLine& line = list.lines[at];
         for (std::size_t field = 0; field < values.size(); ++field) {
             const int column = shape.columns[field];

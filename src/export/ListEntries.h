@@ -44,8 +44,10 @@ struct TListEntries {
 };
 
 // Takes the lines through the shape: a value is refused where Add would refuse it, as the
-// field stores it, and where it is longer than a value may be (255 bytes).
-TListEntries TakeList(const TListFile& list, const TListShape& shape, const Torvel& registry);
+// field stores it, and where it is longer than a value may be (255 bytes). The progress, where
+// one is given, hears of the lines taken and may throw ECancelled.
+TListEntries TakeList(const TListFile& list, const TListShape& shape, const Torvel& registry,
+                      TProgress* progress = nullptr);
 
 // The rows to append: the new ones, and the repeats too where asked.
 TEntryRows RowsToAppend(const TListEntries& entries, bool withRepeats);

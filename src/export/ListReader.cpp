@@ -15,6 +15,7 @@
 #include "files/BaseText.h"
 #include "files/FileIo.h"
 #include "files/InOutError.h"
+#include "files/Progress.h"
 
 namespace {
 
@@ -143,6 +144,8 @@ void Keep(TListFile& list, TListLine line) {
 class TCsvCutter {
 public:
     TCsvCutter(std::string_view text, char separator) : text_(text), separator_(separator) {}
+
+    std::size_t Offset() const { return at_; }
 
     // False at the end of the text; `unclosed` is set where a quote runs to the end.
     bool Next(std::int64_t& number, std::vector<std::string>& cells, bool& unclosed) {
@@ -372,12 +375,20 @@ std::optional<QString> CellText(const TSheetCell& cell, const std::vector<QStrin
 
 }  // namespace
 
-TListFile ReadBaseList(std::string_view bytes) {
+void ReportLine(TProgress* progress, std::size_t line, std::uint64_t done, std::uint64_t total) {
+    constexpr std::size_t kReportEvery = 1 << 14;
+    if (progress != nullptr && line % kReportEvery == 0) {
+        progress->Report(done, total);
+    }
+}
+
+TListFile ReadBaseList(std::string_view bytes, TProgress* progress) {
     TListFile list;
     list.format = TListFormat::Base;
     TBaseTextReader reader(bytes);
     std::string_view text;
     for (std::int64_t number = 1; reader.Next(text); ++number) {
+        ReportLine(progress, static_cast<std::size_t>(number), reader.Offset(), bytes.size());
         TListLine line{.number = number, .cells = {}};
         for (const std::string_view value : SplitLine(text)) {
             line.cells.emplace_back(value);
@@ -387,7 +398,7 @@ TListFile ReadBaseList(std::string_view bytes) {
     return list;
 }
 
-TListFile ReadCsvList(std::string_view bytes) {
+TListFile ReadCsvList(std::string_view bytes, TProgress* progress) {
     TListFile list;
     list.format = TListFormat::Csv;
     const bool bom = bytes.starts_with(kUtf8Bom);
@@ -400,6 +411,7 @@ TListFile ReadCsvList(std::string_view bytes) {
     bool unclosed = false;
     std::string converted;
     while (cutter.Next(line.number, line.cells, unclosed)) {
+        ReportLine(progress, static_cast<std::size_t>(line.number), cutter.Offset(), bytes.size());
         if (unclosed) {
             list.refused.push_back({.number = line.number, .fault = TLineFault::UnclosedQuote});
             break;
@@ -418,7 +430,7 @@ TListFile ReadCsvList(std::string_view bytes) {
     return list;
 }
 
-TListFile ReadXlsxList(const std::string& path) {
+TListFile ReadXlsxList(const std::string& path, TProgress* progress) {
     const TZip archive = OpenZip(path);
     const std::vector<QString> shared = SharedStrings(archive.get());
     const auto sheet = ReadPart(archive.get(), kFirstSheet);
@@ -436,6 +448,8 @@ TListFile ReadXlsxList(const std::string& path) {
         }
         TListLine line;
         line.number = xml.attributes().value(QLatin1StringView("r")).toLongLong();
+        ReportLine(progress, static_cast<std::size_t>(line.number),
+                   static_cast<std::uint64_t>(xml.characterOffset()), sheet->size());
         bool whole = true;
         while (xml.readNextStartElement()) {
             if (xml.name() != u"c") {
@@ -464,16 +478,16 @@ TListFile ReadXlsxList(const std::string& path) {
     return list;
 }
 
-TListFile ReadListFile(const std::string& path) {
+TListFile ReadListFile(const std::string& path, TProgress* progress) {
     const std::size_t slash = path.find_last_of('/');
     const std::string_view name =
         std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
     if (name == "baza.txt") {
-        return ReadBaseList(ReadWhole(path));
+        return ReadBaseList(ReadWhole(path), progress);
     }
     const std::string bytes = ReadWhole(path);
     if (bytes.starts_with("PK\x03\x04")) {
-        return ReadXlsxList(path);
+        return ReadXlsxList(path, progress);
     }
-    return ReadCsvList(bytes);
+    return ReadCsvList(bytes, progress);
 }

@@ -40,12 +40,18 @@ struct TListFile {
     std::size_t cellBytes = 0;  // the bytes of every cell of the lines
 };
 
+class TProgress;
+
 // Reads the file; its kind is told by its name ("baza.txt"), its first bytes (a zip's
 // signature) or else taken for CSV. A file that cannot be read, or that is no list of these
-// kinds, throws EInOutError and gives nothing.
-TListFile ReadListFile(const std::string& path);
+// kinds, throws EInOutError and gives nothing. The progress, where one is given, hears how
+// far the reading has come and may throw ECancelled to stop it.
+TListFile ReadListFile(const std::string& path, TProgress* progress = nullptr);
 
 // The same from the bytes of a file of a known kind.
-TListFile ReadBaseList(std::string_view bytes);
-TListFile ReadCsvList(std::string_view bytes);
-TListFile ReadXlsxList(const std::string& path);
+TListFile ReadBaseList(std::string_view bytes, TProgress* progress = nullptr);
+TListFile ReadCsvList(std::string_view bytes, TProgress* progress = nullptr);
+TListFile ReadXlsxList(const std::string& path, TProgress* progress = nullptr);
+
+// Tells the progress every so many lines; may throw ECancelled.
+void ReportLine(TProgress* progress, std::size_t line, std::uint64_t done, std::uint64_t total);

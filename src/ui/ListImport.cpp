@@ -38,10 +38,10 @@ struct TReadList {
 
 template <typename Result>
 std::optional<Result> OnWorker(QWidget* window, const QString& label,
-                               const std::function<Result()>& work) {
+                               const std::function<Result(TProgress&)>& work) {
     TProgressBox progress(window, label);
     progress.StayResponsiveAfter(kStillAtMost);
-    return progress.RunFor<Result>([&work](TProgress&) { return work(); });
+    return progress.RunFor<Result>(work);
 }
 
 }  // namespace
@@ -55,13 +55,14 @@ QStringList ListFileKinds() {
 std::optional<TPreparedAppend> AskListToAppend(QWidget* window, TDialogs& dialogs,
                                                const Torvel& registry, const QString& path) {
     const std::string name = QFile::encodeName(path).toStdString();
-    std::optional<TReadList> read = OnWorker<TReadList>(window, kReadingList, [&name, &registry]() {
-        TReadList done;
-        done.list = ReadListFile(name);
-        done.shape = GuessShape(done.list, Captions());
-        done.entries = TakeList(done.list, done.shape, registry);
-        return done;
-    });
+    std::optional<TReadList> read =
+        OnWorker<TReadList>(window, kReadingList, [&name, &registry](TProgress& progress) {
+            TReadList done;
+            done.list = ReadListFile(name, &progress);
+            done.shape = GuessShape(done.list, Captions());
+            done.entries = TakeList(done.list, done.shape, registry, &progress);
+            return done;
+        });
     if (!read) {
         return std::nullopt;
     }
@@ -69,8 +70,9 @@ std::optional<TPreparedAppend> AskListToAppend(QWidget* window, TDialogs& dialog
     TListPreview preview(list, read->shape, std::move(read->entries),
                          [window, &list, &registry](const TListShape& shape) {
                              return OnWorker<TListEntries>(
-                                 window, kCountingList, [&list, &shape, &registry]() {
-                                     return TakeList(list, shape, registry);
+                                 window, kCountingList,
+                                 [&list, &shape, &registry](TProgress& progress) {
+                                     return TakeList(list, shape, registry, &progress);
                                  });
                          });
     if (!dialogs.PreviewList(preview)) {
@@ -82,7 +84,7 @@ std::optional<TPreparedAppend> AskListToAppend(QWidget* window, TDialogs& dialog
     }
     // The list's millions of cells are let go on the worker too; the preview, done with,
     // reads none of them any more.
-    return OnWorker<TPreparedAppend>(window, kCountingList, [&preview, &read]() {
+    return OnWorker<TPreparedAppend>(window, kCountingList, [&preview, &read](TProgress&) {
         TEntryRows rows = RowsToAppend(preview.Entries(), preview.TakesRepeats());
         read.reset();
         Torvel entries = AppendedEntries(rows);

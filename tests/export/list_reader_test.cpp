@@ -242,3 +242,26 @@ TEST_F(ListReaderTest, AFileThatCannotBeReadSaysWhy) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stops the work at its first report, as the user's "Отмена" does.
+class TStoppingProgress : public TProgress {
+public:
+    void Report(std::uint64_t, std::uint64_t) override { throw ECancelled(); }
+};
+
+TEST_F(ListReaderTest, TheUsersStopEndsTheReadingAndTheCount) {
+    std::string text;
+    for (int line = 0; line < 40'000; ++line) {
+        text += "m;c;n" + std::to_string(line) + ";77\r\n";
+    }
+    TStoppingProgress stop;
+    const std::string path = Write("long.csv", text);
+    EXPECT_THROW(ReadListFile(path, &stop), ECancelled);
+    const TListFile list = ReadListFile(path);
+    EXPECT_EQ(list.lines.size(), 40'000u);
+    EXPECT_THROW(TakeList(list, GuessShape(list, Captions()), Torvel(), &stop), ECancelled);
+}
+
+}  // namespace
