@@ -249,6 +249,10 @@ TZip OpenZip(const std::string& path) {
     return TZip(archive);
 }
 
+// A part's size as its zip entry gives it, which nothing vouches for: larger ones are refused
+// rather than taken into memory. A sheet of ten million entries is about 2 GB.
+constexpr zip_uint64_t kLargestPart = zip_uint64_t{4} << 30;
+
 // The part's bytes; nothing where the workbook has no such part.
 std::optional<std::string> ReadPart(zip_t* archive, const char* name) {
     const zip_int64_t index = zip_name_locate(archive, name, 0);
@@ -260,6 +264,10 @@ std::optional<std::string> ReadPart(zip_t* archive, const char* name) {
     if (file == nullptr ||
         zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0) {
         throw NotAWorkbook(zip_strerror(archive));
+    }
+    if (stat.size > kLargestPart) {
+        zip_fclose(file);
+        throw NotAWorkbook(std::string(name) + " is too large");
     }
     std::string bytes(static_cast<std::size_t>(stat.size), '\0');
     const zip_int64_t read = zip_fread(file, bytes.data(), bytes.size());
