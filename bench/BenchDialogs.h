@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "ui/Dialogs.h"
+#include "ui/ListPreview.h"
 
 class TBenchDialogs : public TDialogs {
 public:
@@ -32,10 +33,23 @@ public:
     int ChooseItem(const QString&, const QString&, const QStringList&) override { return -1; }
     bool ChooseServer(TServerAddress&) override { return false; }
     QString AskPassword(const QString&) override { return {}; }
+    QString ChooseOpenFile(const QString&, const QString&, const QStringList&) override {
+        answered = TClock::now();
+        return openPath;
+    }
+    // Confirms the list as it maps at first, its repeats taken where asked, the time of the
+    // answer noted.
+    bool PreviewList(TListPreview& preview) override {
+        preview.SetTakesRepeats(takeListRepeats);
+        answered = TClock::now();
+        return true;
+    }
     bool ChoosePrinter(QPrinter&) override { return false; }
     bool PreviewPrint(QPrinter&, const std::function<void(QPrinter&)>&) override { return false; }
 
     TFileChoice saveTo;
+    QString openPath;
+    bool takeListRepeats = false;
     TClock::time_point answered;
     TClock::time_point notified;
     QString lastText;

@@ -67,6 +67,11 @@ std::int32_t ExpectedCount(const TChange& change, std::int32_t before) {
             return change.number >= 1 && change.number <= before ? before - 1 : before;
         case TChangeKind::Insert:
             return change.number >= 0 && change.number <= before ? before + 1 : before;
+        case TChangeKind::Append:
+        case TChangeKind::AppendStored:
+            return before + change.number;
+        case TChangeKind::Truncate:
+            return change.number >= 0 && change.number <= before ? change.number : before;
         default:
             return before;
     }

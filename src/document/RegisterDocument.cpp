@@ -40,6 +40,15 @@ std::optional<std::int32_t> AffectedEntry(const TChange& change, std::int32_t co
             --count;
             entry = std::min(change.number - 1, count - 1);
             break;
+        case TChangeKind::Append:
+        case TChangeKind::AppendStored:
+            entry = count;  // the first entry brought in
+            count += change.number;
+            break;
+        case TChangeKind::Truncate:
+            count = change.number;
+            entry = count - 1;
+            break;
         case TChangeKind::Sort:
         case TChangeKind::Reorder:
             break;
@@ -62,6 +71,9 @@ std::optional<std::int32_t> ChangedNumber(const TChange& change) {
         case TChangeKind::Add:
         case TChangeKind::Sort:
         case TChangeKind::Reorder:
+        case TChangeKind::Append:
+        case TChangeKind::Truncate:
+        case TChangeKind::AppendStored:
             break;
     }
     return std::nullopt;
@@ -304,6 +316,18 @@ void TRegisterDocument::ApplySort(TSortedOrder sorted) {
     }
     ApplyMade(TChange::Sort(sorted.key), [&sorted](Torvel& registry) {
         return ApplySortOrder(registry, std::move(sorted.order));
+    });
+}
+
+void TRegisterDocument::ApplyAppend(TPreparedAppend prepared) {
+    if (shared_) {
+        Apply(prepared.change);
+        return;
+    }
+    ApplyMade(prepared.change, [&prepared](Torvel& registry) -> std::optional<TChange> {
+        const std::int32_t keep = registry.Count();
+        registry.Append(prepared.entries);
+        return TChange::Truncate(keep);
     });
 }
 

@@ -13,6 +13,7 @@
 #include "files/Backups.h"
 #include "files/Files.h"
 #include "files/RegisterLock.h"
+#include "registry/AutoArray.h"
 #include "registry/Change.h"
 #include "server/SharedRegister.h"
 
@@ -20,7 +21,6 @@ class TDocumentObserver;
 class TDocumentQuestions;
 class TServerWait;
 class TProgress;
-class Torvel;
 
 // A kept copy read together with "baza.txt", because the journal beside it starts from that
 // copy: the recovery after the Open then need not read it on the window's thread.
@@ -43,6 +43,12 @@ struct TOpenedRegister {
 struct TSortedOrder {
     std::int32_t key = 0;
     TGatheredOrder order;  // the register's slots in the new order, ready to be put in place
+};
+
+// A list's Append with its entries built beforehand (AppendedEntries), on a worker.
+struct TPreparedAppend {
+    TChange change;
+    Torvel entries;
 };
 
 // The files as a Save wrote them.
@@ -186,6 +192,9 @@ public:
     // Makes TChange::Sort of the work's key exactly as Apply does, with the order the work
     // computed. Throws as Apply does.
     void ApplySort(TSortedOrder sorted);
+    // Makes the Append with its entries built beforehand, through the same door as
+    // Apply(prepared.change), joining them instead of adding them one by one.
+    void ApplyAppend(TPreparedAppend prepared);
 
     // Marks the data unsaved without a change.
     void MarkUnsaved();

@@ -5,7 +5,8 @@
 namespace {
 
 std::size_t ChangeBytes(const TChange& change) {
-    std::size_t bytes = sizeof(TChange) + change.order.capacity() * sizeof(std::uint32_t);
+    std::size_t bytes =
+        sizeof(TChange) + change.order.capacity() * sizeof(std::uint32_t) + change.rows.Bytes();
     for (const std::string& value : change.values) {
         bytes += value.capacity() > sizeof(std::string) ? value.capacity() : 0;
     }

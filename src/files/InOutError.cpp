@@ -40,3 +40,7 @@ EInOutError EInOutError::Unlisted(int code) {
 EInOutError EInOutError::Server(const std::string& message) {
     return EInOutError(kServerError, message);
 }
+
+EInOutError EInOutError::UnknownFormat(const std::string& message) {
+    return EInOutError(kUnknownFormat, message);
+}

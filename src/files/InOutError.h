@@ -28,6 +28,11 @@ public:
     static constexpr int kServerError = 200;
     static EInOutError Server(const std::string& message);
 
+    // A file that was read but holds no list the program can take (a damaged workbook, a
+    // zip that is no workbook), with what is wrong; its code is kUnknownFormat.
+    static constexpr int kUnknownFormat = 201;
+    static EInOutError UnknownFormat(const std::string& message);
+
 private:
     EInOutError(int code, const std::string& message);
     int code_;

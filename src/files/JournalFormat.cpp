@@ -1,6 +1,11 @@
 #include "files/JournalFormat.h"
 
 #include <array>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <nmmintrin.h>
+#endif
 
 namespace {
 
@@ -11,6 +16,10 @@ constexpr std::size_t kShortestRecord = kRecordHead + 5;
 // A change with the longest values a record of "typefile" holds; only a Reorder, with its
 // four bytes an entry, is longer.
 constexpr std::size_t kLongestPayload = 5 + kFieldCount * (4 + 255);
+// A value of an Append's rows: no list value that is longer is taken.
+constexpr std::size_t kLongestValue = 255;
+// An Append's entry of eight empty values.
+constexpr std::size_t kShortestRowBytes = kFieldCount * 4;
 // The kind byte of the restore, beyond every change's.
 constexpr std::uint8_t kRestoreKind = 128;
 
@@ -27,6 +36,26 @@ constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
 }
 
 constexpr std::array<std::uint32_t, 256> kCrcTable = MakeCrcTable();
+
+#if defined(__x86_64__)
+// The processor's own CRC-32C, eight bytes a step: a list of a million entries makes a record
+// of some 80 MB, which a byte at a time takes most of a second to check.
+__attribute__((target("sse4.2"))) std::uint32_t Crc32cByInstruction(std::string_view bytes,
+                                                                    std::uint32_t crc) {
+    std::uint64_t wide = crc;
+    std::size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + at, 8);
+        wide = _mm_crc32_u64(wide, word);
+    }
+    crc = static_cast<std::uint32_t>(wide);
+    for (; at < bytes.size(); ++at) {
+        crc = _mm_crc32_u8(crc, static_cast<unsigned char>(bytes[at]));
+    }
+    return crc;
+}
+#endif
 
 template <typename T>
 void Put(std::string& out, T value) {
@@ -94,13 +123,39 @@ std::string Record(const std::string& payload, std::uint64_t ordinal) {
     return out;
 }
 
+// The rows of an Append: `number` entries of eight values, each no longer than a record of
+// "typefile" could hold a value. The count must fit the bytes before anything is reserved.
+bool DecodeRows(TByteReader& in, TChange& change) {
+    if (change.number < 0 ||
+        in.Left() / kShortestRowBytes < static_cast<std::size_t>(change.number)) {
+        return false;
+    }
+    change.rows.Reserve(static_cast<std::size_t>(change.number), 0);
+    TValueViews values;
+    for (std::int32_t entry = 0; entry < change.number; ++entry) {
+        for (std::string_view& value : values) {
+            const auto length = in.Take<std::uint32_t>();
+            if (length > kLongestValue) {
+                return false;
+            }
+            value = in.TakeBytes(length);
+        }
+        if (!in.Ok()) {
+            return false;
+        }
+        change.rows.Push(values);
+    }
+    return true;
+}
+
 std::optional<TChange> DecodePayload(std::string_view payload) {
     TByteReader in(payload);
     const auto kind = static_cast<TChangeKind>(in.Take<std::uint8_t>());
-    if (kind < TChangeKind::Add || kind > TChangeKind::Reorder) {
+    if (kind < TChangeKind::Add || kind > TChangeKind::AppendStored) {
         return std::nullopt;
     }
-    TChange change{.kind = kind, .number = in.Take<std::int32_t>(), .values = {}, .order = {}};
+    TChange change{
+        .kind = kind, .number = in.Take<std::int32_t>(), .values = {}, .order = {}, .rows = {}};
     if (HasValues(kind)) {
         for (std::string& value : change.values) {
             value = in.TakeBytes(in.Take<std::uint32_t>());
@@ -115,6 +170,9 @@ std::optional<TChange> DecodePayload(std::string_view payload) {
         for (std::uint32_t& index : change.order) {
             index = in.Take<std::uint32_t>();
         }
+    }
+    if (HasRows(kind) && !DecodeRows(in, change)) {
+        return std::nullopt;
     }
     if (!in.AtEnd()) {
         return std::nullopt;
@@ -151,10 +209,16 @@ std::optional<std::string_view> PayloadAt(std::string_view bytes, std::uint64_t 
 }
 
 // Whether a payload of this length could be a record's: only a Reorder's grows with the
-// register.
+// register, and an Append's with the list it brings in.
 bool PlausibleLength(std::uint32_t length, std::string_view payload) {
-    return length <= kLongestPayload ||
-           (!payload.empty() && payload.front() == static_cast<char>(TChangeKind::Reorder));
+    if (length <= kLongestPayload) {
+        return true;
+    }
+    if (payload.empty()) {
+        return false;
+    }
+    const auto kind = static_cast<TChangeKind>(payload.front());
+    return kind == TChangeKind::Reorder || HasRows(kind);
 }
 
 // The record that reads whole at the front of the bytes, as the given ordinal, and its size.
@@ -218,6 +282,12 @@ std::size_t RecordsAfterDamage(std::string_view rest, std::size_t intact) {
 }  // namespace
 
 std::uint32_t Crc32c(std::string_view bytes, std::uint32_t crc) {
+#if defined(__x86_64__)
+    static const bool hasCrcInstruction = __builtin_cpu_supports("sse4.2");
+    if (hasCrcInstruction) {
+        return ~Crc32cByInstruction(bytes, ~crc);
+    }
+#endif
     crc = ~crc;
     for (const char c : bytes) {
         crc = (crc >> 8) ^ kCrcTable[(crc ^ static_cast<unsigned char>(c)) & 0xFFU];
@@ -262,6 +332,7 @@ std::string EncodeJournal(const TBaseIdentity& base, const std::optional<TRestor
 
 std::string EncodeJournalRecord(const TChange& change, std::uint64_t ordinal) {
     std::string payload;
+    payload.reserve(kLongestPayload + 4 * change.order.size() + change.rows.Bytes());
     Put(payload, static_cast<std::uint8_t>(change.kind));
     Put(payload, change.number);
     if (HasValues(change.kind)) {
@@ -272,6 +343,12 @@ std::string EncodeJournalRecord(const TChange& change, std::uint64_t ordinal) {
     }
     for (const std::uint32_t index : change.order) {
         Put(payload, index);
+    }
+    for (std::size_t entry = 0; entry < change.rows.Count(); ++entry) {
+        for (const std::string_view value : change.rows.Views(entry)) {
+            Put(payload, static_cast<std::uint32_t>(value.size()));
+            payload += value;
+        }
     }
     return Record(payload, ordinal);
 }

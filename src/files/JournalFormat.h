@@ -18,6 +18,8 @@
 //   record  length u32, crc u32, payload: kind u8, number i32, then
 //           Add, Edit, Insert, Put: eight times length u32, bytes
 //           Reorder: `number` times u32, the entry's index before
+//           Append, AppendStored: `number` entries, each eight times length u32, bytes
+//           Truncate: nothing more
 //   restore the first record only, where the data in memory were replaced by a kept copy:
 //           length u32, crc u32, payload: 128 u8, 0 i32, name's length u32, name,
 //           the copy's size u64 and hash u64

@@ -5,32 +5,101 @@
 #include "registry/AutoArray.h"
 
 TChange TChange::Add(TValues values) {
-    return {.kind = TChangeKind::Add, .number = 0, .values = std::move(values), .order = {}};
+    return {.kind = TChangeKind::Add,
+            .number = 0,
+            .values = std::move(values),
+            .order = {},
+            .rows = {}};
 }
 
 TChange TChange::Edit(std::int32_t index, TValues values) {
-    return {.kind = TChangeKind::Edit, .number = index, .values = std::move(values), .order = {}};
+    return {.kind = TChangeKind::Edit,
+            .number = index,
+            .values = std::move(values),
+            .order = {},
+            .rows = {}};
 }
 
 TChange TChange::Delete(std::int32_t number) {
-    return {.kind = TChangeKind::Delete, .number = number, .values = {}, .order = {}};
+    return {.kind = TChangeKind::Delete, .number = number, .values = {}, .order = {}, .rows = {}};
 }
 
 TChange TChange::Sort(std::int32_t key) {
-    return {.kind = TChangeKind::Sort, .number = key, .values = {}, .order = {}};
+    return {.kind = TChangeKind::Sort, .number = key, .values = {}, .order = {}, .rows = {}};
 }
 
 TChange TChange::Insert(std::int32_t index, TValues values) {
-    return {.kind = TChangeKind::Insert, .number = index, .values = std::move(values), .order = {}};
+    return {.kind = TChangeKind::Insert,
+            .number = index,
+            .values = std::move(values),
+            .order = {},
+            .rows = {}};
 }
 
 TChange TChange::Put(std::int32_t index, TValues values) {
-    return {.kind = TChangeKind::Put, .number = index, .values = std::move(values), .order = {}};
+    return {.kind = TChangeKind::Put,
+            .number = index,
+            .values = std::move(values),
+            .order = {},
+            .rows = {}};
 }
 
 TChange TChange::Reorder(std::vector<std::uint32_t> order) {
     const auto count = static_cast<std::int32_t>(order.size());
-    return {.kind = TChangeKind::Reorder, .number = count, .values = {}, .order = std::move(order)};
+    return {.kind = TChangeKind::Reorder,
+            .number = count,
+            .values = {},
+            .order = std::move(order),
+            .rows = {}};
+}
+
+TValueViews TEntryRows::Views(std::size_t entry) const {
+    TValueViews views;
+    std::size_t begin = entry == 0 ? 0 : ends_[entry * kFieldCount - 1];
+    for (int i = 0; i < kFieldCount; ++i) {
+        const std::size_t end = ends_[entry * kFieldCount + static_cast<std::size_t>(i)];
+        views[i] = std::string_view(bytes_).substr(begin, end - begin);
+        begin = end;
+    }
+    return views;
+}
+
+void TEntryRows::Push(const TValueViews& values) {
+    for (const std::string_view value : values) {
+        bytes_ += value;
+        ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+    }
+}
+
+void TEntryRows::Reserve(std::size_t entries, std::size_t bytes) {
+    ends_.reserve(entries * kFieldCount);
+    bytes_.reserve(bytes);
+}
+
+TChange TChange::Append(TEntryRows rows) {
+    const auto count = static_cast<std::int32_t>(rows.Count());
+    return {.kind = TChangeKind::Append,
+            .number = count,
+            .values = {},
+            .order = {},
+            .rows = std::move(rows)};
+}
+
+TChange TChange::Truncate(std::int32_t keep) {
+    return {.kind = TChangeKind::Truncate, .number = keep, .values = {}, .order = {}, .rows = {}};
+}
+
+TChange TChange::AppendStored(TEntryRows rows) {
+    const auto count = static_cast<std::int32_t>(rows.Count());
+    return {.kind = TChangeKind::AppendStored,
+            .number = count,
+            .values = {},
+            .order = {},
+            .rows = std::move(rows)};
+}
+
+bool HasRows(TChangeKind kind) {
+    return kind == TChangeKind::Append || kind == TChangeKind::AppendStored;
 }
 
 bool HasValues(TChangeKind kind) {
@@ -64,6 +133,39 @@ std::vector<std::uint32_t> Inverse(const std::vector<std::uint32_t>& order) {
         inverse[order[i]] = static_cast<std::uint32_t>(i);
     }
     return inverse;
+}
+
+// The entries from `keep` on, as they are stored.
+TEntryRows RowsFrom(const Torvel& base, std::int32_t keep) {
+    TEntryRows rows;
+    for (std::int32_t index = keep; index < base.Count(); ++index) {
+        rows.Push(base.Views(index));
+    }
+    return rows;
+}
+
+std::optional<TChange> Truncated(Torvel& base, std::int32_t keep) {
+    if (keep < 0 || keep > base.Count()) {
+        return std::nullopt;
+    }
+    TChange undo = TChange::AppendStored(RowsFrom(base, keep));
+    while (base.Count() > keep) {
+        base.Delete(base.Count());
+    }
+    return undo;
+}
+
+std::optional<TChange> Appended(Torvel& base, const TChange& change) {
+    const std::int32_t keep = base.Count();
+    base.Reserve(static_cast<std::size_t>(keep) + change.rows.Count());
+    for (std::size_t entry = 0; entry < change.rows.Count(); ++entry) {
+        if (change.kind == TChangeKind::Append) {
+            base.Add(change.rows.Views(entry));
+        } else {
+            base.Insert(base.Count(), change.rows.Views(entry));
+        }
+    }
+    return TChange::Truncate(keep);
 }
 
 std::optional<TChange> Reordered(Torvel& base, TGatheredOrder gathered) {
@@ -119,8 +221,22 @@ std::optional<TChange> ApplyChange(Torvel& base, const TChange& change) {
         }
         case TChangeKind::Reorder:
             return Reordered(base, base.Gather(change.order));
+        case TChangeKind::Append:
+        case TChangeKind::AppendStored:
+            return Appended(base, change);
+        case TChangeKind::Truncate:
+            return Truncated(base, change.number);
     }
     return std::nullopt;
+}
+
+Torvel AppendedEntries(const TEntryRows& rows) {
+    Torvel entries;
+    entries.Reserve(rows.Count());
+    for (std::size_t entry = 0; entry < rows.Count(); ++entry) {
+        entries.Add(rows.Views(entry));
+    }
+    return entries;
 }
 
 std::optional<TChange> ApplySortOrder(Torvel& base, TGatheredOrder sorted) {
@@ -162,6 +278,14 @@ std::optional<TChange> UndoOf(const Torvel& base, const TChange& change) {
                 return std::nullopt;
             }
             return TChange::Reorder(Inverse(change.order));
+        case TChangeKind::Append:
+        case TChangeKind::AppendStored:
+            return TChange::Truncate(base.Count());
+        case TChangeKind::Truncate:
+            if (change.number < 0 || change.number > base.Count()) {
+                return std::nullopt;
+            }
+            return TChange::AppendStored(RowsFrom(base, change.number));
     }
     return std::nullopt;
 }

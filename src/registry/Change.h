@@ -24,6 +24,26 @@ enum class TChangeKind : std::uint8_t {
     Insert = 5,
     Put = 6,
     Reorder = 7,
+    Append = 8,
+    Truncate = 9,
+    AppendStored = 10,
+};
+
+// Many entries' values in one block of bytes, eight values an entry in field order: what a
+// list brought in from a file appends at once.
+class TEntryRows {
+public:
+    std::size_t Count() const { return ends_.size() / kFieldCount; }
+    std::size_t Bytes() const { return bytes_.size() + ends_.size() * sizeof(std::uint32_t); }
+    TValueViews Views(std::size_t entry) const;
+    void Push(const TValueViews& values);
+    void Reserve(std::size_t entries, std::size_t bytes);
+
+    bool operator==(const TEntryRows&) const = default;
+
+private:
+    std::string bytes_;
+    std::vector<std::uint32_t> ends_;  // where each value ends in bytes_
 };
 
 struct TChange {
@@ -36,26 +56,36 @@ struct TChange {
     static TChange Insert(std::int32_t index, TValues values);
     static TChange Put(std::int32_t index, TValues values);
     static TChange Reorder(std::vector<std::uint32_t> order);
+    static TChange Append(TEntryRows rows);
+    static TChange Truncate(std::int32_t keep);
+    static TChange AppendStored(TEntryRows rows);
 
     bool operator==(const TChange&) const = default;
 
     TChangeKind kind = TChangeKind::Add;
     // Edit, Insert, Put: the entry's 0-based index; Delete: the 1-based record number;
-    // Sort: the key; Reorder: the number of entries.
+    // Sort: the key; Reorder: the number of entries; Append, AppendStored: the number of rows;
+    // Truncate: how many entries stay.
     std::int32_t number = 0;
     // Add and Edit: the eight values in field order, as the window hands them over; Insert
     // and Put: the values exactly as a register held them.
     TValues values;
     // Reorder: for each new position, the index the entry had before.
     std::vector<std::uint32_t> order;
+    // Append: the entries' values as a list gave them, each appended as Add appends;
+    // AppendStored: values exactly as a register held them.
+    TEntryRows rows;
 };
 
 bool HasValues(TChangeKind kind);
+bool HasRows(TChangeKind kind);
 
 // Makes the change the way its command makes it: Add appends through the property writes,
 // Edit writes the eight values at the index in field order, Delete removes by record number,
 // Sort sorts by key; Insert and Put store their values as they are, Reorder moves the
-// entries. The commands and the journal's replay both go through here.
+// entries. Append adds its rows one after another as Add does, AppendStored as they are, and
+// Truncate removes every entry after the first `number`. The commands and the journal's replay both
+// go through here.
 //
 // Returns the change that takes this one back, or nothing where the change found no entry,
 // key or order to work on and so changed nothing.
@@ -66,6 +96,11 @@ std::optional<TChange> ApplyChange(Torvel& base, const TChange& change);
 // computing the order again: an empty order, of a key outside 1 to 4, leaves a register of
 // entries unchanged.
 std::optional<TChange> ApplySortOrder(Torvel& base, TGatheredOrder sorted);
+
+// The rows of an Append as it adds them, in a register of their own: joined to a register
+// with Torvel::Append, they make what the Append makes, and they can be built on another
+// thread than the one that owns that register.
+Torvel AppendedEntries(const TEntryRows& rows);
 
 // The change that would take this one back, worked out without making it: what ApplyChange
 // would return. For a store that makes the change elsewhere (a server) and only then here.

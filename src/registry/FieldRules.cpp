@@ -1,5 +1,7 @@
 #include "registry/FieldRules.h"
 
+#include <algorithm>
+
 #include "registry/CaseMap.h"
 #include "registry/ShortCopy.h"
 
@@ -69,4 +71,18 @@ std::string NormalizeValue(TField field, std::string_view value) {
 
 std::string_view NormalFormOfPrefix(TField field, std::string_view prefix) {
     return IsCapitalized(field) ? StrippedEnd(prefix) : prefix;
+}
+
+TValueFault StoredValueFault(TField field, std::string_view stored) {
+    const auto control = [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 0x20 || b == 0x7F || b == 0x98;
+    };
+    if (std::any_of(stored.begin(), stored.end(), control)) {
+        return TValueFault::ControlCharacter;
+    }
+    if (field != TField::Adress && stored.find(' ') != std::string_view::npos) {
+        return TValueFault::InnerBlank;
+    }
+    return TValueFault::None;
 }

@@ -23,6 +23,12 @@ void CapitalizeWordsInto(std::string_view input, std::string& out);
 // The normalised form of a value written to the given field.
 std::string NormalizeValue(TField field, std::string_view value);
 
+// What keeps a value, as its field stores it (NormalizeValue), from coming back unchanged out
+// of the data files: a control character (0x98 reads as one), or a blank inside one of the
+// values before the address, since "baza.txt" separates them by blanks.
+enum class TValueFault { None, ControlCharacter, InnerBlank };
+TValueFault StoredValueFault(TField field, std::string_view stored);
+
 // The part of a written value that its field keeps (the capitalised fields strip both ends);
 // the field's rule then maps it byte for byte.
 std::string_view KeptPart(TField field, std::string_view value);

@@ -30,13 +30,69 @@ std::uint64_t KeyHash(std::string_view number, std::string_view region) {
     return hash;
 }
 
+bool SameKey(std::string_view numberA, std::string_view regionA, std::string_view numberB,
+             std::string_view regionB) {
+    return findfold::SameFolded(numberA, numberB, findfold::kPlate) &&
+           findfold::SameFolded(regionA, regionB, findfold::kText);
+}
+
 // Whether two entries share the folded number and region.
 bool SameKey(const Torvel& registry, std::int32_t a, std::int32_t b) {
-    return findfold::SameFolded(registry.View(a, TField::Number), registry.View(b, TField::Number),
-                                findfold::kPlate) &&
-           findfold::SameFolded(registry.View(a, TField::Region), registry.View(b, TField::Region),
-                                findfold::kText);
+    return SameKey(registry.View(a, TField::Number), registry.View(a, TField::Region),
+                   registry.View(b, TField::Number), registry.View(b, TField::Region));
 }
+
+// The register's first entry of each number and region, by hash: an open-addressed table
+// twice the register's size. Entries of one hash but different keys take places of their own.
+class TFirstOfKey {
+public:
+    explicit TFirstOfKey(const Torvel& registry)
+        : registry_(registry),
+          places_(std::bit_ceil(
+              std::max<std::size_t>(2 * static_cast<std::size_t>(registry.Count()), 16))),
+          mask_(places_.size() - 1) {
+        for (std::int32_t index = 0; index < registry.Count(); ++index) {
+            const std::string_view number = registry.View(index, TField::Number);
+            if (!number.empty()) {
+                Keep(index, number, registry.View(index, TField::Region));
+            }
+        }
+    }
+
+    std::int32_t Find(std::string_view number, std::string_view region) const {
+        const std::uint64_t hash = KeyHash(number, region);
+        for (std::size_t at = hash & mask_; places_[at].index >= 0; at = (at + 1) & mask_) {
+            const TPlace& place = places_[at];
+            if (place.hash == hash &&
+                SameKey(number, region, registry_.View(place.index, TField::Number),
+                        registry_.View(place.index, TField::Region))) {
+                return place.index;
+            }
+        }
+        return -1;
+    }
+
+private:
+    struct TPlace {
+        std::uint64_t hash = 0;
+        std::int32_t index = -1;
+    };
+
+    void Keep(std::int32_t index, std::string_view number, std::string_view region) {
+        const std::uint64_t hash = KeyHash(number, region);
+        std::size_t at = hash & mask_;
+        for (; places_[at].index >= 0; at = (at + 1) & mask_) {
+            if (places_[at].hash == hash && SameKey(registry_, places_[at].index, index)) {
+                return;  // an earlier entry of the same key is kept
+            }
+        }
+        places_[at] = {hash, index};
+    }
+
+    const Torvel& registry_;
+    std::vector<TPlace> places_;
+    std::size_t mask_;
+};
 
 // How many entries have each hash, at most two: an open-addressed table twice the register's
 // size, eight bytes a place. A place holds the hash with its two lowest bits replaced by the
@@ -95,6 +151,19 @@ void GroupRun(const Torvel& registry, std::vector<std::int32_t> run,
 }
 
 }  // namespace
+
+std::vector<std::int32_t> FindTakenPlates(const Torvel& registry, const TEntryRows& rows) {
+    const TFirstOfKey first(registry);
+    std::vector<std::int32_t> taken(rows.Count(), -1);
+    for (std::size_t row = 0; row < rows.Count(); ++row) {
+        const TValueViews values = rows.Views(row);
+        const std::string_view number = values[static_cast<int>(TField::Number)];
+        if (!number.empty()) {
+            taken[row] = first.Find(number, values[static_cast<int>(TField::Region)]);
+        }
+    }
+    return taken;
+}
 
 TPlateRepeats FindPlateRepeats(const Torvel& registry, const TSortReport& report) {
     const auto count = static_cast<std::size_t>(registry.Count());

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "registry/Change.h"
 #include "registry/RadixSort.h"
 
 class Torvel;
@@ -19,6 +20,10 @@ struct TPlateRepeats {
 
     std::int32_t Groups() const { return static_cast<std::int32_t>(starts.size()); }
 };
+
+// For each of the rows, the first entry of the register with the same number and region,
+// folded as above; -1 where there is none, or where the row has no number. Changes nothing.
+std::vector<std::int32_t> FindTakenPlates(const Torvel& registry, const TEntryRows& rows);
 
 // Reads the register on two threads and changes nothing; `report` hears how far it has come
 // and may throw to stop it.

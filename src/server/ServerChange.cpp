@@ -41,6 +41,10 @@ std::string Call(const TServerChange& plan, TPgParams& params) {
         case TChangeKind::Reorder:
             params.Bytes(PackedIds(plan.ids));
             return "orvel_reorder($1, $2)";
+        case TChangeKind::Append:
+        case TChangeKind::Truncate:
+        case TChangeKind::AppendStored:
+            break;  // Plan never makes one: no list is brought into a shared register
     }
     return {};
 }

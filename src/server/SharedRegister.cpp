@@ -359,6 +359,10 @@ std::optional<TServerChange> TSharedRegister::Plan(const TChange& change) const 
             }
             return plan;
         }
+        case TChangeKind::Append:
+        case TChangeKind::Truncate:
+        case TChangeKind::AppendStored:
+            break;  // a list is not brought into a shared register
     }
     return std::nullopt;
 }

@@ -78,6 +78,12 @@ QString Changed(const TChange& change, std::int32_t count) {
             return QStringLiteral("Запись %1 восстановлена").arg(change.number + 1);
         case TChangeKind::Reorder:
             return QStringLiteral("Прежний порядок записей восстановлен");
+        case TChangeKind::Append:
+            return QStringLiteral("Из файла добавлено записей: %1").arg(change.number);
+        case TChangeKind::AppendStored:
+            return QStringLiteral("Возвращено записей из файла: %1").arg(change.number);
+        case TChangeKind::Truncate:
+            return QStringLiteral("Записи после записи %1 убраны").arg(change.number);
         case TChangeKind::Delete:
             return QStringLiteral("Запись %1 удалена").arg(change.number);
         case TChangeKind::Sort:

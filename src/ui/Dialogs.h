@@ -7,6 +7,7 @@
 #include "server/ConnectionString.h"
 
 class QPrinter;
+class TListPreview;
 
 // Every message box, question and input box of the program goes through this interface,
 // so that tests can answer them.
@@ -64,4 +65,13 @@ public:
 
     // A password, typed unseen and kept nowhere; empty when cancelled.
     virtual QString AskPassword(const QString& prompt) = 0;
+
+    // The open-file box, starting in `start`, offering the kinds of file (name filters);
+    // empty when cancelled.
+    virtual QString ChooseOpenFile(const QString& caption, const QString& start,
+                                   const QStringList& kinds) = 0;
+
+    // The preview of a list brought in from a file, where the user may change how it maps;
+    // true when the user confirmed it.
+    virtual bool PreviewList(TListPreview& preview) = 0;
 };

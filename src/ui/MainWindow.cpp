@@ -42,6 +42,7 @@
 #include "ui/ExportTexts.h"
 #include "ui/FindBar.h"
 #include "ui/HistoryWindow.h"
+#include "ui/ListImport.h"
 #include "ui/ProgressBox.h"
 #include "ui/RecentFolders.h"
 #include "ui/RecordNumber.h"
@@ -78,6 +79,7 @@ const QString kNoBackups = QStringLiteral("Резервных копий фай�
 const QString kChooseEntryForHistory =
     QStringLiteral("Выберите в таблице запись, историю которой нужно показать.");
 const QString kRestoreCaption = QStringLiteral("Восстановить из копии");
+const QString kAddFromFileCaption = QStringLiteral("Добавить из файла");
 const QString kRestorePrompt = QStringLiteral("Копия файла данных baza.txt:");
 const QString kBackupItem = QStringLiteral("%1 %2 — записей: %3");
 // Giving up unsaved data for anything but leaving, the question says what comes instead.
@@ -199,6 +201,7 @@ void TMainWindow::ConnectCommands() {
         {layout_.exitItem, &TMainWindow::ExitClick},
         {layout_.openFolderAction, &TMainWindow::ActionOpenFolderExecute},
         {layout_.restoreAction, &TMainWindow::ActionRestoreBackupExecute},
+        {layout_.addFromFileAction, &TMainWindow::ActionAddFromFileExecute},
         {layout_.connectAction, &TMainWindow::ActionConnectServerExecute},
         {layout_.copyToFolderAction, &TMainWindow::ActionCopyToFolderExecute},
         {layout_.uploadAction, &TMainWindow::ActionUploadFolderExecute},
@@ -318,6 +321,8 @@ void TMainWindow::EnableLoadedCommands() {
         action->setEnabled(true);
     }
     layout_.restoreAction->setEnabled(!onServer);
+    layout_.addFromFileAction->setEnabled(!onServer && mayChange);
+    layout_.ShowAddFromFileHint(onServer);
     layout_.copyToFolderAction->setEnabled(onServer);
     layout_.uploadAction->setEnabled(onServer && mayChange);
     layout_.historyAction->setEnabled(onServer);
@@ -583,11 +588,12 @@ void TMainWindow::ShowNothingLoaded() {
     for (QAction* action : layout_.commands->actions()) {
         action->setEnabled(action == layout_.openAction);
     }
-    for (QAction* action :
-         {layout_.restoreAction, layout_.copyToFolderAction, layout_.historyAction}) {
+    for (QAction* action : {layout_.restoreAction, layout_.addFromFileAction,
+                            layout_.copyToFolderAction, layout_.historyAction}) {
         action->setEnabled(false);
     }
     layout_.ShowHistoryHint(document_.OnServer());
+    layout_.ShowAddFromFileHint(document_.OnServer());
     layout_.panels[0]->setText(kNotLoaded);
     ShowCount();
     ShowCaption();
@@ -799,6 +805,21 @@ void TMainWindow::LookForServer() {
         TakeServerNews();
     } else {
         serverWatch_->start(kServerRetryMs);
+    }
+}
+
+// Another office's list appended to the register as one change, once its preview is confirmed.
+void TMainWindow::ActionAddFromFileExecute() {
+    const QString start =
+        document_.Folder().empty() ? startFolder_ : FolderName(document_.Folder());
+    const QString path = dialogs_.ChooseOpenFile(kAddFromFileCaption, start, ListFileKinds());
+    if (path.isEmpty()) {
+        return;
+    }
+    std::optional<TPreparedAppend> append =
+        AskListToAppend(this, dialogs_, *document_.Register(), path);
+    if (append) {
+        document_.ApplyAppend(std::move(*append));
     }
 }
 

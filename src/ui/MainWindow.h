@@ -116,6 +116,7 @@ private:
     void ListRecentFolders();
     void OpenRecentFolder(const QString& folder);
     void ActionRestoreBackupExecute();
+    void ActionAddFromFileExecute();
     void SwitchToFolder(const QString& folder);
     void ShowNothingLoaded();
     void ShowCaption();

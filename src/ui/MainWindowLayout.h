@@ -66,6 +66,7 @@ struct TMainWindowLayout {
     QAction* openFolderAction = nullptr;    // ActionOpenFolder
     QMenu* recentMenu = nullptr;            // RecentFolders
     QAction* restoreAction = nullptr;       // ActionRestoreBackup
+    QAction* addFromFileAction = nullptr;   // ActionAddFromFile
     QAction* connectAction = nullptr;       // ActionConnectServer
     QAction* copyToFolderAction = nullptr;  // ActionCopyToFolder: the server's register
     QAction* uploadAction = nullptr;        // ActionUploadFolder: a folder's, to the server
@@ -91,6 +92,8 @@ struct TMainWindowLayout {
     void ShowNote(const QString& note);
     // The history command's hint: what it shows, or why a folder's register has none.
     void ShowHistoryHint(bool onServer);
+    // Why "Добавить из файла…" is not to be had on a server, or what it does.
+    void ShowAddFromFileHint(bool onServer);
 
     // The window's size as laid out: the client area and the menu bar above it.
     QSize LaidOutSize() const;

@@ -16,6 +16,7 @@
 
 #include "ui/AppTitle.h"
 #include "ui/ChoiceDialog.h"
+#include "ui/ListPreviewBox.h"
 #include "ui/PreviewKeys.h"
 #include "ui/ServerBox.h"
 
@@ -214,4 +215,16 @@ int TRealDialogs::CaptionWidth(const QString& caption) {
     QFont font = QApplication::font("QMdiSubWindowTitleBar");
     font.setBold(true);  // as window managers draw captions
     return QFontMetrics(font).horizontalAdvance(caption) + kTitleBarRoom;
+}
+
+QString TRealDialogs::ChooseOpenFile(const QString& caption, const QString& start,
+                                     const QStringList& kinds) {
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, start,
+                                        kinds.join(QStringLiteral(";;")));
+}
+
+bool TRealDialogs::PreviewList(TListPreview& preview) {
+    TListPreviewBox box(preview, QApplication::activeWindow());
+    DropButtonPictures(box);
+    return ShowBox(box) == QDialog::Accepted;
 }

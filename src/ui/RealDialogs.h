@@ -21,6 +21,9 @@ public:
                    const QStringList& items) override;
     bool ChooseServer(TServerAddress& address) override;
     QString AskPassword(const QString& prompt) override;
+    QString ChooseOpenFile(const QString& caption, const QString& start,
+                           const QStringList& kinds) override;
+    bool PreviewList(TListPreview& preview) override;
 
     // The least width of a box whose title bar shows the caption whole.
     static int CaptionWidth(const QString& caption);

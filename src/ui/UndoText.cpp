@@ -27,6 +27,13 @@ QString Entry(std::int32_t number) {
     return QStringLiteral(" записи ") + QString::number(number);
 }
 
+// " 1 записи", " 5 записей", " 21 записи": the genitive after a number.
+QString Entries(std::int32_t count) {
+    const bool one = count % 10 == 1 && count % 100 != 11;
+    return QStringLiteral(" %1 %2").arg(count).arg(one ? QStringLiteral("записи")
+                                                       : QStringLiteral("записей"));
+}
+
 // What the command made, in the words of the menu. An Add's record number is the one the
 // change that takes it back removes.
 QString WhatStep(const TUndoStep& step) {
@@ -44,6 +51,12 @@ QString WhatStep(const TUndoStep& step) {
             return QStringLiteral(" сортировку") + SortKeyText(step.change.number);
         case TChangeKind::Reorder:
             return QStringLiteral(" сортировку");
+        case TChangeKind::Append:
+        case TChangeKind::AppendStored:
+            return QStringLiteral(" добавление из файла") + Entries(step.change.number);
+        case TChangeKind::Truncate:
+            return QStringLiteral(" удаление записей после записи ") +
+                   QString::number(step.change.number);
     }
     return {};
 }

@@ -8,14 +8,6 @@
 
 namespace {
 
-// The last value, the address, takes the rest of its line and may hold blanks.
-constexpr int kSingleWordFields = 7;
-
-bool IsControlByte(char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return b < 0x20 || b == 0x7F || b == 0x98;  // 0x98 reads as the control U+0098
-}
-
 // The first character of the text that Windows-1251 cannot hold, a surrogate pair whole.
 QString FirstForeignCharacter(const QString& text) {
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -39,14 +31,14 @@ QString Refusal(TField field, const QString& typed, const std::optional<std::str
                    "Windows-1251.")
             .arg(caption, FirstForeignCharacter(typed));
     }
-    const std::string stored = NormalizeValue(field, *bytes);
-    if (std::any_of(stored.begin(), stored.end(), IsControlByte)) {
+    const TValueFault fault = StoredValueFault(field, NormalizeValue(field, *bytes));
+    if (fault == TValueFault::ControlCharacter) {
         return QStringLiteral(
                    "Поле «%1» содержит управляющий символ (табуляцию, перевод "
                    "строки и т. п.).")
             .arg(caption);
     }
-    if (static_cast<int>(field) < kSingleWordFields && stored.find(' ') != std::string::npos) {
+    if (fault == TValueFault::InnerBlank) {
         return QStringLiteral("Поле «%1» не может содержать пробелы.").arg(caption);
     }
     return {};

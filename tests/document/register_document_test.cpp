@@ -287,3 +287,75 @@ TEST_F(RegisterDocumentTest, ANewChangeAfterAnUndoDropsWhatCouldBeRedone) {
     document_.Apply(TChange::Delete(7));
     EXPECT_EQ(document_.NextUndo(), nullptr);
 }
+
+namespace {
+
+TEntryRows ThreeListRows() {
+    TEntryRows rows;
+    rows.Push({"zil", "  red", "c3", "78", "2011", "abramov", "oleg", "lane"});
+    rows.Push({"uaz", "green", "d4", "40", "2009", "sidorov", "ivan", "hill"});
+    rows.Push({"kia", "grey", "e5", "16", "2022", "kim", "anna", "new road 1"});
+    return rows;
+}
+
+// The two entries as Open read them, then the three appended as Add appends them.
+constexpr std::string_view kFiveSaved =
+    "VAZ White A1 77 2008 Ivanov Ivan Street\r\n"
+    "GAZ Blue B2 50 2007 Petrov Petr Road\r\n"
+    "ZIL Red C3 78 2011 Abramov Oleg Lane\r\n"
+    "UAZ Green D4 40 2009 Sidorov Ivan Hill\r\n"
+    "KIA Grey E5 16 2022 Kim Anna New Road 1\r\n";
+
+}  // namespace
+
+TEST_F(RegisterDocumentTest, AListBroughtInIsOneChangeOneRecordAndOneStepBack) {
+    Open(document_);
+    log_.events.clear();
+    document_.Apply(TChange::Append(ThreeListRows()));
+    EXPECT_EQ(document_.Count(), 5);
+    EXPECT_EQ(log_.events, (std::vector<std::string>{"entries", "current 2", "unsaved"}));
+    EXPECT_EQ(JournalChanges(), std::vector<TChange>{TChange::Append(ThreeListRows())});
+
+    document_.Undo();
+    EXPECT_EQ(document_.Count(), 2);
+    EXPECT_EQ(document_.NextUndo(), nullptr);
+    document_.Redo();
+    EXPECT_EQ(document_.Count(), 5);
+    EXPECT_EQ(JournalChanges().size(), 3u);
+    Save();
+    EXPECT_EQ(ReadBytes("baza.txt"), kFiveSaved);
+}
+
+TEST_F(RegisterDocumentTest, AListBroughtInComesBackAfterAKill) {
+    {
+        TScriptedQuestions crashed;
+        TRegisterDocument first(crashed);
+        Open(first);
+        first.Apply(TChange::Append(ThreeListRows()));
+        first.Apply(TChange::Delete(1));
+        first.Undo();
+        first.Undo();
+        first.Redo();
+    }  // gone without a word, as in a crash: the journal stays
+    questions_.answers = {true};
+    Open(document_);
+    EXPECT_EQ(questions_.asked, std::vector<std::string>{"restore 5"});
+    EXPECT_EQ(document_.Count(), 5);
+    Save();
+    EXPECT_EQ(ReadBytes("baza.txt"), kFiveSaved);
+}
+
+// The entries built beforehand make exactly the change Apply makes, journaled the same way.
+TEST_F(RegisterDocumentTest, AListPreparedOnAWorkerIsTheAppendThatApplyMakes) {
+    Open(document_);
+    const TEntryRows rows = ThreeListRows();
+    document_.ApplyAppend({TChange::Append(rows), AppendedEntries(rows)});
+    EXPECT_EQ(document_.Count(), 5);
+    EXPECT_EQ(JournalChanges(), std::vector<TChange>{TChange::Append(rows)});
+    ASSERT_NE(document_.NextUndo(), nullptr);
+    EXPECT_EQ(document_.NextUndo()->undo, TChange::Truncate(2));
+    Save();
+    EXPECT_EQ(ReadBytes("baza.txt"), kFiveSaved);
+    document_.Undo();
+    EXPECT_EQ(document_.Count(), 2);
+}

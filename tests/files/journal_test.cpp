@@ -239,13 +239,15 @@ TEST(JournalFormat, ARecordThatDoesNotDecodeEndsTheJournal) {
               (std::vector<TChange>{TChange::Sort(1), TChange::Sort(3), TChange::Sort(2)}));
 
     for (const std::string_view payload : {
-             std::string_view("\x09\0\0\0\0", 5),                  // no such kind
+             std::string_view("\x0b\0\0\0\0", 5),                  // no such kind
              std::string_view("\x00\0\0\0\0", 5),                  // no such kind either
              std::string_view("\x03\0\0", 3),                      // number cut short
              std::string_view("\x03\0\0\0\0\0", 6),                // a byte too many
              std::string_view("\x01\0\0\0\0\xff\xff\xff\x7f", 9),  // value past the end
              std::string_view("\x07\x02\0\0\0\0\0\0\0", 9),        // order cut short
              std::string_view("\x07\xff\xff\xff\xff", 5),          // order of -1 entries
+             std::string_view("\x08\x01\0\0\0", 5),                // an entry without values
+             std::string_view("\x0a\xff\xff\xff\xff", 5),          // -1 entries put back
              std::string_view(),                                   // nothing at all
          }) {
         const auto contents = ParseJournal(journal(payload));
@@ -722,4 +724,80 @@ TEST_F(JournalWriterTest, AFolderThatTakesNoNewFilesLetsTheChangesGoOn) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(FolderEntries(Folder()), std::set<std::string>{"baza.txt"});
+}
+
+// ---- a list brought in: one record of many entries
+
+namespace {
+
+TEntryRows ListRows(std::size_t count) {
+    TEntryRows rows;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string number = std::to_string(i);
+        rows.Push({Cp1251("ваз"), "", number, "77", "", "", "", Cp1251("ул. мира, ") + number});
+    }
+    return rows;
+}
+
+}  // namespace
+
+TEST(JournalFormat, AnAppendedListByteForByte) {
+    TEntryRows rows;
+    rows.Push({"A", "", "", "", "", "", "", "xy"});
+    const std::string payload = std::string("\x08\x01\0\0\0", 5) + std::string("\x01\0\0\0A", 5) +
+                                std::string(24, '\0') + std::string("\x02\0\0\0xy", 6);
+    const std::uint32_t crc = Crc32c(payload, Crc32c(std::string(8, '\0')));
+    std::string record = std::string("\x28\0\0\0", 4);  // 40 bytes of payload
+    for (int i = 0; i < 4; ++i) {
+        record += static_cast<char>((crc >> (8 * i)) & 0xFF);
+    }
+    EXPECT_EQ(EncodeJournalRecord(TChange::Append(rows), 0), record + payload);
+    EXPECT_EQ(EncodeJournalRecord(TChange::Truncate(7), 0).substr(8),
+              std::string("\x09\x07\0\0\0", 5));
+}
+
+TEST(JournalFormat, ListRecordsReadBackAndTheirDamageIsCounted) {
+    const std::vector<TChange> changes{TChange::Append(ListRows(50'000)), TChange::Truncate(3),
+                                       TChange::AppendStored(ListRows(2)), TChange::Delete(1),
+                                       TChange::Append(ListRows(40'000))};
+    const std::string bytes = Journal(kFixtureBase, changes);
+    const auto whole = ParseJournal(bytes);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->changes, changes);
+    EXPECT_FALSE(whole->Damaged());
+
+    // A byte spoilt deep inside the first long record ends the journal there; the records
+    // after it are still found and counted, the long one at the end among them.
+    std::string spoilt = bytes;
+    spoilt[kJournalHeaderSize + 300'000] ^= 0x01;
+    const auto damaged = ParseJournal(spoilt);
+    ASSERT_TRUE(damaged);
+    EXPECT_TRUE(damaged->changes.empty());
+    EXPECT_EQ(damaged->unreadableRecords, changes.size());
+
+    // A torn last record keeps what came before it.
+    const auto torn = ParseJournal(std::string_view(bytes).substr(0, bytes.size() - 10));
+    ASSERT_TRUE(torn);
+    EXPECT_EQ(torn->changes, std::vector<TChange>(changes.begin(), changes.end() - 1));
+    EXPECT_EQ(torn->unreadableRecords, 1u);
+}
+
+// A count of entries the record's bytes cannot hold, or a value longer than any value of a
+// register, is no record, whatever its checksum says.
+TEST(JournalFormat, AnAppendWhoseCountOrValuesDoNotFitIsNoRecord) {
+    TEntryRows rows;
+    rows.Push({std::string(256, 'x'), "", "", "", "", "", "", ""});
+    const auto tooLong = ParseJournal(Journal(kFixtureBase, {TChange::Append(rows)}));
+    ASSERT_TRUE(tooLong);
+    EXPECT_TRUE(tooLong->changes.empty());
+    EXPECT_TRUE(tooLong->Damaged());
+
+    TChange overCounted = TChange::Append(ListRows(2));
+    overCounted.number = 3;
+    const auto counted = ParseJournal(Journal(kFixtureBase, {overCounted}));
+    ASSERT_TRUE(counted);
+    EXPECT_TRUE(counted->changes.empty());
+    TChange negative = TChange::Append({});
+    negative.number = -1;
+    EXPECT_TRUE(ParseJournal(Journal(kFixtureBase, {negative}))->changes.empty());
 }

@@ -140,3 +140,33 @@ TEST(ApplyChange, WhatFindsNothingToWorkOnChangesNothingAndHasNothingToTakeBack)
         EXPECT_EQ(Entries(base), before);
     }
 }
+
+TEST(ApplyChange, AnAppendedListIsTakenBackAndMadeAgainInOneStep) {
+    Torvel base = ThreeEntries();
+    const std::string before = Entries(base);
+    TEntryRows rows;
+    rows.Push({Cp1251("зил"), Cp1251("  красный "), Cp1251("м9"), "78", "2011", Cp1251("абрамов"),
+               Cp1251("олег"), Cp1251("ул. садовая")});
+    rows.Push({"", "", "", "", "", "", "", ""});
+    const TChange append = TChange::Append(rows);
+    ASSERT_EQ(UndoOf(base, append), TChange::Truncate(3));
+    const auto undo = ApplyChange(base, append);
+    ASSERT_EQ(undo, TChange::Truncate(3));
+    ASSERT_EQ(base.Count(), 5);
+    // Each row went in as Add puts it.
+    Torvel added = ThreeEntries();
+    added.Add(rows.Views(0));
+    added.Add(rows.Views(1));
+    EXPECT_EQ(Entries(base), Entries(added));
+
+    const auto redo = ApplyChange(base, *undo);
+    ASSERT_TRUE(redo);
+    EXPECT_EQ(redo->kind, TChangeKind::AppendStored);
+    EXPECT_EQ(Entries(base), before);
+    ApplyChange(base, *redo);
+    EXPECT_EQ(Entries(base), Entries(added));
+
+    EXPECT_FALSE(ApplyChange(base, TChange::Truncate(6)));
+    EXPECT_FALSE(ApplyChange(base, TChange::Truncate(-1)));
+    EXPECT_EQ(Entries(base), Entries(added));
+}

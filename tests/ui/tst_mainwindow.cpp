@@ -381,6 +381,7 @@ void TestMainWindow::layoutMatchesTheWindowTables() {
                                  QStringLiteral("Открыть папку…"),
                                  QStringLiteral("Последние папки"),
                                  QStringLiteral("Восстановить из копии…"),
+                                 QStringLiteral("Добавить из файла…"),
                                  QStringLiteral("Подключиться к серверу…"),
                                  QStringLiteral("Сохранить копию в папку…"),
                                  QStringLiteral("Загрузить папку на сервер…"),

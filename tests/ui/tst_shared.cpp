@@ -90,6 +90,7 @@ private slots:
     void aDeadNetworkNeverFreezesTheWindow_data();
     void aDeadNetworkNeverFreezesTheWindow();
     void aWindowWaitingForItsServerStaysTheClerks();
+    void aListFromAFileIsNotBroughtIntoASharedRegisterAndSaysWhy();
 
 private:
     std::string Connection(const char* user = TTestServer::kClerk) const {
@@ -507,6 +508,16 @@ void SharedTest::aFolderRegisterHasNoHistoryAndSaysWhy() {
     QVERIFY(clerk->Command(u"ActionHistory")->isEnabled());
     QVERIFY(
         clerk->Command(u"ActionHistory")->toolTip().startsWith(QStringLiteral("Все изменения")));
+}
+
+void SharedTest::aListFromAFileIsNotBroughtIntoASharedRegisterAndSaysWhy() {
+    const auto clerk = OpenedClerk();
+    QVERIFY(clerk->Command(u"ActionAdd")->isEnabled());
+    QAction* addFromFile = clerk->Command(u"ActionAddFromFile");
+    QVERIFY(!addFromFile->isEnabled());
+    QVERIFY(addFromFile->toolTip().startsWith(QStringLiteral("Только для регистра в папке")));
+    QCOMPARE(addFromFile->statusTip(), addFromFile->toolTip());
+    QCOMPARE(addFromFile->whatsThis(), addFromFile->toolTip());
 }
 
 void SharedTest::theHistorysCsvQuotesAsTheExportDoes() {

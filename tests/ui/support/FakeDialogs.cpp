@@ -2,6 +2,8 @@
 
 #include <QPrinter>
 
+#include "ui/ListPreview.h"
+
 TAnswer FakeDialogs::Ask(TBoxKind kind, const QString& text) {
     boxes_.push_back({Type::Ask, kind, text});
     if (answers_.empty()) {
@@ -136,5 +138,33 @@ void FakeDialogs::Clear() {
     choices_.clear();
     servers_.clear();
     passwords_.clear();
+    openFiles_.clear();
+    listAnswers_.clear();
     unexpected_ = 0;
+}
+
+QString FakeDialogs::ChooseOpenFile(const QString& caption, const QString&, const QStringList&) {
+    boxes_.push_back({Type::OpenFile, TBoxKind::Plain, caption});
+    if (openFiles_.empty()) {
+        ++unexpected_;
+        return {};
+    }
+    const QString path = openFiles_.front();
+    openFiles_.pop_front();
+    return path;
+}
+
+bool FakeDialogs::PreviewList(TListPreview& preview) {
+    QString text = preview.Counts();
+    for (std::size_t line = 0; line < preview.Entries().refused.size(); ++line) {
+        text += u'\n' + preview.RefusedText(line);
+    }
+    boxes_.push_back({Type::ListPreview, TBoxKind::Plain, text});
+    if (listAnswers_.empty()) {
+        ++unexpected_;
+        return false;
+    }
+    const auto answer = std::move(listAnswers_.front());
+    listAnswers_.pop_front();
+    return answer(preview);
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "ui/Dialogs.h"
@@ -23,7 +24,9 @@ public:
         Folder,
         Choice,
         Server,
-        Password
+        Password,
+        OpenFile,
+        ListPreview
     };
     struct Box {
         Type type;
@@ -50,6 +53,16 @@ public:
     // (cancelled when unexpected).
     bool ChooseServer(TServerAddress& address) override;
     QString AskPassword(const QString& prompt) override;
+    // OpenFile: the text is the caption; ListPreview: the counts, then a line feed and each
+    // line that cannot be taken, one a line. Both answer from their own queues (cancelled when
+    // unexpected); a queued preview answer may change the preview before it confirms.
+    QString ChooseOpenFile(const QString& caption, const QString& start,
+                           const QStringList& kinds) override;
+    bool PreviewList(TListPreview& preview) override;
+    void QueueOpenFile(const QString& path) { openFiles_.push_back(path); }
+    void QueueListAnswer(std::function<bool(TListPreview&)> answer) {
+        listAnswers_.push_back(std::move(answer));
+    }
 
     void QueueFolder(const QString& folder) { folders_.push_back(folder); }
     void QueueChoice(int index) { choices_.push_back(index); }
@@ -66,7 +79,8 @@ public:
     int Unexpected() const { return unexpected_; }
     bool AllAnswersUsed() const {
         return answers_.empty() && inputs_.empty() && files_.empty() && printers_.empty() &&
-               folders_.empty() && choices_.empty() && servers_.empty() && passwords_.empty();
+               folders_.empty() && choices_.empty() && servers_.empty() && passwords_.empty() &&
+               openFiles_.empty() && listAnswers_.empty();
     }
     void Clear();
 
@@ -83,5 +97,7 @@ private:
     std::deque<int> choices_;
     std::deque<TServerAddress> servers_;
     std::deque<QString> passwords_;
+    std::deque<QString> openFiles_;
+    std::deque<std::function<bool(TListPreview&)>> listAnswers_;
     int unexpected_ = 0;
 };

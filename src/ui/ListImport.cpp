@@ -1,0 +1,93 @@
+#include "ui/ListImport.h"
+
+#include <QFile>
+#include <QStringList>
+#include <chrono>
+#include <memory>
+
+#include "export/ListEntries.h"
+#include "export/ListReader.h"
+#include "ui/Cp1251.h"
+#include "ui/Dialogs.h"
+#include "ui/FieldCaption.h"
+#include "ui/ListPreview.h"
+#include "ui/ProgressBox.h"
+
+namespace {
+
+const QString kReadingList = QStringLiteral("Чтение списка…");
+const QString kCountingList = QStringLiteral("Подсчёт записей списка…");
+const QString kNothingToAppend = QStringLiteral("В списке нет записей, которые можно добавить.");
+// As the other commands that read the whole register: the window paints again after this.
+constexpr std::chrono::milliseconds kStillAtMost(50);
+
+std::array<std::string, kFieldCount> Captions() {
+    std::array<std::string, kFieldCount> captions;
+    for (int field = 0; field < kFieldCount; ++field) {
+        captions[static_cast<std::size_t>(field)] =
+            ToCp1251(FieldCaption(static_cast<TField>(field))).value_or(std::string());
+    }
+    return captions;
+}
+
+struct TReadList {
+    TListFile list;
+    TListShape shape;
+    TListEntries entries;
+};
+
+template <typename Result>
+std::optional<Result> OnWorker(QWidget* window, const QString& label,
+                               const std::function<Result(TProgress&)>& work) {
+    TProgressBox progress(window, label);
+    progress.StayResponsiveAfter(kStillAtMost);
+    return progress.RunFor<Result>(work);
+}
+
+}  // namespace
+
+QStringList ListFileKinds() {
+    return {QStringLiteral("Списки (baza.txt *.csv *.xlsx)"),
+            QStringLiteral("Файл данных (baza.txt)"), QStringLiteral("CSV (*.csv)"),
+            QStringLiteral("XLSX (*.xlsx)"), QStringLiteral("Все файлы (*)")};
+}
+
+std::optional<TPreparedAppend> AskListToAppend(QWidget* window, TDialogs& dialogs,
+                                               const Torvel& registry, const QString& path) {
+    const std::string name = QFile::encodeName(path).toStdString();
+    std::optional<TReadList> read =
+        OnWorker<TReadList>(window, kReadingList, [&name, &registry](TProgress& progress) {
+            TReadList done;
+            done.list = ReadListFile(name, &progress);
+            done.shape = GuessShape(done.list, Captions());
+            done.entries = TakeList(done.list, done.shape, registry, &progress);
+            return done;
+        });
+    if (!read) {
+        return std::nullopt;
+    }
+    const TListFile& list = read->list;
+    TListPreview preview(list, read->shape, std::move(read->entries),
+                         [window, &list, &registry](const TListShape& shape) {
+                             return OnWorker<TListEntries>(
+                                 window, kCountingList,
+                                 [&list, &shape, &registry](TProgress& progress) {
+                                     return TakeList(list, shape, registry, &progress);
+                                 });
+                         });
+    if (!dialogs.PreviewList(preview)) {
+        return std::nullopt;
+    }
+    if (preview.ToAppend() == 0) {
+        dialogs.Notify(TBoxKind::Plain, kNothingToAppend);
+        return std::nullopt;
+    }
+    // The list's millions of cells are let go on the worker too; the preview, done with,
+    // reads none of them any more.
+    return OnWorker<TPreparedAppend>(window, kCountingList, [&preview, &read](TProgress&) {
+        TEntryRows rows = RowsToAppend(preview.Entries(), preview.TakesRepeats());
+        read.reset();
+        Torvel entries = AppendedEntries(rows);
+        return TPreparedAppend{TChange::Append(std::move(rows)), std::move(entries)};
+    });
+}
