@@ -39,8 +39,7 @@ struct TReadList {
 template <typename Result>
 std::optional<Result> OnWorker(QWidget* window, const QString& label,
                                const std::function<Result(TProgress&)>& work) {
-    TProgressBox progress(window, label);
-    progress.StayResponsiveAfter(kStillAtMost);
+    TProgressBox progress(window, label, TProgressBox::kDelay, kStillAtMost);
     return progress.RunFor<Result>(work);
 }
 
