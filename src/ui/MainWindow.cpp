@@ -453,7 +453,7 @@ void TMainWindow::ActionSummaryExecute() {
     const TShownRows shown = ShownNow();
     bool showed = false;
     TSummaryWindow summary(
-        *this, *document_.Register(), shown, dialogs_,
+        *this, document_, shown, dialogs_,
         [this, &showed](std::vector<std::int32_t> entries, const QString& description) {
             findBar_->Close();
             ShowRows(std::move(entries), description);

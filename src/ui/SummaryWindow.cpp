@@ -20,14 +20,18 @@
 #include <chrono>
 #include <utility>
 
+#include "document/RegisterDocument.h"
 #include "export/ShownRows.h"
 #include "files/Progress.h"
 #include "registry/AutoArray.h"
 #include "registry/FindingCounts.h"
+#include "ui/Announcer.h"
 #include "ui/CommandBoundary.h"
 #include "ui/CurtableModel.h"
+#include "ui/ExportCommands.h"
 #include "ui/ProgressBox.h"
 #include "ui/SummaryModel.h"
+#include "ui/SummaryRows.h"
 
 namespace {
 
@@ -55,6 +59,16 @@ const QString kShow = QStringLiteral("&Показать записи");
 const QString kShowHint = QStringLiteral("Показать в главной таблице записи выбранного значения");
 const QString kShowDisabled = QStringLiteral("Выберите значение в таблице");
 const QString kClose = QStringLiteral("Закрыть");
+const QString kPrint = QStringLiteral("Пе&чать…");
+const QString kPrintHint = QStringLiteral("Напечатать таблицу сводки");
+const QString kPdf = QStringLiteral("В P&DF…");
+const QString kPdfHint = QStringLiteral("Сохранить таблицу сводки в PDF");
+const QString kExport = QStringLiteral("&Экспорт…");
+const QString kExportHint = QStringLiteral("Сохранить таблицу сводки в CSV или XLSX");
+const QString kOfColumn = QStringLiteral("Сводка по столбцу «%1»");
+const QString kOfShown = QStringLiteral(", записи, показанные в таблице");
+const QString kOfWhole = QStringLiteral(", весь регистр");
+const QString kOfFolded = QStringLiteral(", без учёта регистра и «ё»");
 const QString kTotal = QStringLiteral("Записей: %1, значений: %2");
 const QString kChecksTotal = QStringLiteral("Записей проверено: %1");
 const QString kCounting = QStringLiteral("Подсчёт значений…");
@@ -65,10 +79,11 @@ constexpr std::chrono::milliseconds kStillAtMost(50);
 
 }  // namespace
 
-TSummaryWindow::TSummaryWindow(QWidget& parent, const Torvel& registry, const TShownRows& shown,
-                               TDialogs& dialogs, TShowEntries showEntries)
+TSummaryWindow::TSummaryWindow(QWidget& parent, const TRegisterDocument& document,
+                               const TShownRows& shown, TDialogs& dialogs, TShowEntries showEntries)
     : QDialog(&parent),
-      registry_(registry),
+      document_(document),
+      registry_(*document.Register()),
       shown_(shown),
       dialogs_(dialogs),
       showEntries_(std::move(showEntries)) {
@@ -101,6 +116,8 @@ TSummaryWindow::TSummaryWindow(QWidget& parent, const Torvel& registry, const TS
     fold_->setToolTip(kFoldDescription);
 
     model_ = new TSummaryModel(this);
+    rows_ = std::make_unique<TSummaryRows>(*model_);
+    announcer_ = new TAnnouncer(this);
     table_ = new QTableView(this);
     table_->setObjectName(QStringLiteral("SummaryTable"));
     table_->setModel(model_);
@@ -132,6 +149,18 @@ TSummaryWindow::TSummaryWindow(QWidget& parent, const Torvel& registry, const TS
     showButton_->setObjectName(QStringLiteral("SummaryShow"));
     showButton_->setToolTip(kShowHint);
     showButton_->setAutoDefault(false);
+    const auto addOutput = [buttons](const QString& text, const QString& hint,
+                                     const QString& name) {
+        QPushButton* button = buttons->addButton(text, QDialogButtonBox::ActionRole);
+        button->setObjectName(name);
+        button->setToolTip(hint);
+        button->setAccessibleDescription(hint);
+        button->setAutoDefault(false);
+        return button;
+    };
+    QPushButton* print = addOutput(kPrint, kPrintHint, QStringLiteral("SummaryPrint"));
+    QPushButton* pdf = addOutput(kPdf, kPdfHint, QStringLiteral("SummaryPdf"));
+    QPushButton* exportButton = addOutput(kExport, kExportHint, QStringLiteral("SummaryExport"));
     QPushButton* close = buttons->addButton(kClose, QDialogButtonBox::RejectRole);
     close->setObjectName(QStringLiteral("SummaryClose"));
     close->setAutoDefault(false);
@@ -160,7 +189,10 @@ TSummaryWindow::TSummaryWindow(QWidget& parent, const Torvel& registry, const TS
     setTabOrder(scope_, fold_);
     setTabOrder(fold_, table_);
     setTabOrder(table_, showButton_);
-    setTabOrder(showButton_, close);
+    setTabOrder(showButton_, print);
+    setTabOrder(print, pdf);
+    setTabOrder(pdf, exportButton);
+    setTabOrder(exportButton, close);
 
     const auto guarded = [this](void (TSummaryWindow::*handler)()) {
         return [this, handler] { RunCommand(dialogs_, [this, handler] { (this->*handler)(); }); };
@@ -170,11 +202,16 @@ TSummaryWindow::TSummaryWindow(QWidget& parent, const Torvel& registry, const TS
     connect(fold_, &QCheckBox::toggled, this, guarded(&TSummaryWindow::Recount));
     connect(showButton_, &QPushButton::clicked, this, guarded(&TSummaryWindow::ShowChosenEntries));
     connect(table_, &QTableView::activated, this, guarded(&TSummaryWindow::ShowChosenEntries));
+    connect(print, &QPushButton::clicked, this, guarded(&TSummaryWindow::Print));
+    connect(pdf, &QPushButton::clicked, this, guarded(&TSummaryWindow::ExportPdf));
+    connect(exportButton, &QPushButton::clicked, this, guarded(&TSummaryWindow::Export));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { showButton_->setEnabled(table_->currentIndex().isValid()); });
     RunCommand(dialogs_, [this] { Recount(); });
 }
+
+TSummaryWindow::~TSummaryWindow() = default;
 
 TField TSummaryWindow::ChosenField() const {
     return static_cast<TField>(std::max(field_->currentIndex(), 0));
@@ -316,4 +353,29 @@ void TSummaryWindow::ShowChosenEntries() {
     const QString description = kShownDescription.arg(field_->currentText(), model_->RowText(row));
     accept();
     showEntries_(std::move(entries), description);
+}
+
+TExportCommands TSummaryWindow::Commands() {
+    return TExportCommands(*this, document_, dialogs_, *rows_, Description(), *announcer_);
+}
+
+void TSummaryWindow::Print() {
+    Commands().Print();
+}
+
+void TSummaryWindow::ExportPdf() {
+    Commands().ExportPdf();
+}
+
+void TSummaryWindow::Export() {
+    Commands().Export();
+}
+
+QString TSummaryWindow::Description() const {
+    QString text = kOfColumn.arg(field_->currentText());
+    text += WholeRegister() ? kOfWhole : kOfShown;
+    if (fold_->isEnabled() && fold_->isChecked()) {
+        text += kOfFolded;
+    }
+    return text;
 }
