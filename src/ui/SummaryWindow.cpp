@@ -6,7 +6,6 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDate>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -26,6 +25,7 @@
 #include "registry/AutoArray.h"
 #include "registry/FindingCounts.h"
 #include "ui/Announcer.h"
+#include "ui/ChoiceBox.h"
 #include "ui/CommandBoundary.h"
 #include "ui/CurtableModel.h"
 #include "ui/ExportCommands.h"
@@ -91,7 +91,7 @@ TSummaryWindow::TSummaryWindow(QWidget& parent, const TRegisterDocument& documen
     setWindowTitle(kCaption);
     resize(820, 480);
 
-    field_ = new QComboBox(this);
+    field_ = new TChoiceBox(this);
     field_->setObjectName(QStringLiteral("SummaryField"));
     for (int column = TCurtableModel::Model; column < TCurtableModel::ColumnCount; ++column) {
         field_->addItem(TCurtableModel::Title(column));
@@ -101,7 +101,7 @@ TSummaryWindow::TSummaryWindow(QWidget& parent, const TRegisterDocument& documen
     fieldLabel->setBuddy(field_);
     field_->setAccessibleName(QStringLiteral("Столбец"));
 
-    scope_ = new QComboBox(this);
+    scope_ = new TChoiceBox(this);
     scope_->setObjectName(QStringLiteral("SummaryScope"));
     scope_->addItems({kWholeRegister, kShownEntries});
     // The entries the table shows, when it shows some and not all.
@@ -137,7 +137,9 @@ TSummaryWindow::TSummaryWindow(QWidget& parent, const TRegisterDocument& documen
     chartView_->setObjectName(QStringLiteral("SummaryChart"));
     chartView_->setAccessibleName(kChartName);
     chartView_->setAccessibleDescription(kChartDescription);
+    // The table is the chart's text equivalent: Tab passes the picture by, its area included.
     chartView_->setFocusPolicy(Qt::NoFocus);
+    chartView_->viewport()->setFocusPolicy(Qt::NoFocus);
     chartView_->setRenderHint(QPainter::Antialiasing);
     chartView_->chart()->legend()->hide();
 
@@ -207,7 +209,7 @@ TSummaryWindow::TSummaryWindow(QWidget& parent, const TRegisterDocument& documen
     connect(exportButton, &QPushButton::clicked, this, guarded(&TSummaryWindow::Export));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { showButton_->setEnabled(table_->currentIndex().isValid()); });
+            &TSummaryWindow::ShowShowButton);
     RunCommand(dialogs_, [this] { Recount(); });
 }
 
@@ -241,8 +243,7 @@ void TSummaryWindow::Recount() {
     if (model_->rowCount() > 0) {
         table_->setCurrentIndex(model_->index(0, TSummaryModel::Value));
     }
-    showButton_->setEnabled(table_->currentIndex().isValid());
-    showButton_->setAccessibleDescription(showButton_->isEnabled() ? QString() : kShowDisabled);
+    ShowShowButton();
     ShowChart();
     ShowTotal();
 }
@@ -329,12 +330,20 @@ void TSummaryWindow::ShowChart() {
     chart->setTitle(field_->currentText());
 }
 
-// The label's text is its name, so a screen reader hears the new totals when they change.
+// The label's text is its name, so a screen reader that reads the window finds the totals;
+// the notification says them once the count is done, wherever the focus is.
 void TSummaryWindow::ShowTotal() {
     total_->setText(ChecksChosen() ? kChecksTotal.arg(model_->Entries())
                                    : kTotal.arg(model_->Entries()).arg(model_->rowCount()));
     QAccessibleEvent changed(total_, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&changed);
+    announcer_->Announce(total_->text());
+}
+
+// Enabled while a value is current; disabled, it says what enables it.
+void TSummaryWindow::ShowShowButton() {
+    showButton_->setEnabled(table_->currentIndex().isValid());
+    showButton_->setAccessibleDescription(showButton_->isEnabled() ? kShowHint : kShowDisabled);
 }
 
 void TSummaryWindow::ShowChosenEntries() {

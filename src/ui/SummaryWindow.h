@@ -12,11 +12,11 @@
 class QCheckBox;
 class QChart;
 class QChartView;
-class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableView;
 class TAnnouncer;
+class TChoiceBox;
 class TDialogs;
 class TExportCommands;
 class TRegisterDocument;
@@ -53,7 +53,9 @@ private:
     bool CountChecks(TProgressBox& progress);
     bool ChecksChosen() const;
     void ShowChart();
+    // The totals shown and, through the window's own notification, spoken.
     void ShowTotal();
+    void ShowShowButton();
     void ShowChosenEntries();
     void Print();
     void ExportPdf();
@@ -70,8 +72,8 @@ private:
     const TShownRows& shown_;
     TDialogs& dialogs_;
     TShowEntries showEntries_;
-    QComboBox* field_ = nullptr;   // SummaryField
-    QComboBox* scope_ = nullptr;   // SummaryScope
+    TChoiceBox* field_ = nullptr;  // SummaryField
+    TChoiceBox* scope_ = nullptr;  // SummaryScope
     QCheckBox* fold_ = nullptr;    // SummaryFold
     QTableView* table_ = nullptr;  // SummaryTable
     TSummaryModel* model_ = nullptr;

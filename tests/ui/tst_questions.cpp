@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 
+#include "support/AccessibleControls.h"
 #include "support/FileBytes.h"
 #include "support/Find.h"
 #include "support/ProgramWindows.h"
@@ -59,6 +60,7 @@ private slots:
     void summaryOfWhatTheTableShows();
     void summaryOfTheChecks();
     void summaryClosesWithEscapeAndTheFocusReturns();
+    void summaryIsHeardControlByControl();
     void summaryIsExportedAsItShowsAndSaysSo();
     void summaryIsSavedAsPdfPageByPageAndSaysSo();
 
@@ -303,6 +305,42 @@ QString Run(const QString& program, const QStringList& arguments) {
 }
 
 }  // namespace
+
+// Every control named with the role a screen reader expects, the choice boxes telling their
+// choice, the disabled "Показать записи" saying why; each count said once it is done, and
+// the entries shown confirmed by the main window.
+void TestQuestions::summaryIsHeardControlByControl() {
+    OpenRegister(kLines);
+    Action(main(), u"ActionShowAll"_qs)->trigger();
+    QSignalSpy mainSpoken(main().findChild<TAnnouncer*>(u"Announcer"_qs), &TAnnouncer::Spoken);
+    QTRY_VERIFY(!mainSpoken.isEmpty());  // the Show all's own
+    mainSpoken.clear();
+    WithSummary([](QDialog& box) {
+        QStringList missed = UnheardControls(&box);
+        QVERIFY2(missed.isEmpty(), qPrintable(missed.join(u"; "_qs)));
+        // The two choices, the fold, the table, Show, Print, PDF, Export and Close.
+        QCOMPARE(static_cast<int>(ReachableControls(&box).size()), 9);
+        const QString said = SpokenAfter(box, [&box] {
+            Combo(box, u"SummaryScope"_qs)->setCurrentIndex(0);
+            Combo(box, u"SummaryField"_qs)->setCurrentIndex(3);  // the region
+        });
+        QCOMPARE(said, u"Записей: 7, значений: 3"_qs);
+        auto* table = box.findChild<QTableView*>(u"SummaryTable"_qs);
+        table->setCurrentIndex({});
+        auto* show = box.findChild<QPushButton*>(u"SummaryShow"_qs);
+        QVERIFY(!show->isEnabled());
+        missed = UnheardControls(&box);
+        QVERIFY2(missed.isEmpty(), qPrintable(missed.join(u"; "_qs)));
+        table->setCurrentIndex(table->model()->index(1, 0));
+        QVERIFY(show->isEnabled());
+        show->click();
+    });
+    // The offscreen platform has no window manager to give the main window back its turn.
+    main().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main()));
+    QTRY_COMPARE(mainSpoken.size(), 1);
+    QCOMPARE(mainSpoken.front().at(0).toString(), u"Найдено: 2 записи"_qs);
+}
 
 // The CSV holds the summary's three columns as the window shows them, byte for byte (a share
 // holds a comma and is quoted whatever the separator); the print goes through the print box.
