@@ -65,7 +65,8 @@ enum class Command {
     Sort,
     DeleteKey,
     EnterKey,
-    OriginalView
+    OriginalView,
+    KeysOnTheTitleRow
 };
 
 }  // namespace
@@ -227,6 +228,13 @@ void ScreenReaderTest::Run(Command command) {
         case Command::OriginalView:
             Action(main, u"ActionOriginalView"_qs)->trigger();
             break;
+        case Command::KeysOnTheTitleRow:
+            ShowAllQuietly();
+            Curtable(main)->setCurrentIndex(main.TableModel().index(0, 1));
+            QTest::keyClick(Curtable(main), Qt::Key_Return);
+            QTest::keyClick(Curtable(main), Qt::Key_Delete);  // asks nothing, deletes nothing
+            QCOMPARE(windows_->document.Count(), 3);
+            break;
     }
     if (tool) {
         QVERIFY(!tool->isVisible());
@@ -251,6 +259,8 @@ void ScreenReaderTest::commandsConfirmWhatTheyDid_data() {
     QTest::newRow("Delete key") << Command::DeleteKey << u"Запись 3 удалена"_qs;
     QTest::newRow("Enter on an entry, then Edit") << Command::EnterKey << u"Запись 2 изменена"_qs;
     QTest::newRow("original view") << Command::OriginalView << u"Исходный вид окна и столбцов"_qs;
+    QTest::newRow("Enter and Delete on the title row")
+        << Command::KeysOnTheTitleRow << u"Нет текущей записи: выберите строку записи в таблице"_qs;
 }
 
 void ScreenReaderTest::commandsConfirmWhatTheyDid() {
