@@ -330,13 +330,14 @@ void TSummaryWindow::ShowChart() {
     chart->setTitle(field_->currentText());
 }
 
-// The label's text is its name, so a screen reader hears the new totals when they change
-// (Orca speaks them with the window's name); a notification as well would say them twice.
+// The label's text is its name, so a screen reader that reads the window finds the totals;
+// the notification says them once the count is done, wherever the focus is.
 void TSummaryWindow::ShowTotal() {
     total_->setText(ChecksChosen() ? kChecksTotal.arg(model_->Entries())
                                    : kTotal.arg(model_->Entries()).arg(model_->rowCount()));
     QAccessibleEvent changed(total_, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&changed);
+    announcer_->Announce(total_->text());
 }
 
 // Enabled while a value is current; disabled, it says what enables it.

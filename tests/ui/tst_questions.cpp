@@ -307,8 +307,8 @@ QString Run(const QString& program, const QStringList& arguments) {
 }  // namespace
 
 // Every control named with the role a screen reader expects, the choice boxes telling their
-// choice, the disabled "Показать записи" saying why, the totals named by their text; the
-// entries shown confirmed by the main window.
+// choice, the disabled "Показать записи" saying why; each count said once it is done, and
+// the entries shown confirmed by the main window.
 void TestQuestions::summaryIsHeardControlByControl() {
     OpenRegister(kLines);
     Action(main(), u"ActionShowAll"_qs)->trigger();
@@ -320,12 +320,11 @@ void TestQuestions::summaryIsHeardControlByControl() {
         QVERIFY2(missed.isEmpty(), qPrintable(missed.join(u"; "_qs)));
         // The two choices, the fold, the table, Show, Print, PDF, Export and Close.
         QCOMPARE(static_cast<int>(ReachableControls(&box).size()), 9);
-        Combo(box, u"SummaryScope"_qs)->setCurrentIndex(0);
-        Combo(box, u"SummaryField"_qs)->setCurrentIndex(3);  // the region
-        // The totals' label is named by them, as a screen reader reads it.
-        auto* total = box.findChild<QLabel*>(u"SummaryTotal"_qs);
-        QCOMPARE(QAccessible::queryAccessibleInterface(total)->text(QAccessible::Name),
-                 u"Записей: 7, значений: 3"_qs);
+        const QString said = SpokenAfter(box, [&box] {
+            Combo(box, u"SummaryScope"_qs)->setCurrentIndex(0);
+            Combo(box, u"SummaryField"_qs)->setCurrentIndex(3);  // the region
+        });
+        QCOMPARE(said, u"Записей: 7, значений: 3"_qs);
         auto* table = box.findChild<QTableView*>(u"SummaryTable"_qs);
         table->setCurrentIndex({});
         auto* show = box.findChild<QPushButton*>(u"SummaryShow"_qs);
