@@ -17,6 +17,7 @@
 #include "PeakMemory.h"
 #include "WindowBenchMain.h"
 #include "document/RegisterDocument.h"
+#include "export/ExportTable.h"
 #include "export/ShownRows.h"
 #include "ui/DialogQuestions.h"
 #include "ui/MainWindow.h"
@@ -98,7 +99,8 @@ int PdfPages(const TRegisterDocument& document) {
     const TShownRows all = TShownRows::AllEntries("");
     const TExportTable table{*document.Register(), all, {}};
     QPdfWriter device(QDir::current().absoluteFilePath(QStringLiteral("pages.pdf")));
-    TRegisterPrinter printer(table, {});
+    const TRegisterRows rows(table);
+    TRegisterPrinter printer(rows, {});
     TRegisterPrinter::SetUpPage(device);
     printer.LayOut(device);
     std::filesystem::remove("pages.pdf");

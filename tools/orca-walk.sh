@@ -3,7 +3,7 @@
 # writes what Orca spoke after each step as a Markdown transcript (default:
 # docs/orca-transcript.ru.md). Orca runs under Xvfb on a private accessibility bus with its
 # debug log; speech-dispatcher speaks through espeak-ng into ALSA's null device, so nothing
-# is heard. Not part of CI: it takes about six minutes and needs Orca installed.
+# is heard. Not part of CI: it takes about seven minutes and needs Orca installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-docs/orca-transcript.ru.md}

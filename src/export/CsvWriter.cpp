@@ -34,7 +34,8 @@ void AppendCell(std::string& out, std::string_view cell, const TCsvOptions& opti
 
 }  // namespace
 
-void AppendCsvLine(std::string& out, const TRowCells& cells, const TCsvOptions& options) {
+void AppendCsvLine(std::string& out, std::span<const std::string_view> cells,
+                   const TCsvOptions& options) {
     for (std::size_t column = 0; column < cells.size(); ++column) {
         if (column > 0) {
             out += options.separator;
@@ -46,16 +47,23 @@ void AppendCsvLine(std::string& out, const TRowCells& cells, const TCsvOptions& 
 
 void WriteCsv(const TExportTable& table, const std::string& path, const TCsvOptions& options,
               TProgress& progress) {
-    const std::int64_t total = table.Count();
+    WriteCsv(TRegisterRows(table), path, options, progress);
+}
+
+void WriteCsv(const TExportRows& rows, const std::string& path, const TCsvOptions& options,
+              TProgress& progress) {
+    const std::int64_t total = rows.Count();
     WriteWhole(path, static_cast<std::uint64_t>(total), progress, [&](TReplacement& file) {
         TFileWriter out(file.File());
         std::string line(Preamble(options.encoding));
-        AppendCsvLine(line, table.Titles(), options);
+        TRowBuffer cells;
+        rows.Titles(cells);
+        AppendCsvLine(line, cells.cells, options);
         out.Append(line);
-        std::array<char, 16> number;
         for (std::int64_t row = 0; row < total; ++row) {
             line.clear();
-            AppendCsvLine(line, table.Row(row, number), options);
+            rows.Row(row, cells);
+            AppendCsvLine(line, cells.cells, options);
             out.Append(line);
             ReportRow(progress, row + 1, total);
         }

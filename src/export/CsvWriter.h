@@ -1,6 +1,8 @@
 #pragma once
 
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "export/ByteEncoding.h"
 #include "export/ExportTable.h"
@@ -15,8 +17,12 @@ struct TCsvOptions {
 // Appends one line of the file: the cells joined by the separator and a CRLF. A cell that
 // holds a ";" or a "," (whichever is the separator), a quote or a line break is put in
 // quotes, its quotes doubled.
-void AppendCsvLine(std::string& out, const TRowCells& cells, const TCsvOptions& options);
+void AppendCsvLine(std::string& out, std::span<const std::string_view> cells,
+                   const TCsvOptions& options);
 
-// Writes the table to `path` as CSV: the title row, then one line per entry.
+// Writes the rows to `path` as CSV: the title row, then one line per row.
+void WriteCsv(const TExportRows& rows, const std::string& path, const TCsvOptions& options,
+              TProgress& progress);
+// The register's shown entries, one line each.
 void WriteCsv(const TExportTable& table, const std::string& path, const TCsvOptions& options,
               TProgress& progress);

@@ -6,6 +6,18 @@
 #include "files/Progress.h"
 #include "files/Replacement.h"
 #include "registry/AutoArray.h"
+#include "registry/FieldRules.h"
+
+namespace {
+
+// In the characters a typical value takes; a longer value is narrowed to fit its cell.
+constexpr std::array<double, kExportColumns> kTypicalWidths{8, 16, 13, 10, 7, 9, 16, 14, 42};
+
+void PutCells(const TRowCells& cells, TRowBuffer& into) {
+    into.cells.assign(cells.begin(), cells.end());
+}
+
+}  // namespace
 
 std::int64_t TExportTable::Count() const {
     return shown.Count(base);
@@ -31,6 +43,28 @@ TRowCells TExportTable::Titles() const {
         cells[column] = titles[column];
     }
     return cells;
+}
+
+void TRegisterRows::Titles(TRowBuffer& into) const {
+    PutCells(table_.Titles(), into);
+}
+
+// The record number is made for the row: it is kept in the buffer, which outlives the call.
+void TRegisterRows::Row(std::int64_t row, TRowBuffer& into) const {
+    std::array<char, 16> digits;
+    const TRowCells cells = table_.Row(row, digits);
+    into.made.resize(1);
+    into.made[0].assign(cells[0]);
+    PutCells(cells, into);
+    into.cells[0] = into.made[0];
+}
+
+bool TRegisterRows::NumberColumn(int column) const {
+    return column == 0 || column == 1 + static_cast<int>(TField::Tex);
+}
+
+double TRegisterRows::TypicalWidth(int column) const {
+    return kTypicalWidths[static_cast<std::size_t>(column)];
 }
 
 void WriteWhole(const std::string& path, std::uint64_t total, TProgress& progress,

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "export/ExportRows.h"
+
 class TProgress;
 class TReplacement;
 class TShownRows;
@@ -30,6 +32,24 @@ struct TExportTable {
     TRowCells Row(std::int64_t row, std::array<char, 16>& number) const;
 
     TRowCells Titles() const;
+};
+
+// The register's shown entries as rows to print or export: the record number and the eight
+// values, the number and the year of inspection numbers in a workbook.
+class TRegisterRows : public TExportRows {
+public:
+    explicit TRegisterRows(const TExportTable& table) : table_(table) {}
+
+    int Columns() const override { return kExportColumns; }
+    std::int64_t Count() const override { return table_.Count(); }
+    void Titles(TRowBuffer& into) const override;
+    void Row(std::int64_t row, TRowBuffer& into) const override;
+    bool NumberColumn(int column) const override;
+    double TypicalWidth(int column) const override;
+    std::string SheetName() const override { return "Записи"; }
+
+private:
+    const TExportTable& table_;
 };
 
 // Writes a file whole or not at all: `write` fills the new file under a temporary name beside

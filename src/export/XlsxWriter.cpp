@@ -12,7 +12,6 @@
 #include "files/OsError.h"
 #include "files/Paths.h"
 #include "files/Replacement.h"
-#include "registry/FieldRules.h"
 
 namespace {
 
@@ -59,17 +58,17 @@ double NumberOf(std::string_view digits) {
 }
 
 // The widest value of each column, in characters (a Windows-1251 byte is one).
-std::array<std::size_t, kExportColumns> ColumnWidths(const TExportTable& table) {
-    std::array<std::size_t, kExportColumns> widths{};
-    const TRowCells titles = table.Titles();
+std::vector<std::size_t> ColumnWidths(const TExportRows& rows) {
+    std::vector<std::size_t> widths(static_cast<std::size_t>(rows.Columns()));
+    TRowBuffer cells;
+    rows.Titles(cells);
     for (std::size_t column = 0; column < widths.size(); ++column) {
-        widths[column] = titles[column].size();
+        widths[column] = cells.cells[column].size();
     }
-    std::array<char, 16> number;
-    for (std::int64_t row = 0; row < table.Count(); ++row) {
-        const TRowCells cells = table.Row(row, number);
+    for (std::int64_t row = 0; row < rows.Count(); ++row) {
+        rows.Row(row, cells);
         for (std::size_t column = 0; column < widths.size(); ++column) {
-            widths[column] = std::max(widths[column], cells[column].size());
+            widths[column] = std::max(widths[column], cells.cells[column].size());
         }
     }
     return widths;
@@ -77,8 +76,8 @@ std::array<std::size_t, kExportColumns> ColumnWidths(const TExportTable& table) 
 
 class TSheetWriter {
 public:
-    TSheetWriter(lxw_workbook* workbook, const TExportTable& table, const std::string& path)
-        : workbook_(workbook), table_(table), path_(path), widths_(ColumnWidths(table)) {
+    TSheetWriter(lxw_workbook* workbook, const TExportRows& rows, const std::string& path)
+        : workbook_(workbook), rows_(rows), path_(path), widths_(ColumnWidths(rows)) {
         bold_ = workbook_add_format(workbook_);
         if (bold_ == nullptr) {
             ThrowXlsxError(path_);
@@ -97,20 +96,20 @@ public:
             Check(worksheet_set_column(sheet, col, col, width, nullptr), path_);
         }
         worksheet_freeze_panes(sheet, 1, 0);
-        const TRowCells titles = table_.Titles();
-        for (std::size_t column = 0; column < titles.size(); ++column) {
+        TRowBuffer titles;
+        rows_.Titles(titles);
+        for (std::size_t column = 0; column < titles.cells.size(); ++column) {
             Check(worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(column),
-                                         Utf8Of(titles[column]).c_str(), bold_),
+                                         Utf8Of(titles.cells[column]).c_str(), bold_),
                   path_);
         }
         return sheet;
     }
 
-    void WriteRow(lxw_worksheet* sheet, lxw_row_t row, const TRowCells& cells) {
+    void WriteRow(lxw_worksheet* sheet, lxw_row_t row, const std::vector<std::string_view>& cells) {
         for (std::size_t column = 0; column < cells.size(); ++column) {
             const auto col = static_cast<lxw_col_t>(column);
-            const bool numeric = column == 0 || column == 1 + static_cast<std::size_t>(TField::Tex);
-            if (numeric && IsPlainNumber(cells[column])) {
+            if (rows_.NumberColumn(static_cast<int>(column)) && IsPlainNumber(cells[column])) {
                 Check(worksheet_write_number(sheet, row, col, NumberOf(cells[column]), nullptr),
                       path_);
             } else {
@@ -123,9 +122,9 @@ public:
 
 private:
     lxw_workbook* workbook_;
-    const TExportTable& table_;
+    const TExportRows& rows_;
     const std::string& path_;
-    std::array<std::size_t, kExportColumns> widths_;
+    std::vector<std::size_t> widths_;
     lxw_format* bold_ = nullptr;
     std::string text_;
 };
@@ -137,13 +136,20 @@ int XlsxSheetCount(std::int64_t entries) {
         std::max<std::int64_t>(1, (entries + kEntriesPerSheet - 1) / kEntriesPerSheet));
 }
 
-std::string XlsxSheetName(int sheet, int sheets) {
-    const std::string name = "Записи";
+std::string XlsxSheetName(const std::string& name, int sheet, int sheets) {
     return sheets == 1 ? name : name + ' ' + std::to_string(sheet);
 }
 
+std::string XlsxSheetName(int sheet, int sheets) {
+    return XlsxSheetName("Записи", sheet, sheets);
+}
+
 void WriteXlsx(const TExportTable& table, const std::string& path, TProgress& progress) {
-    const std::int64_t total = table.Count();
+    WriteXlsx(TRegisterRows(table), path, progress);
+}
+
+void WriteXlsx(const TExportRows& rows, const std::string& path, TProgress& progress) {
+    const std::int64_t total = rows.Count();
     WriteWhole(path, static_cast<std::uint64_t>(total), progress, [&](TReplacement& file) {
         // The rows wait in files of their own until the workbook is put together; they go
         // beside the target, on the disk the user chose, and not into a memory-backed /tmp.
@@ -157,15 +163,17 @@ void WriteXlsx(const TExportTable& table, const std::string& path, TProgress& pr
         if (!workbook) {
             ThrowXlsxError(path);
         }
-        TSheetWriter writer(workbook.get(), table, path);
+        TSheetWriter writer(workbook.get(), rows, path);
         const int sheets = XlsxSheetCount(total);
-        std::array<char, 16> number;
+        TRowBuffer cells;
         std::int64_t row = 0;
         for (int sheet = 1; sheet <= sheets; ++sheet) {
-            lxw_worksheet* worksheet = writer.AddSheet(XlsxSheetName(sheet, sheets));
+            lxw_worksheet* worksheet =
+                writer.AddSheet(XlsxSheetName(rows.SheetName(), sheet, sheets));
             const std::int64_t end = std::min(total, row + kEntriesPerSheet);
             for (lxw_row_t line = 1; row < end; ++row, ++line) {
-                writer.WriteRow(worksheet, line, table.Row(row, number));
+                rows.Row(row, cells);
+                writer.WriteRow(worksheet, line, cells.cells);
                 ReportRow(progress, row + 1, total);
             }
         }

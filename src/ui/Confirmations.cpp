@@ -59,6 +59,10 @@ QString NoCurrentColumn() {
     return QStringLiteral("Нет текущей ячейки таблицы");
 }
 
+QString NoCurrentEntry() {
+    return QStringLiteral("Нет текущей записи: выберите строку записи в таблице");
+}
+
 QString OriginalView() {
     return QStringLiteral("Исходный вид окна и столбцов");
 }

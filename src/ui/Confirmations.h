@@ -20,6 +20,8 @@ QString NothingFound();
 QString ColumnWidth(const QString& title, int width);
 QString NoCurrentColumn();
 QString OriginalView();
+// Enter or Delete in the table where no entry is current (the title row, an empty table).
+QString NoCurrentEntry();
 // A change the register took: `count` is the number of entries after it.
 QString Changed(const TChange& change, std::int32_t count);
 

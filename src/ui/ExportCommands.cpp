@@ -22,7 +22,6 @@
 #include "ui/ExportTexts.h"
 #include "ui/PdfFile.h"
 #include "ui/ProgressBox.h"
-#include "ui/RegisterPrinter.h"
 
 namespace {
 
@@ -78,6 +77,13 @@ const std::array<TExportKind, 5>& ExportKinds() {
     return kinds;
 }
 
+QString SheetsSplitText(const TExportRows& rows, int sheets) {
+    const QString name = QString::fromStdString(rows.SheetName());
+    return name == ExportTexts::kEntriesSheet
+               ? ExportTexts::kSheetsSplit.arg(sheets)
+               : ExportTexts::kRowsSplit.arg(QString::number(sheets), name);
+}
+
 }  // namespace
 
 TExportCommands::TExportCommands(QWidget& window, const TRegisterDocument& document,
@@ -85,10 +91,23 @@ TExportCommands::TExportCommands(QWidget& window, const TRegisterDocument& docum
     : window_(window),
       dialogs_(dialogs),
       announcer_(announcer),
-      shown_(shown),
       baseFileName_(document.BaseFileName()),
       serverDatabase_(QString::fromStdString(document.ServerDatabase())),
-      table_{RegisterOf(document), shown, TitleBytes()} {}
+      table_(std::in_place, RegisterOf(document), shown, TitleBytes()),
+      registerRows_(std::in_place, *table_),
+      rows_(*registerRows_),
+      description_(QString::fromStdString(shown.Description())) {}
+
+TExportCommands::TExportCommands(QWidget& window, const TRegisterDocument& document,
+                                 TDialogs& dialogs, const TExportRows& rows, QString description,
+                                 TAnnouncer& announcer)
+    : window_(window),
+      dialogs_(dialogs),
+      announcer_(announcer),
+      baseFileName_(document.BaseFileName()),
+      serverDatabase_(QString::fromStdString(document.ServerDatabase())),
+      rows_(rows),
+      description_(std::move(description)) {}
 
 QString TExportCommands::RegisterFolder() const {
     return QFileInfo(QString::fromStdString(FolderOf(baseFileName_))).absoluteFilePath();
@@ -97,6 +116,11 @@ QString TExportCommands::RegisterFolder() const {
 QString TExportCommands::RegisterPlace() const {
     return serverDatabase_.isEmpty() ? RegisterFolder()
                                      : QStringLiteral("Сервер, база данных ") + serverDatabase_;
+}
+
+TPrintHeading TExportCommands::Heading() const {
+    return {RegisterPlace(), QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat),
+            description_};
 }
 
 QString TExportCommands::SuggestedPath(const QString& extension) const {
@@ -121,10 +145,7 @@ void TExportCommands::Print() {
 }
 
 void TExportCommands::PrintPages(QPrinter& printer) {
-    TRegisterPrinter pages(
-        table_,
-        {RegisterPlace(), QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat),
-         QString::fromStdString(shown_.Description())});
+    TRegisterPrinter pages(rows_, Heading());
     TRegisterPrinter::SetUpPage(printer);
     printer.setDocName(ExportTexts::kProgramHeading);
     pages.LayOut(printer);
@@ -165,10 +186,7 @@ void TExportCommands::ExportPdfPages() {
         announcer_.Announce(ExportTexts::kPdfCancelled);
         return;
     }
-    TRegisterPrinter pages(
-        table_,
-        {RegisterPlace(), QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat),
-         QString::fromStdString(shown_.Description())});
+    TRegisterPrinter pages(rows_, Heading());
     TProgressBox progress(&window_, ExportTexts::kWritingPdf);
     const bool done =
         progress.Run([&](TProgress& report) { WritePdf(FileName(choice.path), pages, report); });
@@ -202,16 +220,16 @@ void TExportCommands::ExportFile() {
     TProgressBox progress(&window_, ExportTexts::kExporting);
     const bool done = progress.Run([&](TProgress& report) {
         if (kind.xlsx) {
-            WriteXlsx(table_, path, report);
+            WriteXlsx(rows_, path, report);
         } else {
-            WriteCsv(table_, path, kind.csv, report);
+            WriteCsv(rows_, path, kind.csv, report);
         }
     });
-    const int sheets = XlsxSheetCount(table_.Count());
+    const int sheets = XlsxSheetCount(rows_.Count());
     if (done && kind.xlsx && sheets > 1) {
-        dialogs_.Notify(TBoxKind::Plain, ExportTexts::kSheetsSplit.arg(sheets));
+        dialogs_.Notify(TBoxKind::Plain, SheetsSplitText(rows_, sheets));
     }
     announcer_.Announce(
-        done ? ExportTexts::kExported.arg(table_.Count()).arg(QDir::toNativeSeparators(choice.path))
+        done ? ExportTexts::kExported.arg(rows_.Count()).arg(QDir::toNativeSeparators(choice.path))
              : ExportTexts::kExportCancelled);
 }

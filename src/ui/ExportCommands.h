@@ -2,8 +2,10 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "export/ExportTable.h"
+#include "ui/RegisterPrinter.h"
 
 class QPrinter;
 class QWidget;
@@ -12,13 +14,16 @@ class TDialogs;
 class TRegisterDocument;
 class TShownRows;
 
-// Print, PDF and export of what the table shows, in the order shown. They read the register
-// and change nothing of it; errors go up to the command boundary. Each tells the screen
-// reader what it wrote, or that it was cancelled or failed.
+// Print, PDF and export of what the table shows, in the order shown, or of other rows (a
+// summary). They read the register and change nothing of it; errors go up to the command
+// boundary. Each tells the screen reader what it wrote, or that it was cancelled or failed.
 class TExportCommands {
 public:
     TExportCommands(QWidget& window, const TRegisterDocument& document, TDialogs& dialogs,
                     const TShownRows& shown, TAnnouncer& announcer);
+    // `rows` must outlive the commands; `description` says on every printed page what they are.
+    TExportCommands(QWidget& window, const TRegisterDocument& document, TDialogs& dialogs,
+                    const TExportRows& rows, QString description, TAnnouncer& announcer);
 
     void Print();
     void ExportPdf();
@@ -38,12 +43,16 @@ private:
     QString RegisterFolder() const;
     // What the heading of a printed page names: the register's folder, or its server.
     QString RegisterPlace() const;
+    TPrintHeading Heading() const;
 
     QWidget& window_;
     TDialogs& dialogs_;
     TAnnouncer& announcer_;
-    const TShownRows& shown_;
     const std::string baseFileName_;
     const QString serverDatabase_;  // empty for a folder
-    TExportTable table_;
+    // What the table shows, when it is what goes out.
+    std::optional<TExportTable> table_;
+    std::optional<TRegisterRows> registerRows_;
+    const TExportRows& rows_;
+    const QString description_;
 };

@@ -47,5 +47,9 @@ inline const QString kExportFailed = QStringLiteral("Экспорт не вып�
 inline const QString kSheetsSplit = QStringLiteral(
     "Записей больше, чем вмещает один лист: они разделены на листы "
     "«Записи 1» – «Записи %1».");
+// The same of other rows (a summary's values), named by their sheets' name.
+inline const QString kEntriesSheet = QStringLiteral("Записи");
+inline const QString kRowsSplit =
+    QStringLiteral("Строк больше, чем вмещает один лист: они разделены на листы «%2 1» – «%2 %1».");
 
 }  // namespace ExportTexts

@@ -467,7 +467,7 @@ void TMainWindow::ActionSummaryExecute() {
     const TShownRows shown = ShownNow();
     bool showed = false;
     TSummaryWindow summary(
-        *this, *document_.Register(), shown, dialogs_,
+        *this, document_, shown, dialogs_,
         [this, &showed](std::vector<std::int32_t> entries, const QString& description) {
             findBar_->Close();
             ShowRows(std::move(entries), description);
@@ -999,7 +999,11 @@ std::int32_t TMainWindow::CurrentEntry() const {
 void TMainWindow::EditCurrentEntry() {
     auto* edit = qobject_cast<TEditWindow*>(editWindow_);
     const std::int32_t entry = CurrentEntry();
-    if (!edit || entry < 0 || !layout_.editAction->isEnabled()) {
+    if (!edit || !layout_.editAction->isEnabled()) {
+        return;
+    }
+    if (entry < 0) {
+        announcer_->Announce(Confirmations::NoCurrentEntry());
         return;
     }
     KeepShownRows();
@@ -1010,7 +1014,11 @@ void TMainWindow::EditCurrentEntry() {
 
 void TMainWindow::DeleteCurrentEntry() {
     const std::int32_t entry = CurrentEntry();
-    if (entry < 0 || !layout_.deleteAction->isEnabled()) {
+    if (!layout_.deleteAction->isEnabled()) {
+        return;
+    }
+    if (entry < 0) {
+        announcer_->Announce(Confirmations::NoCurrentEntry());
         return;
     }
     if (dialogs_.Ask(TBoxKind::Plain, DeleteQuestion(entry)) != TAnswer::Yes) {

@@ -10,15 +10,11 @@
 
 #include "files/Progress.h"
 #include "ui/Cp1251.h"
-#include "ui/CurtableModel.h"
 #include "ui/ExportTexts.h"
 #include "ui/ProgramFont.h"
 
 namespace {
 
-// The columns' shares of the width, in the characters a typical value takes; a longer value
-// is narrowed to fit its cell.
-constexpr std::array<double, kExportColumns> kColumnShares{8, 16, 13, 10, 7, 9, 16, 14, 42};
 constexpr double kRowPoints = 8;
 constexpr double kHeadingPoints = 9;
 constexpr double kTitlePoints = 13;
@@ -35,8 +31,8 @@ QFont FontOf(double points, bool bold) {
 
 }  // namespace
 
-TRegisterPrinter::TRegisterPrinter(const TExportTable& table, TPrintHeading heading)
-    : table_(table),
+TRegisterPrinter::TRegisterPrinter(const TExportRows& rows, TPrintHeading heading)
+    : rows_(rows),
       heading_(std::move(heading)),
       titleFont_(FontOf(kTitlePoints, true)),
       headingFont_(FontOf(kHeadingPoints, false)),
@@ -59,10 +55,14 @@ void TRegisterPrinter::LayOut(QPagedPaintDevice& device) {
     headingHeight_ =
         title.height() * kLineSpacing + 2 * heading.height() * kLineSpacing + rowHeight_ / 2;
     footHeight_ = rowHeight_ * 2;
-    const double total = std::accumulate(kColumnShares.begin(), kColumnShares.end(), 0.0);
-    columnLefts_[0] = 0;
-    for (std::size_t column = 0; column < kColumnShares.size(); ++column) {
-        columnLefts_[column + 1] = columnLefts_[column] + width_ * kColumnShares[column] / total;
+    std::vector<double> shares(static_cast<std::size_t>(rows_.Columns()));
+    for (std::size_t column = 0; column < shares.size(); ++column) {
+        shares[column] = rows_.TypicalWidth(static_cast<int>(column));
+    }
+    const double total = std::accumulate(shares.begin(), shares.end(), 0.0);
+    columnLefts_.assign(shares.size() + 1, 0.0);
+    for (std::size_t column = 0; column < shares.size(); ++column) {
+        columnLefts_[column + 1] = columnLefts_[column] + width_ * shares[column] / total;
     }
     // The title row takes one row's place on every page.
     const double room = height_ - headingHeight_ - footHeight_ - rowHeight_;
@@ -70,7 +70,7 @@ void TRegisterPrinter::LayOut(QPagedPaintDevice& device) {
 }
 
 int TRegisterPrinter::PageCount() const {
-    const std::int64_t rows = table_.Count();
+    const std::int64_t rows = rows_.Count();
     return static_cast<int>(std::max<std::int64_t>(1, (rows + rowsPerPage_ - 1) / rowsPerPage_));
 }
 
@@ -91,10 +91,8 @@ void TRegisterPrinter::Paint(QPainter& painter, QPagedPaintDevice& device, TProg
 
 void TRegisterPrinter::PaintPage(QPainter& painter, int page) const {
     PaintHeading(painter);
-    std::array<QString, kExportColumns> cells;
-    for (int column = 0; column < kExportColumns; ++column) {
-        cells[static_cast<std::size_t>(column)] = TCurtableModel::Title(column);
-    }
+    TRowBuffer cells;
+    rows_.Titles(cells);
     double top = headingHeight_;
     PaintRow(painter, top, cells, boldFont_);
     top += rowHeight_;
@@ -102,13 +100,9 @@ void TRegisterPrinter::PaintPage(QPainter& painter, int page) const {
     painter.drawLine(QPointF(0, top), QPointF(width_, top));
 
     const std::int64_t begin = (page - 1) * rowsPerPage_;
-    const std::int64_t end = std::min(table_.Count(), begin + rowsPerPage_);
-    std::array<char, 16> number;
+    const std::int64_t end = std::min(rows_.Count(), begin + rowsPerPage_);
     for (std::int64_t row = begin; row < end; ++row) {
-        const TRowCells values = table_.Row(row, number);
-        for (std::size_t column = 0; column < cells.size(); ++column) {
-            cells[column] = FromCp1251(values[column]);
-        }
+        rows_.Row(row, cells);
         PaintRow(painter, top, cells, rowFont_);
         top += rowHeight_;
         painter.setPen(QPen(Qt::lightGray, 0));
@@ -138,17 +132,16 @@ void TRegisterPrinter::PaintHeading(QPainter& painter) const {
                      heading_.shown);
 }
 
-void TRegisterPrinter::PaintRow(QPainter& painter, double top,
-                                const std::array<QString, kExportColumns>& cells,
+void TRegisterPrinter::PaintRow(QPainter& painter, double top, const TRowBuffer& cells,
                                 const QFont& font) const {
     painter.setPen(Qt::black);
     painter.setFont(font);
     const double padding = rowHeight_ * kCellPadding;
-    for (std::size_t column = 0; column < cells.size(); ++column) {
+    for (std::size_t column = 0; column < cells.cells.size(); ++column) {
         const QRectF cell(columnLefts_[column] + padding, top,
                           columnLefts_[column + 1] - columnLefts_[column] - 2 * padding,
                           rowHeight_);
-        PaintCell(painter, cell, cells[column], font);
+        PaintCell(painter, cell, FromCp1251(cells.cells[column]), font);
     }
 }
 

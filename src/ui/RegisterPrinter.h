@@ -2,11 +2,11 @@
 
 #include <QFont>
 #include <QString>
-#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "export/ExportTable.h"
+#include "export/ExportRows.h"
 
 class QPagedPaintDevice;
 class QPainter;
@@ -16,16 +16,17 @@ class TProgress;
 struct TPrintHeading {
     QString folder;  // the register's folder
     QString when;    // the date and time of printing
-    QString shown;   // what the table shows
+    QString shown;   // what the rows are
 };
 
-// Paints what the table shows as pages: a heading, the title row, as many rows as fit and the
-// page number at the foot of each page, the nine columns fitted to the page's width. Pages are
+// Paints rows (what the table shows, or a summary) as pages: a heading, the title row, as many
+// rows as fit and the page number at the foot of each page, the columns sharing the page's
+// width by their typical widths. Pages are
 // painted one after the other and nothing of a painted page is kept, so the memory a print
 // takes does not grow with its length.
 class TRegisterPrinter {
 public:
-    TRegisterPrinter(const TExportTable& table, TPrintHeading heading);
+    TRegisterPrinter(const TExportRows& rows, TPrintHeading heading);
 
     // Measures the device's page; needed before PageCount and Paint, again after the page
     // setup has changed.
@@ -43,12 +44,11 @@ public:
 private:
     void PaintPage(QPainter& painter, int page) const;
     void PaintHeading(QPainter& painter) const;
-    void PaintRow(QPainter& painter, double top, const std::array<QString, kExportColumns>& cells,
-                  const QFont& font) const;
+    void PaintRow(QPainter& painter, double top, const TRowBuffer& cells, const QFont& font) const;
     void PaintCell(QPainter& painter, const QRectF& cell, const QString& text,
                    const QFont& font) const;
 
-    const TExportTable& table_;
+    const TExportRows& rows_;
     TPrintHeading heading_;
     QFont titleFont_;
     QFont headingFont_;
@@ -59,6 +59,6 @@ private:
     double headingHeight_ = 0;
     double rowHeight_ = 0;
     double footHeight_ = 0;
-    std::array<double, kExportColumns + 1> columnLefts_{};
+    std::vector<double> columnLefts_;
     std::int64_t rowsPerPage_ = 1;
 };

@@ -6,7 +6,6 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDate>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -20,14 +19,19 @@
 #include <chrono>
 #include <utility>
 
+#include "document/RegisterDocument.h"
 #include "export/ShownRows.h"
 #include "files/Progress.h"
 #include "registry/AutoArray.h"
 #include "registry/FindingCounts.h"
+#include "ui/Announcer.h"
+#include "ui/ChoiceBox.h"
 #include "ui/CommandBoundary.h"
 #include "ui/CurtableModel.h"
+#include "ui/ExportCommands.h"
 #include "ui/ProgressBox.h"
 #include "ui/SummaryModel.h"
+#include "ui/SummaryRows.h"
 
 namespace {
 
@@ -55,6 +59,16 @@ const QString kShow = QStringLiteral("&Показать записи");
 const QString kShowHint = QStringLiteral("Показать в главной таблице записи выбранного значения");
 const QString kShowDisabled = QStringLiteral("Выберите значение в таблице");
 const QString kClose = QStringLiteral("Закрыть");
+const QString kPrint = QStringLiteral("Пе&чать…");
+const QString kPrintHint = QStringLiteral("Напечатать таблицу сводки");
+const QString kPdf = QStringLiteral("В P&DF…");
+const QString kPdfHint = QStringLiteral("Сохранить таблицу сводки в PDF");
+const QString kExport = QStringLiteral("&Экспорт…");
+const QString kExportHint = QStringLiteral("Сохранить таблицу сводки в CSV или XLSX");
+const QString kOfColumn = QStringLiteral("Сводка по столбцу «%1»");
+const QString kOfShown = QStringLiteral(", записи, показанные в таблице");
+const QString kOfWhole = QStringLiteral(", весь регистр");
+const QString kOfFolded = QStringLiteral(", без учёта регистра и «ё»");
 const QString kTotal = QStringLiteral("Записей: %1, значений: %2");
 const QString kChecksTotal = QStringLiteral("Записей проверено: %1");
 const QString kCounting = QStringLiteral("Подсчёт значений…");
@@ -65,10 +79,11 @@ constexpr std::chrono::milliseconds kStillAtMost(50);
 
 }  // namespace
 
-TSummaryWindow::TSummaryWindow(QWidget& parent, const Torvel& registry, const TShownRows& shown,
-                               TDialogs& dialogs, TShowEntries showEntries)
+TSummaryWindow::TSummaryWindow(QWidget& parent, const TRegisterDocument& document,
+                               const TShownRows& shown, TDialogs& dialogs, TShowEntries showEntries)
     : QDialog(&parent),
-      registry_(registry),
+      document_(document),
+      registry_(*document.Register()),
       shown_(shown),
       dialogs_(dialogs),
       showEntries_(std::move(showEntries)) {
@@ -76,7 +91,7 @@ TSummaryWindow::TSummaryWindow(QWidget& parent, const Torvel& registry, const TS
     setWindowTitle(kCaption);
     resize(820, 480);
 
-    field_ = new QComboBox(this);
+    field_ = new TChoiceBox(this);
     field_->setObjectName(QStringLiteral("SummaryField"));
     for (int column = TCurtableModel::Model; column < TCurtableModel::ColumnCount; ++column) {
         field_->addItem(TCurtableModel::Title(column));
@@ -86,7 +101,7 @@ TSummaryWindow::TSummaryWindow(QWidget& parent, const Torvel& registry, const TS
     fieldLabel->setBuddy(field_);
     field_->setAccessibleName(QStringLiteral("Столбец"));
 
-    scope_ = new QComboBox(this);
+    scope_ = new TChoiceBox(this);
     scope_->setObjectName(QStringLiteral("SummaryScope"));
     scope_->addItems({kWholeRegister, kShownEntries});
     // The entries the table shows, when it shows some and not all.
@@ -101,6 +116,8 @@ TSummaryWindow::TSummaryWindow(QWidget& parent, const Torvel& registry, const TS
     fold_->setToolTip(kFoldDescription);
 
     model_ = new TSummaryModel(this);
+    rows_ = std::make_unique<TSummaryRows>(*model_);
+    announcer_ = new TAnnouncer(this);
     table_ = new QTableView(this);
     table_->setObjectName(QStringLiteral("SummaryTable"));
     table_->setModel(model_);
@@ -120,7 +137,9 @@ TSummaryWindow::TSummaryWindow(QWidget& parent, const Torvel& registry, const TS
     chartView_->setObjectName(QStringLiteral("SummaryChart"));
     chartView_->setAccessibleName(kChartName);
     chartView_->setAccessibleDescription(kChartDescription);
+    // The table is the chart's text equivalent: Tab passes the picture by, its area included.
     chartView_->setFocusPolicy(Qt::NoFocus);
+    chartView_->viewport()->setFocusPolicy(Qt::NoFocus);
     chartView_->setRenderHint(QPainter::Antialiasing);
     chartView_->chart()->legend()->hide();
 
@@ -132,6 +151,18 @@ TSummaryWindow::TSummaryWindow(QWidget& parent, const Torvel& registry, const TS
     showButton_->setObjectName(QStringLiteral("SummaryShow"));
     showButton_->setToolTip(kShowHint);
     showButton_->setAutoDefault(false);
+    const auto addOutput = [buttons](const QString& text, const QString& hint,
+                                     const QString& name) {
+        QPushButton* button = buttons->addButton(text, QDialogButtonBox::ActionRole);
+        button->setObjectName(name);
+        button->setToolTip(hint);
+        button->setAccessibleDescription(hint);
+        button->setAutoDefault(false);
+        return button;
+    };
+    QPushButton* print = addOutput(kPrint, kPrintHint, QStringLiteral("SummaryPrint"));
+    QPushButton* pdf = addOutput(kPdf, kPdfHint, QStringLiteral("SummaryPdf"));
+    QPushButton* exportButton = addOutput(kExport, kExportHint, QStringLiteral("SummaryExport"));
     QPushButton* close = buttons->addButton(kClose, QDialogButtonBox::RejectRole);
     close->setObjectName(QStringLiteral("SummaryClose"));
     close->setAutoDefault(false);
@@ -160,7 +191,10 @@ TSummaryWindow::TSummaryWindow(QWidget& parent, const Torvel& registry, const TS
     setTabOrder(scope_, fold_);
     setTabOrder(fold_, table_);
     setTabOrder(table_, showButton_);
-    setTabOrder(showButton_, close);
+    setTabOrder(showButton_, print);
+    setTabOrder(print, pdf);
+    setTabOrder(pdf, exportButton);
+    setTabOrder(exportButton, close);
 
     const auto guarded = [this](void (TSummaryWindow::*handler)()) {
         return [this, handler] { RunCommand(dialogs_, [this, handler] { (this->*handler)(); }); };
@@ -170,11 +204,16 @@ TSummaryWindow::TSummaryWindow(QWidget& parent, const Torvel& registry, const TS
     connect(fold_, &QCheckBox::toggled, this, guarded(&TSummaryWindow::Recount));
     connect(showButton_, &QPushButton::clicked, this, guarded(&TSummaryWindow::ShowChosenEntries));
     connect(table_, &QTableView::activated, this, guarded(&TSummaryWindow::ShowChosenEntries));
+    connect(print, &QPushButton::clicked, this, guarded(&TSummaryWindow::Print));
+    connect(pdf, &QPushButton::clicked, this, guarded(&TSummaryWindow::ExportPdf));
+    connect(exportButton, &QPushButton::clicked, this, guarded(&TSummaryWindow::Export));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { showButton_->setEnabled(table_->currentIndex().isValid()); });
+            &TSummaryWindow::ShowShowButton);
     RunCommand(dialogs_, [this] { Recount(); });
 }
+
+TSummaryWindow::~TSummaryWindow() = default;
 
 TField TSummaryWindow::ChosenField() const {
     return static_cast<TField>(std::max(field_->currentIndex(), 0));
@@ -203,8 +242,7 @@ void TSummaryWindow::Recount() {
     if (model_->rowCount() > 0) {
         table_->setCurrentIndex(model_->index(0, TSummaryModel::Value));
     }
-    showButton_->setEnabled(table_->currentIndex().isValid());
-    showButton_->setAccessibleDescription(showButton_->isEnabled() ? QString() : kShowDisabled);
+    ShowShowButton();
     ShowChart();
     ShowTotal();
 }
@@ -291,12 +329,20 @@ void TSummaryWindow::ShowChart() {
     chart->setTitle(field_->currentText());
 }
 
-// The label's text is its name, so a screen reader hears the new totals when they change.
+// The label's text is its name, so a screen reader that reads the window finds the totals;
+// the notification says them once the count is done, wherever the focus is.
 void TSummaryWindow::ShowTotal() {
     total_->setText(ChecksChosen() ? kChecksTotal.arg(model_->Entries())
                                    : kTotal.arg(model_->Entries()).arg(model_->rowCount()));
     QAccessibleEvent changed(total_, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&changed);
+    announcer_->Announce(total_->text());
+}
+
+// Enabled while a value is current; disabled, it says what enables it.
+void TSummaryWindow::ShowShowButton() {
+    showButton_->setEnabled(table_->currentIndex().isValid());
+    showButton_->setAccessibleDescription(showButton_->isEnabled() ? kShowHint : kShowDisabled);
 }
 
 void TSummaryWindow::ShowChosenEntries() {
@@ -315,4 +361,29 @@ void TSummaryWindow::ShowChosenEntries() {
     const QString description = kShownDescription.arg(field_->currentText(), model_->RowText(row));
     accept();
     showEntries_(std::move(entries), description);
+}
+
+TExportCommands TSummaryWindow::Commands() {
+    return TExportCommands(*this, document_, dialogs_, *rows_, Description(), *announcer_);
+}
+
+void TSummaryWindow::Print() {
+    Commands().Print();
+}
+
+void TSummaryWindow::ExportPdf() {
+    Commands().ExportPdf();
+}
+
+void TSummaryWindow::Export() {
+    Commands().Export();
+}
+
+QString TSummaryWindow::Description() const {
+    QString text = kOfColumn.arg(field_->currentText());
+    text += WholeRegister() ? kOfWhole : kOfShown;
+    if (fold_->isEnabled() && fold_->isChecked()) {
+        text += kOfFolded;
+    }
+    return text;
 }

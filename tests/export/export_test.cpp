@@ -309,4 +309,51 @@ TEST_F(ExportTest, FailuresCarryTheSystemsReasonAndLeaveNoFile) {
     EXPECT_TRUE(fs::is_empty(folder_));
 }
 
+// Rows of any named columns, held as texts: a summary's value, count and share.
+class TTextRows : public TExportRows {
+public:
+    TTextRows(std::vector<std::string> titles, std::vector<std::vector<std::string>> rows)
+        : titles_(std::move(titles)), rows_(std::move(rows)) {}
+
+    int Columns() const override { return static_cast<int>(titles_.size()); }
+    std::int64_t Count() const override { return static_cast<std::int64_t>(rows_.size()); }
+    void Titles(TRowBuffer& into) const override {
+        into.cells.assign(titles_.begin(), titles_.end());
+    }
+    void Row(std::int64_t row, TRowBuffer& into) const override {
+        const auto& cells = rows_[static_cast<std::size_t>(row)];
+        into.cells.assign(cells.begin(), cells.end());
+    }
+    bool NumberColumn(int column) const override { return column == 1; }
+    double TypicalWidth(int) const override { return 1; }
+    std::string SheetName() const override { return "Сводка"; }
+
+private:
+    std::vector<std::string> titles_;
+    std::vector<std::vector<std::string>> rows_;
+};
+
+TEST(ExportOfNamedColumns, CsvAndWorkbookHoldTheColumnsGivenAndTheirNumbers) {
+    char name[] = "/tmp/orvel-export-XXXXXX";
+    ASSERT_NE(::mkdtemp(name), nullptr);
+    const fs::path folder = name;
+    // "Value", "Count", "Share" and a value of the register's own bytes; a share with a comma.
+    const TTextRows rows({"\xC7\xED\xE0\xF7\xE5\xED\xE8\xE5", "Count", "Share"},
+                         {{"\xC2\xC0\xC7", "4", "57,1 %"}, {"0123", "012", "1 %"}});
+    TQuietProgress quiet;
+    WriteCsv(rows, (folder / "rows.csv").string(), {TByteEncoding::Windows1251, ';'}, quiet);
+    EXPECT_EQ(ReadBytes(folder / "rows.csv"),
+              "\xC7\xED\xE0\xF7\xE5\xED\xE8\xE5;Count;Share\r\n"
+              "\xC2\xC0\xC7;4;\"57,1 %\"\r\n0123;012;1 %\r\n");
+    WriteXlsx(rows, (folder / "rows.xlsx").string(), quiet);
+    // The count is a number where it reads back the same; a value of digits stays text.
+    EXPECT_EQ(ReadBack(std::string("/usr/bin/python3 ") + ORVEL_READER + " xlsx " +
+                       (folder / "rows.xlsx").string()),
+              "sheet " + Hex("Сводка") + "\n" + "s:" + Hex("\xC7\xED\xE0\xF7\xE5\xED\xE8\xE5") +
+                  " s:" + Hex("Count") + " s:" + Hex("Share") + "\n" + "s:" + Hex("\xC2\xC0\xC7") +
+                  " n:" + Hex("4") + " s:" + Hex("57,1 %") + "\n" + "s:" + Hex("0123") +
+                  " s:" + Hex("012") + " s:" + Hex("1 %") + "\n" + "frozen A2 bold True False\n");
+    fs::remove_all(folder);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "support/AccessibleControls.h"
 #include "support/RegisterText.h"
 #include "support/ToolFixture.h"
 #include "ui/AddWindow.h"
@@ -209,6 +210,8 @@ void AddFormTest::checkLineNamesWhatLooksWrongAndAddsAnyway() {
     QTRY_COMPARE(checkLine->text(), line);
     QCOMPARE(checkLine->isVisible(), !line.isEmpty());
     QCOMPARE(checkLine->accessibleName(), line);
+    const QStringList missed = UnheardControls(form_.get());
+    QVERIFY2(missed.isEmpty(), qPrintable(missed.join(u"; "_qs)));
     // A screen reader hears a new finding wherever the focus is.
     QCOMPARE(form_->findChild<TAnnouncer*>()->Text(), line);
     QCOMPARE(form_->height() > plainHeight, !line.isEmpty());

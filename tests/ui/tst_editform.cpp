@@ -8,6 +8,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "support/AccessibleControls.h"
 #include "support/RegisterText.h"
 #include "support/ToolFixture.h"
 #include "ui/EditWindow.h"
@@ -434,6 +435,9 @@ void EditFormTest::checkLineLeavesTheLookedUpEntryOut() {
     QCOMPARE(checkLine->text(), QString());
     Field(3)->setText(u"а005вс"_qs);
     QTRY_COMPARE(checkLine->text(), u"Такой номер уже есть: запись 5"_qs);
+    QCOMPARE(checkLine->accessibleName(), checkLine->text());
+    const QStringList missed = UnheardControls(form_.get());
+    QVERIFY2(missed.isEmpty(), qPrintable(missed.join(u"; "_qs)));
     Field(4)->setText(u"50"_qs);
     QTRY_COMPARE(checkLine->text(), QString());
     QVERIFY(!checkLine->isVisible());

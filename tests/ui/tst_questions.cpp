@@ -13,7 +13,9 @@
 #include <QDir>
 #include <QHorizontalBarSeries>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -21,9 +23,12 @@
 #include <functional>
 #include <memory>
 
+#include "support/AccessibleControls.h"
+#include "support/FileBytes.h"
 #include "support/Find.h"
 #include "support/ProgramWindows.h"
 #include "support/RegisterText.h"
+#include "ui/Announcer.h"
 #include "ui/CurtableModel.h"
 
 namespace {
@@ -55,6 +60,9 @@ private slots:
     void summaryOfWhatTheTableShows();
     void summaryOfTheChecks();
     void summaryClosesWithEscapeAndTheFocusReturns();
+    void summaryIsHeardControlByControl();
+    void summaryIsExportedAsItShowsAndSaysSo();
+    void summaryIsSavedAsPdfPageByPageAndSaysSo();
 
 private:
     // Opens the summary and runs `work` on it while it is up; the summary must be closed by
@@ -273,6 +281,130 @@ void TestQuestions::summaryClosesWithEscapeAndTheFocusReturns() {
     });
     QCOMPARE(NumbersShown().size(), 1);  // the first model of all, one entry
     QCOMPARE(main().focusWidget(), Curtable(main()));
+}
+
+namespace {
+
+// What the summary window says through its own spoken notification after `work`.
+QString SpokenAfter(QDialog& box, const std::function<void()>& work) {
+    QSignalSpy spoken(box.findChild<TAnnouncer*>(u"Announcer"_qs), &TAnnouncer::Spoken);
+    work();
+    if (!spoken.wait(5000)) {
+        return {};
+    }
+    return spoken.front().at(0).toString();
+}
+
+QString Run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished() || process.exitCode() != 0) {
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+}  // namespace
+
+// Every control named with the role a screen reader expects, the choice boxes telling their
+// choice, the disabled "Показать записи" saying why; each count said once it is done, and
+// the entries shown confirmed by the main window.
+void TestQuestions::summaryIsHeardControlByControl() {
+    OpenRegister(kLines);
+    Action(main(), u"ActionShowAll"_qs)->trigger();
+    QSignalSpy mainSpoken(main().findChild<TAnnouncer*>(u"Announcer"_qs), &TAnnouncer::Spoken);
+    QTRY_VERIFY(!mainSpoken.isEmpty());  // the Show all's own
+    mainSpoken.clear();
+    WithSummary([](QDialog& box) {
+        QStringList missed = UnheardControls(&box);
+        QVERIFY2(missed.isEmpty(), qPrintable(missed.join(u"; "_qs)));
+        // The two choices, the fold, the table, Show, Print, PDF, Export and Close.
+        QCOMPARE(static_cast<int>(ReachableControls(&box).size()), 9);
+        const QString said = SpokenAfter(box, [&box] {
+            Combo(box, u"SummaryScope"_qs)->setCurrentIndex(0);
+            Combo(box, u"SummaryField"_qs)->setCurrentIndex(3);  // the region
+        });
+        QCOMPARE(said, u"Записей: 7, значений: 3"_qs);
+        auto* table = box.findChild<QTableView*>(u"SummaryTable"_qs);
+        table->setCurrentIndex({});
+        auto* show = box.findChild<QPushButton*>(u"SummaryShow"_qs);
+        QVERIFY(!show->isEnabled());
+        missed = UnheardControls(&box);
+        QVERIFY2(missed.isEmpty(), qPrintable(missed.join(u"; "_qs)));
+        table->setCurrentIndex(table->model()->index(1, 0));
+        QVERIFY(show->isEnabled());
+        show->click();
+    });
+    // The offscreen platform has no window manager to give the main window back its turn.
+    main().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main()));
+    QTRY_COMPARE(mainSpoken.size(), 1);
+    QCOMPARE(mainSpoken.front().at(0).toString(), u"Найдено: 2 записи"_qs);
+}
+
+// The CSV holds the summary's three columns as the window shows them, byte for byte (a share
+// holds a comma and is quoted whatever the separator); the print goes through the print box.
+void TestQuestions::summaryIsExportedAsItShowsAndSaysSo() {
+    OpenRegister(kLines);
+    const QString path = dir_->filePath(u"regions.csv"_qs);
+    windows_->dialogs.QueueFileChoice({path, 0});
+    windows_->dialogs.QueuePrinterFile(dir_->filePath(u"printed.pdf"_qs));
+    WithSummary([&path](QDialog& box) {
+        Combo(box, u"SummaryField"_qs)->setCurrentIndex(3);  // the region
+        const QString said = SpokenAfter(box, [&box] {
+            QTest::mouseClick(box.findChild<QPushButton*>(u"SummaryExport"_qs), Qt::LeftButton);
+        });
+        QCOMPARE(said, u"Экспортировано записей: 3, файл "_qs + QDir::toNativeSeparators(path));
+        QVERIFY(box.isVisible());
+        const QString printed = SpokenAfter(box, [&box] {
+            QTest::mouseClick(box.findChild<QPushButton*>(u"SummaryPrint"_qs), Qt::LeftButton);
+        });
+        QCOMPARE(printed, u"Отправлено на печать: 1 стр."_qs);
+    });
+    QVERIFY(windows_->dialogs.AllAnswersUsed());
+    QCOMPARE(FileBytes(path), QByteArray("\xEF\xBB\xBF") +
+                                  u"Значение;Записей;Доля\r\n77;4;\"57,1 %\"\r\n40;2;\"28,6 %\"\r\n"
+                                  u"71;1;\"14,3 %\"\r\n"_qs.toUtf8());
+    QVERIFY(windows_->document.Saved());
+}
+
+// A summary longer than a page: every value on the pages, each page numbered, and the count
+// of pages said is the file's own.
+void TestQuestions::summaryIsSavedAsPdfPageByPageAndSaysSo() {
+    QStringList lines;
+    constexpr int kSurnames = 100;
+    for (int i = 0; i < kSurnames; ++i) {
+        lines << u"ваз-2107 белый а%1вс 77 2008 фамилия%2 иван ул. ленина 5"_qs
+                     .arg(i % 1000, 3, 10, QLatin1Char('0'))
+                     .arg(i);
+    }
+    OpenRegister(lines);
+    const QString path = dir_->filePath(u"surnames.pdf"_qs);
+    windows_->dialogs.QueueFileChoice({path, 0});
+    QString said;
+    WithSummary([&said](QDialog& box) {
+        Combo(box, u"SummaryField"_qs)->setCurrentIndex(5);  // the surname
+        said = SpokenAfter(box, [&box] {
+            QTest::mouseClick(box.findChild<QPushButton*>(u"SummaryPdf"_qs), Qt::LeftButton);
+        });
+    });
+    const QString info = Run(u"pdfinfo"_qs, {path});
+    const QRegularExpressionMatch pages =
+        QRegularExpression(u"^Pages:\\s+(\\d+)$"_qs, QRegularExpression::MultilineOption)
+            .match(info);
+    QVERIFY2(pages.hasMatch(), qPrintable(info));
+    const int count = pages.captured(1).toInt();
+    QVERIFY(count > 1);
+    QCOMPARE(said, u"Сохранено в PDF: %1 стр., файл %2"_qs.arg(count).arg(
+                       QDir::toNativeSeparators(path)));
+    const QString text = Run(u"pdftotext"_qs, {u"-layout"_qs, path, u"-"_qs});
+    QVERIFY(text.contains(u"Сводка по столбцу «Фамилия», весь регистр"_qs));
+    QVERIFY(text.contains(u"Стр. %1 из %1"_qs.arg(count)));
+    for (int i = 0; i < kSurnames; ++i) {
+        const QRegularExpression row(u"^Фамилия%1\\s+1\\s+1,0 %$"_qs.arg(i),
+                                     QRegularExpression::MultilineOption);
+        QVERIFY2(text.contains(row), qPrintable(row.pattern()));
+    }
 }
 
 QTEST_MAIN(TestQuestions)

@@ -53,7 +53,21 @@ QStringList Spoken() {
     return spoken;
 }
 
-enum class Command { Open, Save, Show, ShowAll, Delete, Add, Edit, Search, Sort };
+enum class Command {
+    Open,
+    Save,
+    Show,
+    ShowAll,
+    Delete,
+    Add,
+    Edit,
+    Search,
+    Sort,
+    DeleteKey,
+    EnterKey,
+    OriginalView,
+    KeysOnTheTitleRow
+};
 
 }  // namespace
 
@@ -79,6 +93,9 @@ private slots:
 private:
     void Open();
     void Run(Command command);
+    // The table shows every entry, for the keys that work on its current one; what that
+    // says is not counted.
+    void ShowAllQuietly();
     QWidget* OpenTool(const QString& action, const QString& window);
 
     QString startDir_;
@@ -133,6 +150,13 @@ QWidget* ScreenReaderTest::OpenTool(const QString& action, const QString& window
                                                                                     : nullptr;
 }
 
+void ScreenReaderTest::ShowAllQuietly() {
+    Action(windows_->Form1, u"ActionShowAll"_qs)->trigger();
+    QTRY_COMPARE(Spoken().size(), 1);
+    heard.clear();
+    Curtable(windows_->Form1)->setFocus();
+}
+
 void ScreenReaderTest::Run(Command command) {
     TMainWindow& main = windows_->Form1;
     FakeDialogs& dialogs = windows_->dialogs;
@@ -185,6 +209,32 @@ void ScreenReaderTest::Run(Command command) {
             Find<QRadioButton>(*tool, u"RadioButton4"_qs)->setChecked(true);
             Find<QPushButton>(*tool, u"Button1"_qs)->click();
             break;
+        case Command::DeleteKey:
+            ShowAllQuietly();
+            dialogs.QueueAnswer(TAnswer::Yes);
+            Curtable(main)->setCurrentIndex(main.TableModel().index(3, 1));
+            QTest::keyClick(Curtable(main), Qt::Key_Delete);
+            break;
+        case Command::EnterKey:
+            ShowAllQuietly();
+            Curtable(main)->setCurrentIndex(main.TableModel().index(2, 1));
+            QTest::keyClick(Curtable(main), Qt::Key_Return);
+            tool = windows_->Window(u"Form3"_qs);
+            QVERIFY(QTest::qWaitFor([tool] { return QApplication::activeWindow() == tool; }));
+            QCOMPARE(Find<QLineEdit>(*tool, u"Edit1"_qs)->text(), u"FORD"_qs);
+            Find<QLineEdit>(*tool, u"Edit1"_qs)->setText(u"FIAT"_qs);
+            Find<QPushButton>(*tool, u"Button1"_qs)->click();
+            break;
+        case Command::OriginalView:
+            Action(main, u"ActionOriginalView"_qs)->trigger();
+            break;
+        case Command::KeysOnTheTitleRow:
+            ShowAllQuietly();
+            Curtable(main)->setCurrentIndex(main.TableModel().index(0, 1));
+            QTest::keyClick(Curtable(main), Qt::Key_Return);
+            QTest::keyClick(Curtable(main), Qt::Key_Delete);  // asks nothing, deletes nothing
+            QCOMPARE(windows_->document.Count(), 3);
+            break;
     }
     if (tool) {
         QVERIFY(!tool->isVisible());
@@ -206,6 +256,11 @@ void ScreenReaderTest::commandsConfirmWhatTheyDid_data() {
     QTest::newRow("Edit") << Command::Edit << u"Запись 2 изменена"_qs;
     QTest::newRow("Search") << Command::Search << u"Найдено: 1 запись"_qs;
     QTest::newRow("Sort") << Command::Sort << u"Отсортировано по фамилии владельца"_qs;
+    QTest::newRow("Delete key") << Command::DeleteKey << u"Запись 3 удалена"_qs;
+    QTest::newRow("Enter on an entry, then Edit") << Command::EnterKey << u"Запись 2 изменена"_qs;
+    QTest::newRow("original view") << Command::OriginalView << u"Исходный вид окна и столбцов"_qs;
+    QTest::newRow("Enter and Delete on the title row")
+        << Command::KeysOnTheTitleRow << u"Нет текущей записи: выберите строку записи в таблице"_qs;
 }
 
 void ScreenReaderTest::commandsConfirmWhatTheyDid() {
