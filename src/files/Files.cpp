@@ -24,6 +24,10 @@ namespace {
 // About a mebibyte of whole records.
 constexpr std::size_t kLoadBlock = 4096 * kRecordSize;
 
+// The blocks a Save hands to each file's writer, and how many may wait for it.
+constexpr std::size_t kSaveBlock = std::size_t{1} << 20;
+constexpr std::size_t kSaveBlocksInFlight = 4;
+
 void Report(TProgress* progress, std::uint64_t done, std::uint64_t total) {
     if (progress != nullptr) {
         progress->Report(done, total);
@@ -191,13 +195,15 @@ std::string SaveBaseFiles(TBaseFile& BaseFile, TTypeFile& TypeFile, const Torvel
 
     // The lines and records are made while the blocks made before them are written, and the
     // disk starts on each block at once, so that the last flush has little left to do. The
-    // records and the lines are made on two threads; one writer takes the blocks of both.
+    // records and the lines are made on two threads, and each file has a writer of its own:
+    // the kernel's preparing of the new files' pages, most of the writing's cost, is then
+    // shared by two processors (on one file it is not: a file takes one write at a time).
     const auto total = static_cast<std::uint64_t>(AutoBase.Count());
     TContentHash written;  // of the lines
-    // Blocks of a mebibyte, a quarter of the system calls of the usual ones: the writer, with
-    // two threads filling blocks for it, is the one that sets the pace. Enough of them in
-    // flight to keep all three busy.
-    TBlockHandOff writer(WriteToFile(true), std::size_t{1} << 20, 4);
+    // Blocks of a mebibyte, a quarter of the system calls of the usual ones, and enough of
+    // them in flight to keep the threads that make them and the writers busy.
+    TBlockHandOff lineWriter(WriteToFile(true), kSaveBlock, kSaveBlocksInFlight);
+    TBlockHandOff recordWriter(WriteToFile(true), kSaveBlock, kSaveBlocksInFlight);
     // Set when the making of either file has failed or the user has stopped it: the other
     // gives up, and the failure is what the caller gets.
     std::atomic<bool> stopped = false;
@@ -209,40 +215,43 @@ std::string SaveBaseFiles(TBaseFile& BaseFile, TTypeFile& TypeFile, const Torvel
             throw;
         }
     };
-    writer.Run([&] {
-        RunOnTwoThreads(
-            [&] {
-                stopOnFailure([&] {
-                    TBlockStream lines(writer, texts.File(), &written);
-                    for (std::int32_t i = 0; i < AutoBase.Count(); ++i) {
-                        AutoBase.Prefetch(i + Torvel::kPrefetchAhead);
-                        WriteLine(lines, AutoBase.Views(i));
-                        if ((i + 1) % kReportEvery == 0 && stopped.load()) {
-                            return;
-                        }
+    const auto makeLines = [&] {
+        stopOnFailure([&] {
+            TBlockStream lines(lineWriter, texts.File(), &written);
+            for (std::int32_t i = 0; i < AutoBase.Count(); ++i) {
+                AutoBase.Prefetch(i + Torvel::kPrefetchAhead);
+                WriteLine(lines, AutoBase.Views(i));
+                if ((i + 1) % kReportEvery == 0 && stopped.load()) {
+                    return;
+                }
+            }
+            lines.Flush();
+        });
+    };
+    const auto makeRecords = [&] {
+        stopOnFailure([&] {
+            TBlockStream records(recordWriter, types.File());
+            TAutoRecord record{};
+            for (std::int32_t i = 0; i < AutoBase.Count(); ++i) {
+                AutoBase.Prefetch(i + Torvel::kPrefetchAhead);
+                StoreValues(record, AutoBase.Views(i));
+                records.Append({record.data(), record.size()});
+                if ((i + 1) % kReportEvery == 0) {
+                    if (stopped.load()) {
+                        return;
                     }
-                    lines.Flush();
-                });
-            },
-            [&] {
-                stopOnFailure([&] {
-                    TBlockStream records(writer, types.File());
-                    TAutoRecord record{};
-                    for (std::int32_t i = 0; i < AutoBase.Count(); ++i) {
-                        AutoBase.Prefetch(i + Torvel::kPrefetchAhead);
-                        StoreValues(record, AutoBase.Views(i));
-                        records.Append({record.data(), record.size()});
-                        if ((i + 1) % kReportEvery == 0) {
-                            if (stopped.load()) {
-                                return;
-                            }
-                            Report(progress, i + 1, total);
-                        }
-                    }
-                    records.Flush();
-                });
-            });
-        writer.Finish();
+                    Report(progress, i + 1, total);
+                }
+            }
+            records.Flush();
+        });
+    };
+    lineWriter.Run([&] {
+        recordWriter.Run([&] {
+            RunOnTwoThreads(makeLines, makeRecords);
+            recordWriter.Finish();
+        });
+        lineWriter.Finish();
     });
     types.Finish();
     texts.Finish();

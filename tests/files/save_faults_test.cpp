@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@
 namespace {
 
 // Real system calls, except that call number `failAt` (counting every call) fails with the
-// errno its kind is given below.
+// errno its kind is given below. The files are written on threads of their own, at once.
 class TFaultyCalls : public TSysCalls {
 public:
     explicit TFaultyCalls(int failAt) : failAt_(failAt) {}
@@ -56,6 +57,7 @@ public:
 
 private:
     bool Fails(const char* call, int err) {
+        const std::lock_guard lock(mutex_);
         log.emplace_back(call);
         if (calls_++ != failAt_) {
             return false;
@@ -63,6 +65,7 @@ private:
         errno = err;
         return true;
     }
+    std::mutex mutex_;
     int failAt_;
     int calls_ = 0;
 };
