@@ -588,7 +588,9 @@ void TMainWindow::ShowNothingLoaded() {
     for (QAction* action : layout_.commands->actions()) {
         action->setEnabled(action == layout_.openAction);
     }
-    for (QAction* action : {layout_.restoreAction, layout_.addFromFileAction,
+    // Print, export and the find work on a loaded register only.
+    for (QAction* action : {layout_.printAction, layout_.exportPdfAction, layout_.exportAction,
+                            layout_.findAction, layout_.restoreAction, layout_.addFromFileAction,
                             layout_.copyToFolderAction, layout_.historyAction}) {
         action->setEnabled(false);
     }
@@ -661,10 +663,6 @@ void TMainWindow::ConnectToServer(const std::string& connection) {
     document_.SwitchToServer(connection, std::move(password));
     SetShownRows(NothingShown());
     ShowNothingLoaded();
-    for (QAction* action :
-         {layout_.printAction, layout_.exportPdfAction, layout_.exportAction, layout_.findAction}) {
-        action->setEnabled(false);
-    }
     layout_.uploadAction->setEnabled(document_.MayChange());
 }
 

@@ -66,6 +66,7 @@ private slots:
     void switchWithUnsavedData_data();
     void switchWithUnsavedData();
     void theNewFolderIsWhatOpenAndSaveWorkOn();
+    void anotherFolderLeavesTheCommandsAsAfterStartUp();
     void recentFoldersKeepFiveAndDropOneThatHasGone();
     void restoredCopyIsUnsavedUntilSavedByteForByte();
     void questionBeforeGivingUpUnsavedDataSaysWhatFollows_data();
@@ -229,6 +230,33 @@ void TestFolders::theNewFolderIsWhatOpenAndSaveWorkOn() {
     // Nothing of the other register reached the start folder (the lock file is the test's).
     QCOMPARE(QDir(startFolder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
              (QStringList{u".baza.txt.lock"_qs, u"baza.txt"_qs}));
+}
+
+// Every command of the window, enabled or not, by its name.
+static QStringList CommandStates(const QWidget& window) {
+    QStringList states;
+    for (const QAction* action : window.findChildren<QAction*>()) {
+        if (!action->objectName().isEmpty()) {
+            states << action->objectName() + (action->isEnabled() ? u" on"_qs : u" off"_qs);
+        }
+    }
+    states.sort();
+    return states;
+}
+
+// After a register was loaded, shown and found in, another folder leaves only what start-up
+// offers: nothing prints, exports or finds in a register that is not loaded.
+void TestFolders::anotherFolderLeavesTheCommandsAsAfterStartUp() {
+    Build();
+    const QStringList atStart = CommandStates(*form_);
+    Open();
+    Action(*form_, u"ActionShowAll"_qs)->trigger();
+    Action(*form_, u"ActionFind"_qs)->trigger();
+    QVERIFY(CommandStates(*form_) != atStart);
+    dialogs_.QueueFolder(otherFolder());
+    Action(*form_, u"ActionOpenFolder"_qs)->trigger();
+    QCOMPARE(CommandStates(*form_), atStart);
+    QCOMPARE(form_->TableModel().rowCount(), 1);
 }
 
 void TestFolders::recentFoldersKeepFiveAndDropOneThatHasGone() {
