@@ -331,16 +331,19 @@ void TRegisterDocument::ApplyAppend(TPreparedAppend prepared) {
     });
 }
 
-void TRegisterDocument::Apply(const TChange& change) {
+TRegisterDocument::TOutcome TRegisterDocument::Apply(const TChange& change) {
     if (shared_) {
         const std::optional<std::int32_t> current = AffectedEntry(change, Count());
-        if (std::optional<TChange> undo = Commit(change)) {
-            history_.Record(change, std::move(*undo), HistoryBudget());
-            Tell(change, current);
+        std::optional<TChange> undo = Commit(change);
+        if (!undo) {
+            return TOutcome::NotMade;
         }
-        return;
+        history_.Record(change, std::move(*undo), HistoryBudget());
+        Tell(change, current);
+        return TOutcome::Made;
     }
     ApplyMade(change, [&change](Torvel& registry) { return ApplyChange(registry, change); });
+    return TOutcome::Made;
 }
 
 void TRegisterDocument::ApplyMade(const TChange& change, const TMaker& make) {

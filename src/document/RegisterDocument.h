@@ -174,8 +174,11 @@ public:
 
     // ---- Changes
     // Journals the change, makes it, marks the data unsaved and tells the observer. Throws
-    // EInOutError, with the register unchanged, when the change cannot be journaled.
-    void Apply(const TChange& change);
+    // EInOutError, with the register unchanged, when the change cannot be journaled. On a
+    // server the change may not be made: another user changed its entries first, or the
+    // server is another one now; the caller then reports no success.
+    enum class TOutcome { Made, NotMade };
+    TOutcome Apply(const TChange& change);
     // Takes back the last change made, or makes again the last one taken back, as a change of
     // its own. Nothing to do where NextUndo or NextRedo is none. Throws as Apply does, with
     // the register and the history unchanged.

@@ -137,10 +137,12 @@ void TEditWindow::ChangeClick() {
     if (!values) {
         return;
     }
-    Document().Apply(TChange::Edit(EditIndex, std::move(*values)));
+    const auto outcome = Document().Apply(TChange::Edit(EditIndex, std::move(*values)));
     ClearFields();
     numberEdit_->clear();
-    Dialogs().Notify(TBoxKind::Plain, QStringLiteral("Запись изменена"));
+    if (outcome == TRegisterDocument::TOutcome::Made) {
+        Dialogs().Notify(TBoxKind::Plain, QStringLiteral("Запись изменена"));
+    }
     close();
 }
 

@@ -25,10 +25,12 @@
 #include "support/AccessibleControls.h"
 #include "support/FakeDialogs.h"
 #include "support/Find.h"
+#include "support/ToolTesting.h"
 #include "tools/TcpRelay.h"
 #include "tools/TestServer.h"
 #include "ui/CurtableModel.h"
 #include "ui/DialogQuestions.h"
+#include "ui/EditWindow.h"
 #include "ui/HistoryModel.h"
 #include "ui/HistoryWindow.h"
 #include "ui/MainWindow.h"
@@ -78,6 +80,7 @@ private slots:
     void connectingThroughTheBoxThenOpenAsksNothingAndSaveStaysOff();
     void anotherClerksChangeAppearsWithinASecond();
     void aChangeOfAnEntryChangedMeanwhileIsNotMadeAndTheTableFollows();
+    void anEditBeatenByAnotherClerkIsNotReportedMade();
     void aReaderHasNoCommandThatChanges();
     void theFindBarFindsAgainInWhatAnotherClerkChanged();
     void theDeleteKeyOnAnEntryAnotherClerkDeletedKeepsTheFindBar();
@@ -195,6 +198,30 @@ void SharedTest::aChangeOfAnEntryChangedMeanwhileIsNotMadeAndTheTableFollows() {
     QCOMPARE(second->Table().rowCount(), 3);
     QCOMPARE(second->Table().data(second->Table().index(2, 1)).toString(), u"ZIL"_qs);
     QVERIFY(!second->Command(u"ActionUndo")->isEnabled());
+}
+
+// The Edit window on an entry another clerk changed first: the clerk is told so, and no
+// "Запись изменена" follows, since nothing was changed.
+void SharedTest::anEditBeatenByAnotherClerkIsNotReportedMade() {
+    const auto first = OpenedClerk();
+    first->document.Apply(TChange::Add({"VAZ", "b", "c", "d", "e", "f", "g", "h"}));
+    const auto second = OpenedClerk();
+    TToolWindow* const none = nullptr;
+    TEditWindow edit(second->document, second->window, second->dialogs);
+    second->window.SetToolWindows(none, &edit, none, none);
+    first->document.Apply(TChange::Edit(0, {"GAZ", "b", "c", "d", "e", "f", "g", "h"}));
+
+    edit.OpenOn(0);
+    FillFields(edit, {u"ZIL"_qs, u"b"_qs, u"c"_qs, u"d"_qs, u"e"_qs, u"f"_qs, u"g"_qs, u"h"_qs});
+    Find<QPushButton>(edit, u"Button1"_qs)->click();
+    const QStringList told = second->dialogs.Texts();
+    QVERIFY(told.contains(
+        QStringLiteral("Запись 1 изменена другим пользователем. Таблица обновлена.")));
+    QVERIFY(!told.contains(QStringLiteral("Запись изменена")));
+    TSharedRegister server(Connection());
+    server.Load();
+    QCOMPARE(server.Register().Views(0)[0], std::string_view("GAZ"));
+    second->window.SetToolWindows(none, none, none, none);
 }
 
 void SharedTest::aReaderHasNoCommandThatChanges() {
