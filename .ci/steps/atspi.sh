@@ -87,7 +87,7 @@ sys.exit(1 if failures else 0)
 PY
 
 if [ "$status" -eq 0 ]; then
-    echo "-- by keys: the find bar's spoken count, its two choice boxes, the list of copies"
+    echo "-- by keys: the find bar's spoken count, its two choice boxes, the list of copies, the summary's column choice"
     timeout 120 /usr/bin/python3 .ci/steps/atspi_keys.py "$orvel_pid" || status=$?
 fi
 

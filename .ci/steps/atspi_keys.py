@@ -2,7 +2,7 @@
 to the program through the X server (xdotool), the events come as Orca gets them. Opens the
 register, types into the find bar, waits for the spoken count, walks its two choice boxes by
 Down and closes the bar by Escape; then saves twice and walks the list of copies in
-"Восстановить из копии…"."""
+"Восстановить из копии…"; then the summary's column choice and its table."""
 import subprocess
 import sys
 import time
@@ -159,6 +159,28 @@ else:
     expect("the list of copies: Down to the older copy", wait_for(older), older)
     if not combo_value(copies[0]).endswith("— записей: 30"):
         failures.append(f"the list of copies reads {combo_value(copies[0])!r} after Down")
+key("Escape")
+time.sleep(1)
+
+# The summary's column choice: each Down heard as the new choice, the recounted table's first
+# cell not taking the screen reader's focus away from the box; the table's own Down is heard.
+key("alt+Cyrillic_ve")
+time.sleep(1)
+key("Cyrillic_ve")
+expect("the summary's column choice focused", wait_for(focused(pyatspi.ROLE_COMBO_BOX, "Столбец")),
+       focused(pyatspi.ROLE_COMBO_BOX, "Столбец"))
+for choice in ("Цвет", "Номер"):
+    key("Down")
+    events = wait_for(lambda h: h[0] == "notification" and h[2].startswith("Записей: "))
+    expect(f"Столбец: Down to {choice}", events, focused(pyatspi.ROLE_LIST_ITEM, choice))
+    cells = [h for h in events if h[0] == "focus" and h[1] == pyatspi.ROLE_TABLE_CELL]
+    if cells:
+        failures.append(f"Столбец: Down to {choice} moved the focus to the table: {events}")
+key("Tab", "Tab", "Tab")
+key("Down")
+expect("the summary's table: Down to its second row",
+       wait_for(lambda h: h[0] == "focus" and h[1] == pyatspi.ROLE_TABLE_CELL),
+       lambda h: h[0] == "focus" and h[1] == pyatspi.ROLE_TABLE_CELL)
 key("Escape")
 
 for failure in failures:

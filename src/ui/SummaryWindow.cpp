@@ -30,6 +30,7 @@
 #include "ui/CurtableModel.h"
 #include "ui/ExportCommands.h"
 #include "ui/ProgressBox.h"
+#include "ui/QuietTableView.h"
 #include "ui/SummaryModel.h"
 #include "ui/SummaryRows.h"
 
@@ -118,7 +119,7 @@ TSummaryWindow::TSummaryWindow(QWidget& parent, const TRegisterDocument& documen
     model_ = new TSummaryModel(this);
     rows_ = std::make_unique<TSummaryRows>(*model_);
     announcer_ = new TAnnouncer(this);
-    table_ = new QTableView(this);
+    table_ = new TQuietTableView(this);
     table_->setObjectName(QStringLiteral("SummaryTable"));
     table_->setModel(model_);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
