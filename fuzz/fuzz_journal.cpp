@@ -112,10 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(contents->Damaged() == (contents->unreadableRecords > 0));
 
     // What was taken, written again, is the journal's sound part byte for byte.
-    std::string again = EncodeJournalHeader(contents->base);
-    for (std::size_t i = 0; i < contents->changes.size(); ++i) {
-        again += EncodeJournalRecord(contents->changes[i], i);
-    }
+    // The restore a journal may begin with is part of it.
+    const std::string again = EncodeJournal(contents->base, contents->restored, contents->changes);
     Check(again == bytes.substr(0, contents->validBytes));
     Replay(*contents);
     return 0;
