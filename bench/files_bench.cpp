@@ -58,7 +58,8 @@ void SaveOf(benchmark::State& state, bool sorted) {
     const TBenchFolder folder(static_cast<std::uint64_t>(state.range(0)));
     const std::unique_ptr<Torvel> registry = Open();
     if (sorted) {
-        registry->SortBy(4);  // by surname: the entries no longer in the order of their memory
+        registry->SortBy(
+            TSortKey::Surname);  // by surname: the entries no longer in the order of their memory
     }
     TBaseFile base{kBaseFileName};
     TTypeFile types{kTypeFileName};

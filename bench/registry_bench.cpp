@@ -121,7 +121,7 @@ void BM_SortBy(benchmark::State& state) {
         state.PauseTiming();
         auto registry = std::make_unique<Torvel>(source);
         state.ResumeTiming();
-        registry->SortBy(key);
+        registry->SortBy(static_cast<TSortKey>(key));
         benchmark::DoNotOptimize(registry->Count());
         state.PauseTiming();
         registry.reset();
@@ -137,7 +137,7 @@ const Torvel& SortedRegister(std::int64_t count) {
     auto& slot = sorted[count];
     if (!slot) {
         slot = std::make_unique<Torvel>(Register(count));
-        slot->SortBy(4);
+        slot->SortBy(TSortKey::Surname);
     }
     return *slot;
 }

@@ -135,7 +135,7 @@ TChange RandomChange(std::mt19937& random, const Torvel& seen, int client, int s
     const auto count = std::max<std::int32_t>(seen.Count(), 1);
     const unsigned roll = random() % 100;
     if (roll < 2) {
-        return TChange::Sort(static_cast<std::int32_t>(1 + random() % 4));
+        return TChange::Sort(static_cast<TSortKey>(1 + random() % 4));
     }
     if (roll < 27) {
         return TChange::Add({"Model-" + mark, "Серый", "А" + mark, "77", "2021", "Клерк-" + mark,
@@ -345,7 +345,7 @@ void MeasureSort(TTestServer& server, std::int64_t entries) {
     std::thread sorting([&] {
         const auto start = TWallClock::now();
         try {
-            sorter.Commit(TChange::Sort(4), NewChangeId());
+            sorter.Commit(TChange::Sort(TSortKey::Surname), NewChangeId());
         } catch (const std::exception& error) {
             sortOutcome = error.what();
         }

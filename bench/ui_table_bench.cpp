@@ -75,7 +75,7 @@ void BM_SortByAndShowAll(benchmark::State& bench) {
         bench.PauseTiming();
         Install(window.document, std::make_unique<Torvel>(unsorted));
         bench.ResumeTiming();
-        window.document.Apply(TChange::Sort(key));
+        window.document.Apply(TChange::Sort(static_cast<TSortKey>(key)));
         window.table->repaint();
     }
 }

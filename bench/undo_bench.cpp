@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr std::int32_t kSurname = 4;
+constexpr TSortKey kSurname = TSortKey::Surname;
 
 class TNoQuestions : public TDocumentQuestions {
 public:

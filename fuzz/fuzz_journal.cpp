@@ -60,21 +60,31 @@ std::string Rows(const Torvel& base) {
 }
 
 std::int32_t ExpectedCount(const TChange& change, std::int32_t before) {
-    switch (change.kind) {
-        case TChangeKind::Add:
-            return before + 1;
-        case TChangeKind::Delete:
-            return change.number >= 1 && change.number <= before ? before - 1 : before;
-        case TChangeKind::Insert:
-            return change.number >= 0 && change.number <= before ? before + 1 : before;
-        case TChangeKind::Append:
-        case TChangeKind::AppendStored:
-            return before + change.number;
-        case TChangeKind::Truncate:
-            return change.number >= 0 && change.number <= before ? change.number : before;
-        default:
-            return before;
-    }
+    const auto within = [](std::int32_t position, std::int32_t first, std::int32_t last) {
+        return position >= first && position <= last;
+    };
+    const auto rows = [before](std::size_t count) {
+        return before + static_cast<std::int32_t>(count);
+    };
+    return std::visit(
+        TOverloaded{
+            [before](const TChange::TAdd&) { return before + 1; },
+            [&](const TChange::TDelete& deletion) {
+                return within(deletion.recordNumber, 1, before) ? before - 1 : before;
+            },
+            [&](const TChange::TInsert& insert) {
+                return within(insert.index, 0, before) ? before + 1 : before;
+            },
+            [&](const TChange::TAppend& append) { return rows(append.rows.Count()); },
+            [&](const TChange::TAppendStored& append) { return rows(append.stored.Count()); },
+            [&](const TChange::TTruncate& truncate) {
+                return within(truncate.keep, 0, before) ? truncate.keep : before;
+            },
+            [before](const TChange::TEdit&) { return before; },
+            [before](const TChange::TPut&) { return before; },
+            [before](const TChange::TSort&) { return before; },
+            [before](const TChange::TReorder&) { return before; }},
+        change.what);
 }
 
 // Each change keeps the register sound, and what it returns takes it back exactly.

@@ -19,64 +19,68 @@
 namespace {
 
 // The entry to make current after the change, given the number of entries before it: the one
-// added, changed or put back; after a Delete the one that took its place; after a sort the
-// first.
+// added, changed or put back; after a Delete the one that took its place; after a list the
+// first entry brought in; after a sort the first.
 std::optional<std::int32_t> AffectedEntry(const TChange& change, std::int32_t count) {
-    std::int32_t entry = 0;
-    switch (change.kind) {
-        case TChangeKind::Add:
-            entry = count;
-            ++count;
-            break;
-        case TChangeKind::Edit:
-        case TChangeKind::Put:
-            entry = change.number;
-            break;
-        case TChangeKind::Insert:
-            entry = change.number;
-            ++count;
-            break;
-        case TChangeKind::Delete:
-            --count;
-            entry = std::min(change.number - 1, count - 1);
-            break;
-        case TChangeKind::Append:
-        case TChangeKind::AppendStored:
-            entry = count;  // the first entry brought in
-            count += change.number;
-            break;
-        case TChangeKind::Truncate:
-            count = change.number;
-            entry = count - 1;
-            break;
-        case TChangeKind::Sort:
-        case TChangeKind::Reorder:
-            break;
-    }
-    if (entry < 0 || entry >= count) {
+    struct TAfter {
+        std::int32_t entry;
+        std::int32_t count;  // the entries after the change
+    };
+    const auto appended = [count](const TEntryRows& rows) {
+        return TAfter{count, count + static_cast<std::int32_t>(rows.Count())};
+    };
+    const TAfter after = std::visit(
+        TOverloaded{
+            [count](const TChange::TAdd&) {
+                return TAfter{count, count + 1};
+            },
+            [count](const TChange::TEdit& edit) {
+                return TAfter{edit.index, count};
+            },
+            [count](const TChange::TPut& put) {
+                return TAfter{put.index, count};
+            },
+            [count](const TChange::TInsert& insert) {
+                return TAfter{insert.index, count + 1};
+            },
+            [count](const TChange::TDelete& deletion) {
+                return TAfter{std::min(deletion.recordNumber - 1, count - 2), count - 1};
+            },
+            [&appended](const TChange::TAppend& append) { return appended(append.rows); },
+            [&appended](const TChange::TAppendStored& append) { return appended(append.stored); },
+            [](const TChange::TTruncate& truncate) {
+                return TAfter{truncate.keep - 1, truncate.keep};
+            },
+            [count](const TChange::TSort&) {
+                return TAfter{0, count};
+            },
+            [count](const TChange::TReorder&) {
+                return TAfter{0, count};
+            }},
+        change.what);
+    if (after.entry < 0 || after.entry >= after.count) {
         return std::nullopt;
     }
-    return entry;
+    return after.entry;
 }
 
-// The record number a change by number worked on, as the user knows it; none for an order.
+// The record number a change by number worked on, as the user knows it; none for an order or
+// a list.
 std::optional<std::int32_t> ChangedNumber(const TChange& change) {
-    switch (change.kind) {
-        case TChangeKind::Edit:
-        case TChangeKind::Put:
-        case TChangeKind::Insert:
-            return change.number + 1;
-        case TChangeKind::Delete:
-            return change.number;
-        case TChangeKind::Add:
-        case TChangeKind::Sort:
-        case TChangeKind::Reorder:
-        case TChangeKind::Append:
-        case TChangeKind::Truncate:
-        case TChangeKind::AppendStored:
-            break;
-    }
-    return std::nullopt;
+    using TNumber = std::optional<std::int32_t>;
+    return std::visit(
+        TOverloaded{
+            [](const TChange::TEdit& edit) -> TNumber { return edit.index + 1; },
+            [](const TChange::TPut& put) -> TNumber { return put.index + 1; },
+            [](const TChange::TInsert& insert) -> TNumber { return insert.index + 1; },
+            [](const TChange::TDelete& deletion) -> TNumber { return deletion.recordNumber; },
+            [](const TChange::TAdd&) -> TNumber { return std::nullopt; },
+            [](const TChange::TSort&) -> TNumber { return std::nullopt; },
+            [](const TChange::TReorder&) -> TNumber { return std::nullopt; },
+            [](const TChange::TAppend&) -> TNumber { return std::nullopt; },
+            [](const TChange::TTruncate&) -> TNumber { return std::nullopt; },
+            [](const TChange::TAppendStored&) -> TNumber { return std::nullopt; }},
+        change.what);
 }
 
 // A copy on the shelf read as an Open reads "baza.txt". The records go beside the copy, only
@@ -294,7 +298,7 @@ void TRegisterDocument::SaveCompleted(TSavedFiles saved) {
     TellProtection(before);
 }
 
-TRegisterDocument::TSortWork TRegisterDocument::SortWork(std::int32_t key) const {
+TRegisterDocument::TSortWork TRegisterDocument::SortWork(TSortKey key) const {
     const Torvel* registry = registry_.get();
     return [registry, key](TProgress& progress) {
         TSortedOrder sorted{.key = key, .order = {}};

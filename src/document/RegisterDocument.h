@@ -41,7 +41,7 @@ struct TOpenedRegister {
 
 // The order a Sort puts the register in, computed for the key it sorts by.
 struct TSortedOrder {
-    std::int32_t key = 0;
+    TSortKey key = TSortKey::Model;
     TGatheredOrder order;  // the register's slots in the new order, ready to be put in place
 };
 
@@ -191,7 +191,7 @@ public:
     // ---- A Sort in steps: the work computes the new order, then ApplySort makes the Sort.
     // The work only reads the register, which must not change until it has ended; it runs on
     // as many threads as pay, all of which report to its progress.
-    TSortWork SortWork(std::int32_t key) const;
+    TSortWork SortWork(TSortKey key) const;
     // Makes TChange::Sort of the work's key exactly as Apply does, with the order the work
     // computed. Throws as Apply does.
     void ApplySort(TSortedOrder sorted);

@@ -4,13 +4,32 @@
 
 namespace {
 
-std::size_t ChangeBytes(const TChange& change) {
-    std::size_t bytes =
-        sizeof(TChange) + change.order.capacity() * sizeof(std::uint32_t) + change.rows.Bytes();
-    for (const std::string& value : change.values) {
+// What the values hold beyond the strings themselves, which the change holds in place.
+std::size_t HeldBytes(const TChange::TValues& values) {
+    std::size_t bytes = 0;
+    for (const std::string& value : values) {
         bytes += value.capacity() > sizeof(std::string) ? value.capacity() : 0;
     }
     return bytes;
+}
+
+std::size_t ChangeBytes(const TChange& change) {
+    return sizeof(TChange) +
+           std::visit(
+               TOverloaded{
+                   [](const TChange::TAdd& add) { return HeldBytes(add.values); },
+                   [](const TChange::TEdit& edit) { return HeldBytes(edit.values); },
+                   [](const TChange::TInsert& insert) { return HeldBytes(insert.stored); },
+                   [](const TChange::TPut& put) { return HeldBytes(put.stored); },
+                   [](const TChange::TDelete&) { return std::size_t{0}; },
+                   [](const TChange::TSort&) { return std::size_t{0}; },
+                   [](const TChange::TTruncate&) { return std::size_t{0}; },
+                   [](const TChange::TReorder& reorder) {
+                       return reorder.formerIndexAt.capacity() * sizeof(std::uint32_t);
+                   },
+                   [](const TChange::TAppend& append) { return append.rows.Bytes(); },
+                   [](const TChange::TAppendStored& append) { return append.stored.Bytes(); }},
+               change.what);
 }
 
 }  // namespace

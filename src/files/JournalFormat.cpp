@@ -123,16 +123,15 @@ std::string Record(const std::string& payload, std::uint64_t ordinal) {
     return out;
 }
 
-// The rows of an Append: `number` entries of eight values, each no longer than a record of
+// The rows of an Append: `count` entries of eight values, each no longer than a record of
 // "typefile" could hold a value. The count must fit the bytes before anything is reserved.
-bool DecodeRows(TByteReader& in, TChange& change) {
-    if (change.number < 0 ||
-        in.Left() / kShortestRowBytes < static_cast<std::size_t>(change.number)) {
+bool DecodeRows(TByteReader& in, std::int32_t count, TEntryRows& rows) {
+    if (count < 0 || in.Left() / kShortestRowBytes < static_cast<std::size_t>(count)) {
         return false;
     }
-    change.rows.Reserve(static_cast<std::size_t>(change.number), 0);
+    rows.Reserve(static_cast<std::size_t>(count), 0);
     TValueViews values;
-    for (std::int32_t entry = 0; entry < change.number; ++entry) {
+    for (std::int32_t entry = 0; entry < count; ++entry) {
         for (std::string_view& value : values) {
             const auto length = in.Take<std::uint32_t>();
             if (length > kLongestValue) {
@@ -143,38 +142,80 @@ bool DecodeRows(TByteReader& in, TChange& change) {
         if (!in.Ok()) {
             return false;
         }
-        change.rows.Push(values);
+        rows.Push(values);
     }
     return true;
 }
 
-std::optional<TChange> DecodePayload(std::string_view payload) {
-    TByteReader in(payload);
-    const auto kind = static_cast<TChangeKind>(in.Take<std::uint8_t>());
-    if (kind < TChangeKind::Add || kind > TChangeKind::AppendStored) {
-        return std::nullopt;
+void DecodeValues(TByteReader& in, TChange::TValues& values) {
+    for (std::string& value : values) {
+        value = in.TakeBytes(in.Take<std::uint32_t>());
     }
-    TChange change{
-        .kind = kind, .number = in.Take<std::int32_t>(), .values = {}, .order = {}, .rows = {}};
-    if (HasValues(kind)) {
-        for (std::string& value : change.values) {
-            value = in.TakeBytes(in.Take<std::uint32_t>());
-        }
+}
+
+// What follows a record's kind and number, by kind, into the change of that kind. False for
+// what no journal of the program holds: an Add always stores 0 as its number, a Reorder and an
+// Append their counts.
+struct TBodyReader {
+    TByteReader& in;
+    std::int32_t number;
+
+    bool operator()(TChange::TAdd& add) const {
+        DecodeValues(in, add.values);
+        return number == 0;
     }
-    if (kind == TChangeKind::Reorder) {
+    bool operator()(TChange::TEdit& edit) const {
+        edit.index = number;
+        DecodeValues(in, edit.values);
+        return true;
+    }
+    bool operator()(TChange::TInsert& insert) const {
+        insert.index = number;
+        DecodeValues(in, insert.stored);
+        return true;
+    }
+    bool operator()(TChange::TPut& put) const {
+        put.index = number;
+        DecodeValues(in, put.stored);
+        return true;
+    }
+    bool operator()(TChange::TDelete& deletion) const {
+        deletion.recordNumber = number;
+        return true;
+    }
+    bool operator()(TChange::TSort& sort) const {
+        sort.key = static_cast<TSortKey>(number);
+        return true;
+    }
+    bool operator()(TChange::TTruncate& truncate) const {
+        truncate.keep = number;
+        return true;
+    }
+    bool operator()(TChange::TReorder& reorder) const {
         // The count must be what the bytes hold before anything is reserved for it.
-        if (change.number < 0 || in.Left() != std::size_t{4} * std::size_t(change.number)) {
-            return std::nullopt;
+        if (number < 0 || in.Left() != std::size_t{4} * std::size_t(number)) {
+            return false;
         }
-        change.order.resize(static_cast<std::size_t>(change.number));
-        for (std::uint32_t& index : change.order) {
+        reorder.formerIndexAt.resize(static_cast<std::size_t>(number));
+        for (std::uint32_t& index : reorder.formerIndexAt) {
             index = in.Take<std::uint32_t>();
         }
+        return true;
     }
-    if (HasRows(kind) && !DecodeRows(in, change)) {
+    bool operator()(TChange::TAppend& append) const { return DecodeRows(in, number, append.rows); }
+    bool operator()(TChange::TAppendStored& append) const {
+        return DecodeRows(in, number, append.stored);
+    }
+};
+
+std::optional<TChange> DecodePayload(std::string_view payload) {
+    TByteReader in(payload);
+    std::optional<TChange> change = ChangeOfKind(in.Take<std::uint8_t>());
+    if (!change) {
         return std::nullopt;
     }
-    if (!in.AtEnd()) {
+    const auto number = in.Take<std::int32_t>();
+    if (!std::visit(TBodyReader{in, number}, change->what) || !in.AtEnd()) {
         return std::nullopt;
     }
     return change;
@@ -217,8 +258,18 @@ bool PlausibleLength(std::uint32_t length, std::string_view payload) {
     if (payload.empty()) {
         return false;
     }
-    const auto kind = static_cast<TChangeKind>(payload.front());
-    return kind == TChangeKind::Reorder || HasRows(kind);
+    const std::optional<TChange> blank = ChangeOfKind(static_cast<std::uint8_t>(payload.front()));
+    return blank && std::visit(TOverloaded{[](const TChange::TReorder&) { return true; },
+                                           [](const TChange::TAppend&) { return true; },
+                                           [](const TChange::TAppendStored&) { return true; },
+                                           [](const TChange::TAdd&) { return false; },
+                                           [](const TChange::TEdit&) { return false; },
+                                           [](const TChange::TDelete&) { return false; },
+                                           [](const TChange::TSort&) { return false; },
+                                           [](const TChange::TInsert&) { return false; },
+                                           [](const TChange::TPut&) { return false; },
+                                           [](const TChange::TTruncate&) { return false; }},
+                               blank->what);
 }
 
 // The record that reads whole at the front of the bytes, as the given ordinal, and its size.
@@ -332,24 +383,57 @@ std::string EncodeJournal(const TBaseIdentity& base, const std::optional<TRestor
 
 std::string EncodeJournalRecord(const TChange& change, std::uint64_t ordinal) {
     std::string payload;
-    payload.reserve(kLongestPayload + 4 * change.order.size() + change.rows.Bytes());
-    Put(payload, static_cast<std::uint8_t>(change.kind));
-    Put(payload, change.number);
-    if (HasValues(change.kind)) {
-        for (const std::string& value : change.values) {
+    const auto head = [&payload, &change](std::int32_t number, std::size_t bodyBytes) {
+        payload.reserve(kLongestPayload + bodyBytes);
+        Put(payload, static_cast<std::uint8_t>(change.Kind()));
+        Put(payload, number);
+    };
+    const auto values = [&payload](const TChange::TValues& values) {
+        for (const std::string& value : values) {
             Put(payload, static_cast<std::uint32_t>(value.size()));
             payload += value;
         }
-    }
-    for (const std::uint32_t index : change.order) {
-        Put(payload, index);
-    }
-    for (std::size_t entry = 0; entry < change.rows.Count(); ++entry) {
-        for (const std::string_view value : change.rows.Views(entry)) {
-            Put(payload, static_cast<std::uint32_t>(value.size()));
-            payload += value;
+    };
+    const auto rows = [&payload, &head](const TEntryRows& rows) {
+        head(static_cast<std::int32_t>(rows.Count()), rows.Bytes());
+        for (std::size_t entry = 0; entry < rows.Count(); ++entry) {
+            for (const std::string_view value : rows.Views(entry)) {
+                Put(payload, static_cast<std::uint32_t>(value.size()));
+                payload += value;
+            }
         }
-    }
+    };
+    std::visit(
+        TOverloaded{
+            [&](const TChange::TAdd& add) {
+                head(0, 0);
+                values(add.values);
+            },
+            [&](const TChange::TEdit& edit) {
+                head(edit.index, 0);
+                values(edit.values);
+            },
+            [&](const TChange::TInsert& insert) {
+                head(insert.index, 0);
+                values(insert.stored);
+            },
+            [&](const TChange::TPut& put) {
+                head(put.index, 0);
+                values(put.stored);
+            },
+            [&](const TChange::TDelete& deletion) { head(deletion.recordNumber, 0); },
+            [&](const TChange::TSort& sort) { head(static_cast<std::int32_t>(sort.key), 0); },
+            [&](const TChange::TTruncate& truncate) { head(truncate.keep, 0); },
+            [&](const TChange::TReorder& reorder) {
+                const std::vector<std::uint32_t>& order = reorder.formerIndexAt;
+                head(static_cast<std::int32_t>(order.size()), 4 * order.size());
+                for (const std::uint32_t index : order) {
+                    Put(payload, index);
+                }
+            },
+            [&](const TChange::TAppend& append) { rows(append.rows); },
+            [&](const TChange::TAppendStored& append) { rows(append.stored); }},
+        change.what);
     return Record(payload, ordinal);
 }
 

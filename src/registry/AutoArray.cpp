@@ -25,21 +25,6 @@ constexpr std::uint64_t kFingerprintMask = (1U << kFingerprintBits) - 1;
 static_assert(std::endian::native == std::endian::little,
               "the slots' fingerprints need a little-endian machine");
 
-std::optional<TField> SortField(std::int32_t key) {
-    switch (key) {
-        case 1:
-            return TField::Model;
-        case 2:
-            return TField::Number;
-        case 3:
-            return TField::Tex;
-        case 4:
-            return TField::Surname;
-        default:
-            return std::nullopt;
-    }
-}
-
 // Six bits of the one-byte fingerprint, all eight of its bits folded in.
 std::uint64_t SlotFingerprint(std::string_view value) {
     const unsigned fingerprint = ValueFingerprint(value);
@@ -294,23 +279,24 @@ bool Torvel::EntryMatches(std::int32_t index, const TValueViews& criteria,
     return true;
 }
 
-void Torvel::SortBy(std::int32_t key) {
+void Torvel::SortBy(TSortKey key) {
     const std::vector<std::uint32_t> order = SortOrder(key);
     if (!order.empty()) {
         Reorder(order);
     }
 }
 
-std::vector<std::uint32_t> Torvel::SortOrder(std::int32_t key, const TSortReport& report) const {
-    const auto field = SortField(key);
-    if (!field) {
+std::vector<std::uint32_t> Torvel::SortOrder(TSortKey key, const TSortReport& report) const {
+    const TSortKeyInfo* sortKey = FindSortKey(key);
+    if (sortKey == nullptr) {
         return {};
     }
+    const TField field = sortKey->field;
     std::vector<std::string_view> keys(static_cast<std::size_t>(Count()));
     RunOverParts(keys.size(), [this, &keys, field](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             Prefetch(static_cast<std::int32_t>(i + kPrefetchAhead));
-            keys[i] = View(static_cast<std::int32_t>(i), *field);
+            keys[i] = View(static_cast<std::int32_t>(i), field);
         }
     });
     return StableByteOrder(keys, report);

@@ -9,6 +9,7 @@
 #include "registry/FieldRules.h"
 #include "registry/MappedBuffer.h"
 #include "registry/RadixSort.h"
+#include "registry/SortKey.h"
 
 // The ordered register of vehicle entries. Positions are 0-based indices, except Delete,
 // which takes the 1-based record number the user sees. A position outside the register
@@ -110,13 +111,13 @@ public:
     // The positions of all entries that match, in register order.
     std::vector<std::int32_t> Find(const TValueViews& criteria) const;
 
-    // Stable ascending sort by unsigned bytes: 1 model, 2 number, 3 year, 4 surname.
-    // Any other key leaves the order as it is.
-    void SortBy(std::int32_t key);
+    // Stable ascending sort by the key's field, by unsigned bytes. A number that is no key
+    // leaves the order as it is.
+    void SortBy(TSortKey key);
     // The order SortBy would give: for each new position, the index the entry has now. Empty
     // for a key that leaves the order as it is. It only reads the register, on as many threads as
     // pay (WorkThreads()), and tells `report` how far it has come; what the report throws ends it.
-    std::vector<std::uint32_t> SortOrder(std::int32_t key, const TSortReport& report = {}) const;
+    std::vector<std::uint32_t> SortOrder(TSortKey key, const TSortReport& report = {}) const;
     // Puts the entry at index order[i] at position i. An order that is no permutation of
     // the register's indices changes nothing; false then.
     bool Reorder(const std::vector<std::uint32_t>& order);

@@ -4,55 +4,6 @@
 
 #include "registry/AutoArray.h"
 
-TChange TChange::Add(TValues values) {
-    return {.kind = TChangeKind::Add,
-            .number = 0,
-            .values = std::move(values),
-            .order = {},
-            .rows = {}};
-}
-
-TChange TChange::Edit(std::int32_t index, TValues values) {
-    return {.kind = TChangeKind::Edit,
-            .number = index,
-            .values = std::move(values),
-            .order = {},
-            .rows = {}};
-}
-
-TChange TChange::Delete(std::int32_t number) {
-    return {.kind = TChangeKind::Delete, .number = number, .values = {}, .order = {}, .rows = {}};
-}
-
-TChange TChange::Sort(std::int32_t key) {
-    return {.kind = TChangeKind::Sort, .number = key, .values = {}, .order = {}, .rows = {}};
-}
-
-TChange TChange::Insert(std::int32_t index, TValues values) {
-    return {.kind = TChangeKind::Insert,
-            .number = index,
-            .values = std::move(values),
-            .order = {},
-            .rows = {}};
-}
-
-TChange TChange::Put(std::int32_t index, TValues values) {
-    return {.kind = TChangeKind::Put,
-            .number = index,
-            .values = std::move(values),
-            .order = {},
-            .rows = {}};
-}
-
-TChange TChange::Reorder(std::vector<std::uint32_t> order) {
-    const auto count = static_cast<std::int32_t>(order.size());
-    return {.kind = TChangeKind::Reorder,
-            .number = count,
-            .values = {},
-            .order = std::move(order),
-            .rows = {}};
-}
-
 TValueViews TEntryRows::Views(std::size_t entry) const {
     TValueViews views;
     std::size_t begin = entry == 0 ? 0 : ends_[entry * kFieldCount - 1];
@@ -76,37 +27,6 @@ void TEntryRows::Reserve(std::size_t entries, std::size_t bytes) {
     bytes_.reserve(bytes);
 }
 
-TChange TChange::Append(TEntryRows rows) {
-    const auto count = static_cast<std::int32_t>(rows.Count());
-    return {.kind = TChangeKind::Append,
-            .number = count,
-            .values = {},
-            .order = {},
-            .rows = std::move(rows)};
-}
-
-TChange TChange::Truncate(std::int32_t keep) {
-    return {.kind = TChangeKind::Truncate, .number = keep, .values = {}, .order = {}, .rows = {}};
-}
-
-TChange TChange::AppendStored(TEntryRows rows) {
-    const auto count = static_cast<std::int32_t>(rows.Count());
-    return {.kind = TChangeKind::AppendStored,
-            .number = count,
-            .values = {},
-            .order = {},
-            .rows = std::move(rows)};
-}
-
-bool HasRows(TChangeKind kind) {
-    return kind == TChangeKind::Append || kind == TChangeKind::AppendStored;
-}
-
-bool HasValues(TChangeKind kind) {
-    return kind == TChangeKind::Add || kind == TChangeKind::Edit || kind == TChangeKind::Insert ||
-           kind == TChangeKind::Put;
-}
-
 namespace {
 
 TValueViews ViewsOf(const TChange::TValues& values) {
@@ -127,12 +47,12 @@ TChange::TValues ValuesAt(const Torvel& base, std::int32_t index) {
 }
 
 // The order that puts every entry back where it stood before `order` moved it.
-std::vector<std::uint32_t> Inverse(const std::vector<std::uint32_t>& order) {
+TChange UndoOfOrder(const std::vector<std::uint32_t>& order) {
     std::vector<std::uint32_t> inverse(order.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
         inverse[order[i]] = static_cast<std::uint32_t>(i);
     }
-    return inverse;
+    return TChange::Reorder(std::move(inverse));
 }
 
 // The entries from `keep` on, as they are stored.
@@ -144,90 +64,162 @@ TEntryRows RowsFrom(const Torvel& base, std::int32_t keep) {
     return rows;
 }
 
-std::optional<TChange> Truncated(Torvel& base, std::int32_t keep) {
-    if (keep < 0 || keep > base.Count()) {
-        return std::nullopt;
+bool IsPosition(const Torvel& base, std::int32_t position) {
+    return position >= 0 && position <= base.Count();
+}
+
+// What takes each kind back, on the register as it stands before the change; none where the
+// change would find nothing to work on. A journal read back may hold any number, so every
+// number is checked before it is used.
+struct TUndoFinder {
+    const Torvel& base;
+
+    std::optional<TChange> operator()(const TChange::TAdd&) const {
+        return TChange::Delete(base.Count() + 1);
     }
-    TChange undo = TChange::AppendStored(RowsFrom(base, keep));
-    while (base.Count() > keep) {
+    std::optional<TChange> operator()(const TChange::TEdit& edit) const {
+        return PutBack(edit.index);
+    }
+    std::optional<TChange> operator()(const TChange::TPut& put) const { return PutBack(put.index); }
+    std::optional<TChange> operator()(const TChange::TDelete& deletion) const {
+        // Checked before the index is worked out, since the lowest number has no index below.
+        if (deletion.recordNumber < 1 || deletion.recordNumber > base.Count()) {
+            return std::nullopt;
+        }
+        const std::int32_t index = deletion.recordNumber - 1;
+        return TChange::Insert(index, ValuesAt(base, index));
+    }
+    std::optional<TChange> operator()(const TChange::TInsert& insert) const {
+        if (!IsPosition(base, insert.index)) {
+            return std::nullopt;
+        }
+        return TChange::Delete(insert.index + 1);
+    }
+    std::optional<TChange> operator()(const TChange::TSort& sort) const {
+        const std::vector<std::uint32_t> order = base.SortOrder(sort.key);
+        if (order.empty() && base.Count() > 0) {
+            return std::nullopt;
+        }
+        return UndoOfOrder(order);
+    }
+    std::optional<TChange> operator()(const TChange::TReorder& reorder) const {
+        if (!base.IsOrder(reorder.formerIndexAt)) {
+            return std::nullopt;
+        }
+        return UndoOfOrder(reorder.formerIndexAt);
+    }
+    std::optional<TChange> operator()(const TChange::TAppend&) const {
+        return TChange::Truncate(base.Count());
+    }
+    std::optional<TChange> operator()(const TChange::TAppendStored&) const {
+        return TChange::Truncate(base.Count());
+    }
+    std::optional<TChange> operator()(const TChange::TTruncate& truncate) const {
+        if (!IsPosition(base, truncate.keep)) {
+            return std::nullopt;
+        }
+        return TChange::AppendStored(RowsFrom(base, truncate.keep));
+    }
+
+    std::optional<TChange> PutBack(std::int32_t index) const {
+        if (!base.IsIndex(index)) {
+            return std::nullopt;
+        }
+        return TChange::Put(index, ValuesAt(base, index));
+    }
+};
+
+// Each kind made on a register on which UndoOf found what to work on.
+void Make(Torvel& base, const TChange::TAdd& add) {
+    base.Add(ViewsOf(add.values));
+}
+
+void Make(Torvel& base, const TChange::TEdit& edit) {
+    for (int i = 0; i < kFieldCount; ++i) {
+        base.Set(edit.index, static_cast<TField>(i), edit.values[i]);
+    }
+}
+
+void Make(Torvel& base, const TChange::TDelete& deletion) {
+    base.Delete(deletion.recordNumber);
+}
+
+void Make(Torvel& base, const TChange::TInsert& insert) {
+    base.Insert(insert.index, ViewsOf(insert.stored));
+}
+
+void Make(Torvel& base, const TChange::TPut& put) {
+    base.Put(put.index, ViewsOf(put.stored));
+}
+
+void Make(Torvel& base, const TChange::TAppend& append) {
+    base.Reserve(static_cast<std::size_t>(base.Count()) + append.rows.Count());
+    for (std::size_t entry = 0; entry < append.rows.Count(); ++entry) {
+        base.Add(append.rows.Views(entry));
+    }
+}
+
+void Make(Torvel& base, const TChange::TAppendStored& append) {
+    base.Reserve(static_cast<std::size_t>(base.Count()) + append.stored.Count());
+    for (std::size_t entry = 0; entry < append.stored.Count(); ++entry) {
+        base.Insert(base.Count(), append.stored.Views(entry));
+    }
+}
+
+void Make(Torvel& base, const TChange::TTruncate& truncate) {
+    while (base.Count() > truncate.keep) {
         base.Delete(base.Count());
     }
-    return undo;
 }
 
-std::optional<TChange> Appended(Torvel& base, const TChange& change) {
-    const std::int32_t keep = base.Count();
-    base.Reserve(static_cast<std::size_t>(keep) + change.rows.Count());
-    for (std::size_t entry = 0; entry < change.rows.Count(); ++entry) {
-        if (change.kind == TChangeKind::Append) {
-            base.Add(change.rows.Views(entry));
-        } else {
-            base.Insert(base.Count(), change.rows.Views(entry));
-        }
-    }
-    return TChange::Truncate(keep);
-}
-
+// An order is put in place once: what takes it back is its inverse.
 std::optional<TChange> Reordered(Torvel& base, TGatheredOrder gathered) {
     if (!base.Reorder(std::move(gathered))) {
         return std::nullopt;
     }
-    return TChange::Reorder(Inverse(gathered.Order()));
+    return UndoOfOrder(gathered.Order());
+}
+
+template <std::size_t... Alternative>
+std::optional<TChange> BlankOfKind(std::uint8_t kind, std::index_sequence<Alternative...>) {
+    std::optional<TChange> blank;
+    const auto take = [kind, &blank]<std::size_t Index>() {
+        using TKind = std::variant_alternative_t<Index, TChange::TWhat>;
+        if (static_cast<std::uint8_t>(TKind::kKind) == kind) {
+            blank = TChange{TKind{}};
+        }
+    };
+    (take.template operator()<Alternative>(), ...);
+    return blank;
 }
 
 }  // namespace
 
+std::optional<TChange> ChangeOfKind(std::uint8_t kind) {
+    return BlankOfKind(kind, std::make_index_sequence<std::variant_size_v<TChange::TWhat>>());
+}
+
+std::optional<TChange> UndoOf(const Torvel& base, const TChange& change) {
+    return std::visit(TUndoFinder{base}, change.what);
+}
+
+// A Sort and a Reorder work out their order once, for the change and what takes it back.
 std::optional<TChange> ApplyChange(Torvel& base, const TChange& change) {
-    switch (change.kind) {
-        case TChangeKind::Add:
-            base.Add(ViewsOf(change.values));
-            return TChange::Delete(base.Count());
-        case TChangeKind::Edit: {
-            if (!base.IsIndex(change.number)) {
-                return std::nullopt;
-            }
-            TChange undo = TChange::Put(change.number, ValuesAt(base, change.number));
-            for (int i = 0; i < kFieldCount; ++i) {
-                base.Set(change.number, static_cast<TField>(i), change.values[i]);
-            }
-            return undo;
-        }
-        case TChangeKind::Delete: {
-            // A journal read back may hold any number: checked before the index is worked out,
-            // since the lowest number has no index below it.
-            if (change.number < 1 || change.number > base.Count()) {
-                return std::nullopt;
-            }
-            const std::int32_t index = change.number - 1;
-            TChange undo = TChange::Insert(index, ValuesAt(base, index));
-            base.Delete(change.number);
-            return undo;
-        }
-        case TChangeKind::Sort:
-            return ApplySortOrder(base, base.Gather(base.SortOrder(change.number)));
-        case TChangeKind::Insert:
-            if (change.number < 0 || change.number > base.Count()) {
-                return std::nullopt;
-            }
-            base.Insert(change.number, ViewsOf(change.values));
-            return TChange::Delete(change.number + 1);
-        case TChangeKind::Put: {
-            if (!base.IsIndex(change.number)) {
-                return std::nullopt;
-            }
-            TChange undo = TChange::Put(change.number, ValuesAt(base, change.number));
-            base.Put(change.number, ViewsOf(change.values));
-            return undo;
-        }
-        case TChangeKind::Reorder:
-            return Reordered(base, base.Gather(change.order));
-        case TChangeKind::Append:
-        case TChangeKind::AppendStored:
-            return Appended(base, change);
-        case TChangeKind::Truncate:
-            return Truncated(base, change.number);
-    }
-    return std::nullopt;
+    return std::visit(TOverloaded{[&base](const TChange::TSort& sort) {
+                                      return ApplySortOrder(base,
+                                                            base.Gather(base.SortOrder(sort.key)));
+                                  },
+                                  [&base](const TChange::TReorder& reorder) {
+                                      return Reordered(base, base.Gather(reorder.formerIndexAt));
+                                  },
+                                  [&base, &change](const auto& kind) {
+                                      std::optional<TChange> undo = UndoOf(base, change);
+                                      if (undo) {
+                                          Make(base, kind);
+                                      }
+                                      return undo;
+                                  }},
+                      change.what);
 }
 
 Torvel AppendedEntries(const TEntryRows& rows) {
@@ -244,48 +236,4 @@ std::optional<TChange> ApplySortOrder(Torvel& base, TGatheredOrder sorted) {
         return std::nullopt;
     }
     return Reordered(base, std::move(sorted));
-}
-
-std::optional<TChange> UndoOf(const Torvel& base, const TChange& change) {
-    switch (change.kind) {
-        case TChangeKind::Add:
-            return TChange::Delete(base.Count() + 1);
-        case TChangeKind::Edit:
-        case TChangeKind::Put:
-            if (!base.IsIndex(change.number)) {
-                return std::nullopt;
-            }
-            return TChange::Put(change.number, ValuesAt(base, change.number));
-        case TChangeKind::Delete:
-            if (change.number < 1 || change.number > base.Count()) {
-                return std::nullopt;
-            }
-            return TChange::Insert(change.number - 1, ValuesAt(base, change.number - 1));
-        case TChangeKind::Insert:
-            if (change.number < 0 || change.number > base.Count()) {
-                return std::nullopt;
-            }
-            return TChange::Delete(change.number + 1);
-        case TChangeKind::Sort: {
-            const std::vector<std::uint32_t> order = base.SortOrder(change.number);
-            if (order.empty() && base.Count() > 0) {
-                return std::nullopt;
-            }
-            return TChange::Reorder(Inverse(order));
-        }
-        case TChangeKind::Reorder:
-            if (!base.IsOrder(change.order)) {
-                return std::nullopt;
-            }
-            return TChange::Reorder(Inverse(change.order));
-        case TChangeKind::Append:
-        case TChangeKind::AppendStored:
-            return TChange::Truncate(base.Count());
-        case TChangeKind::Truncate:
-            if (change.number < 0 || change.number > base.Count()) {
-                return std::nullopt;
-            }
-            return TChange::AppendStored(RowsFrom(base, change.number));
-    }
-    return std::nullopt;
 }

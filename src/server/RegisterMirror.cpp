@@ -82,7 +82,7 @@ bool TRegisterMirror::ReorderAs(const std::vector<std::int64_t>& ids) {
     return Reorder(order);
 }
 
-void TRegisterMirror::SortBy(std::int32_t key) {
+void TRegisterMirror::SortBy(TSortKey key) {
     const std::vector<std::uint32_t> order = register_.SortOrder(key);
     if (!order.empty()) {
         Reorder(order);

@@ -32,7 +32,7 @@ public:
     bool Put(std::int64_t id, std::int64_t version, const TValueViews& values);
     bool Remove(std::int64_t id);
     bool ReorderAs(const std::vector<std::int64_t>& ids);
-    void SortBy(std::int32_t key);
+    void SortBy(TSortKey key);
     // Puts the entry at index order[i] at position i; false, changing nothing, for an order
     // that is no permutation of the indices.
     bool Reorder(const std::vector<std::uint32_t>& order);

@@ -1,25 +1,15 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
-#include "registry/Change.h"
 #include "server/PgConnection.h"
 
-// A change in the terms the server works in: the rows it expects, by id and version, and
+// A change in the terms the server works in: the schema's function that makes it and its
+// arguments, the client's change id first, then the rows it expects, by id and version, and
 // the values it stores.
 struct TServerChange {
-    TChangeKind kind = TChangeKind::Add;
-    std::int64_t id = 0;
-    std::int64_t version = 0;
-    // Insert: the rows it goes between (0: none, at that end).
-    std::int64_t afterId = 0;
-    std::int64_t beforeId = 0;
-    std::int32_t key = 0;
-    // Reorder: the ids in their new order.
-    std::vector<std::int64_t> ids;
-    TChange::TValues values;
+    const char* function = "";
+    TPgParams arguments;
 };
 
 // Makes the change on the server by one call of the schema's function for it, which checks
@@ -27,5 +17,4 @@ struct TServerChange {
 // False, having changed nothing, when the rows are no longer as it expects them; true also
 // when the log holds the change under that id already (a retry after a lost
 // acknowledgement), which is then not made again.
-bool MakeOnServer(TPgConnection& connection, const TServerChange& change,
-                  const std::string& changeId);
+bool MakeOnServer(TPgConnection& connection, const TServerChange& change);

@@ -2,21 +2,6 @@
 
 #include "server/PgConnection.h"
 
-const char* SortColumn(std::int32_t key) {
-    switch (key) {
-        case 1:
-            return "model";
-        case 2:
-            return "number";
-        case 3:
-            return "tex";
-        case 4:
-            return "surname";
-        default:
-            return nullptr;
-    }
-}
-
 std::string PackedIds(const std::vector<std::int64_t>& ids) {
     std::string bytes;
     bytes.reserve(ids.size() * 8);

@@ -14,9 +14,6 @@ inline constexpr const char* kValueColumns =
 // The log's kind of a register filled anew by an upload; the others are TChangeKind's.
 inline constexpr int kUploadKind = 100;
 
-// The column each sort key orders by, as Torvel::SortBy; none for another key.
-const char* SortColumn(std::int32_t key);
-
 // The log's form of a reorder: the ids in their new order, eight bytes each, big-endian.
 std::string PackedIds(const std::vector<std::int64_t>& ids);
 std::vector<std::int64_t> UnpackedIds(std::string_view bytes);

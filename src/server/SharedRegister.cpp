@@ -60,17 +60,23 @@ TChange::TValues ValuesOf(const TValueViews& views) {
     return values;
 }
 
-// What a change leaves in an entry, worked out on a register of that entry alone (or of
-// none, for Add), so that the server stores exactly what the local register would.
-TChange::TValues StoredValues(const Torvel& base, const TChange& change) {
+// What an Edit leaves in its entry, or an Add in a new one, worked out on a register of that
+// entry alone (or of none), so that the server stores exactly what the local register would.
+TChange::TValues StoredValues(const TChange& change) {
     Torvel scratch;
-    TChange local = change;
-    if (change.kind != TChangeKind::Add) {
-        scratch.Insert(0, base.Views(change.number));
-        local.number = 0;
-    }
-    ApplyChange(scratch, local);
+    ApplyChange(scratch, change);
     return ValuesOf(scratch.Views(0));
+}
+
+TPgParams& AddValues(TPgParams& params, const TChange::TValues& values) {
+    for (const std::string& value : values) {
+        params.Bytes(value);
+    }
+    return params;
+}
+
+TPgParams& IdOrNull(TPgParams& params, std::int64_t id) {
+    return id == 0 ? params.Null() : params.Int(id);
 }
 
 }  // namespace
@@ -303,68 +309,95 @@ void TSharedRegister::Install(TSharedRows rows) {
     behind_ = false;
 }
 
-std::optional<TServerChange> TSharedRegister::Plan(const TChange& change) const {
+std::optional<TServerChange> TSharedRegister::Plan(const TChange& change,
+                                                   const std::string& changeId) const {
     const Torvel& base = mirror_.Register();
+    using TPlan = std::optional<TServerChange>;
     TServerChange plan;
-    plan.kind = change.kind;
-    const auto expect = [this, &plan](std::int32_t index) {
-        plan.id = mirror_.IdAt(index);
-        plan.version = mirror_.VersionAt(index);
+    plan.arguments.Text(changeId);
+    TPgParams& arguments = plan.arguments;
+    // The entry's row as this copy has it: the server makes the change only on that version.
+    const auto expected = [this, &arguments](std::int32_t index) -> TPgParams& {
+        return arguments.Int(mirror_.IdAt(index)).Int(mirror_.VersionAt(index));
     };
-    switch (change.kind) {
-        case TChangeKind::Add:
-            plan.values = StoredValues(base, change);
-            return plan;
-        case TChangeKind::Edit:
-        case TChangeKind::Put:
-            if (!base.IsIndex(change.number)) {
-                return std::nullopt;
-            }
-            expect(change.number);
-            plan.values =
-                change.kind == TChangeKind::Put ? change.values : StoredValues(base, change);
-            return plan;
-        case TChangeKind::Delete:
-            if (!base.IsIndex(change.number - 1)) {
-                return std::nullopt;
-            }
-            expect(change.number - 1);
-            return plan;
-        case TChangeKind::Sort:
-            if (SortColumn(change.number) == nullptr) {
-                return std::nullopt;
-            }
-            plan.key = change.number;
-            return plan;
-        case TChangeKind::Insert:
-            if (change.number < 0 || change.number > base.Count()) {
-                return std::nullopt;
-            }
-            plan.afterId = change.number > 0 ? mirror_.IdAt(change.number - 1) : 0;
-            plan.beforeId = change.number < base.Count() ? mirror_.IdAt(change.number) : 0;
-            plan.values = change.values;
-            return plan;
-        case TChangeKind::Reorder: {
-            // A permutation of the indices here, or nothing.
-            if (change.order.size() != static_cast<std::size_t>(base.Count())) {
-                return std::nullopt;
-            }
-            std::vector<bool> taken(change.order.size(), false);
-            for (const std::uint32_t index : change.order) {
-                if (index >= taken.size() || taken[index]) {
-                    return std::nullopt;
-                }
-                taken[index] = true;
-                plan.ids.push_back(mirror_.IdAt(static_cast<std::int32_t>(index)));
-            }
-            return plan;
+    const auto put = [&](std::int32_t index, const TChange::TValues& stored) -> TPlan {
+        if (!base.IsIndex(index)) {
+            return std::nullopt;
         }
-        case TChangeKind::Append:
-        case TChangeKind::Truncate:
-        case TChangeKind::AppendStored:
-            break;  // a list is not brought into a shared register
-    }
-    return std::nullopt;
+        AddValues(expected(index), stored);
+        plan.function = "orvel_put";
+        return std::move(plan);
+    };
+    const auto unshared = [](const auto&) -> TPlan {
+        return std::nullopt;  // a list is not brought into a shared register
+    };
+    return std::visit(
+        TOverloaded{[&](const TChange::TAdd&) -> TPlan {
+                        AddValues(arguments, StoredValues(change));
+                        plan.function = "orvel_add";
+                        return std::move(plan);
+                    },
+                    [&](const TChange::TEdit& edit) -> TPlan {
+                        if (!base.IsIndex(edit.index)) {
+                            return std::nullopt;
+                        }
+                        Torvel entry;
+                        entry.Insert(0, base.Views(edit.index));
+                        ApplyChange(entry, TChange::Edit(0, edit.values));
+                        return put(edit.index, ValuesOf(entry.Views(0)));
+                    },
+                    [&](const TChange::TPut& stored) { return put(stored.index, stored.stored); },
+                    [&](const TChange::TDelete& deletion) -> TPlan {
+                        if (!base.IsIndex(deletion.recordNumber - 1)) {
+                            return std::nullopt;
+                        }
+                        expected(deletion.recordNumber - 1);
+                        plan.function = "orvel_delete";
+                        return std::move(plan);
+                    },
+                    [&](const TChange::TSort& sort) -> TPlan {
+                        if (FindSortKey(sort.key) == nullptr) {
+                            return std::nullopt;
+                        }
+                        arguments.Int(static_cast<std::int32_t>(sort.key));
+                        plan.function = "orvel_sort";
+                        return std::move(plan);
+                    },
+                    [&](const TChange::TInsert& insert) -> TPlan {
+                        if (insert.index < 0 || insert.index > base.Count()) {
+                            return std::nullopt;
+                        }
+                        IdOrNull(arguments, insert.index > 0 ? mirror_.IdAt(insert.index - 1) : 0);
+                        IdOrNull(arguments,
+                                 insert.index < base.Count() ? mirror_.IdAt(insert.index) : 0);
+                        AddValues(arguments, insert.stored);
+                        plan.function = "orvel_insert";
+                        return std::move(plan);
+                    },
+                    [&](const TChange::TReorder& reorder) -> TPlan {
+                        // A permutation of the indices here, or nothing.
+                        const std::vector<std::uint32_t>& order = reorder.formerIndexAt;
+                        if (order.size() != static_cast<std::size_t>(base.Count())) {
+                            return std::nullopt;
+                        }
+                        std::vector<bool> taken(order.size(), false);
+                        std::vector<std::int64_t> ids;
+                        ids.reserve(order.size());
+                        for (const std::uint32_t index : order) {
+                            if (index >= taken.size() || taken[index]) {
+                                return std::nullopt;
+                            }
+                            taken[index] = true;
+                            ids.push_back(mirror_.IdAt(static_cast<std::int32_t>(index)));
+                        }
+                        arguments.Bytes(PackedIds(ids));
+                        plan.function = "orvel_reorder";
+                        return std::move(plan);
+                    },
+                    [&](const TChange::TAppend& append) { return unshared(append); },
+                    [&](const TChange::TTruncate& truncate) { return unshared(truncate); },
+                    [&](const TChange::TAppendStored& append) { return unshared(append); }},
+        change.what);
 }
 
 TCommitResult TSharedRegister::Commit(const TChange& change, const std::string& changeId) {
@@ -379,13 +412,13 @@ TSentChange TSharedRegister::Send(const TChange& change, const std::string& chan
         return TSentChange{
             .result = TCommitResult::ServerChanged, .news = ReadAnew(), .behind = false};
     }
-    const std::optional<TServerChange> plan = Plan(change);
+    const std::optional<TServerChange> plan = Plan(change, changeId);
     if (!plan) {
         return TSentChange{.result = TCommitResult::NothingToChange, .news = {}, .behind = false};
     }
     bool applied = false;
     try {
-        applied = MakeOnServer(connection_, *plan, changeId);
+        applied = MakeOnServer(connection_, *plan);
     } catch (const EInOutError&) {
         // The break may have come after the server made the change, taking only its
         // acknowledgement with it: the log says which.
@@ -511,7 +544,7 @@ bool TSharedRegister::ApplyLogRow(const PGresult* log, int row) {
         case static_cast<int>(TChangeKind::Delete):
             return mirror_.Remove(entryId);
         case static_cast<int>(TChangeKind::Sort):
-            mirror_.SortBy(static_cast<std::int32_t>(CellInt(log, row, 5)));
+            mirror_.SortBy(static_cast<TSortKey>(CellInt(log, row, 5)));
             return true;
         case static_cast<int>(TChangeKind::Insert):
             return mirror_.InsertBefore(CellInt(log, row, 4), entryId, version, values);

@@ -177,7 +177,7 @@ private:
     void CheckSchemaVersion();
     std::uint64_t ExpectedEntries();
     void Listen();
-    std::optional<TServerChange> Plan(const TChange& change) const;
+    std::optional<TServerChange> Plan(const TChange& change, const std::string& changeId) const;
     // Whether the change is in the server's log, asked on a connection made anew; false
     // where the server cannot be asked.
     bool FoundInLog(const std::string& changeId);

@@ -1,7 +1,5 @@
 #include "ui/Confirmations.h"
 
-#include <array>
-
 #include "registry/Change.h"
 
 namespace {
@@ -17,14 +15,12 @@ QString Entries(std::int32_t count) {
     return QString::number(count) + u' ' + QString::fromUtf16(word);
 }
 
-QString SortedBy(std::int32_t key) {
-    static const std::array<QString, 4> kKeys{QStringLiteral("марке"), QStringLiteral("номеру"),
-                                              QStringLiteral("году тех.осмотра"),
-                                              QStringLiteral("фамилии владельца")};
-    if (key < 1 || key > static_cast<std::int32_t>(kKeys.size())) {
+QString SortedBy(TSortKey key) {
+    const TSortKeyInfo* info = FindSortKey(key);
+    if (info == nullptr) {
         return QStringLiteral("Порядок записей не изменен");
     }
-    return QStringLiteral("Отсортировано по ") + kKeys[static_cast<std::size_t>(key - 1)];
+    return QStringLiteral("Отсортировано по ") + QString::fromUtf8(info->sortedBy);
 }
 
 }  // namespace
@@ -72,28 +68,37 @@ QString NothingFound() {
 }
 
 QString Changed(const TChange& change, std::int32_t count) {
-    switch (change.kind) {
-        case TChangeKind::Add:
-            return QStringLiteral("Запись %1 добавлена").arg(count);
-        case TChangeKind::Edit:
-        case TChangeKind::Put:
-            return QStringLiteral("Запись %1 изменена").arg(change.number + 1);
-        case TChangeKind::Insert:
-            return QStringLiteral("Запись %1 восстановлена").arg(change.number + 1);
-        case TChangeKind::Reorder:
-            return QStringLiteral("Прежний порядок записей восстановлен");
-        case TChangeKind::Append:
-            return QStringLiteral("Из файла добавлено записей: %1").arg(change.number);
-        case TChangeKind::AppendStored:
-            return QStringLiteral("Возвращено записей из файла: %1").arg(change.number);
-        case TChangeKind::Truncate:
-            return QStringLiteral("Записи после записи %1 убраны").arg(change.number);
-        case TChangeKind::Delete:
-            return QStringLiteral("Запись %1 удалена").arg(change.number);
-        case TChangeKind::Sort:
-            return SortedBy(change.number);
-    }
-    return {};
+    return std::visit(
+        TOverloaded{
+            [count](const TChange::TAdd&) {
+                return QStringLiteral("Запись %1 добавлена").arg(count);
+            },
+            [](const TChange::TEdit& edit) {
+                return QStringLiteral("Запись %1 изменена").arg(edit.index + 1);
+            },
+            [](const TChange::TPut& put) {
+                return QStringLiteral("Запись %1 изменена").arg(put.index + 1);
+            },
+            [](const TChange::TInsert& insert) {
+                return QStringLiteral("Запись %1 восстановлена").arg(insert.index + 1);
+            },
+            [](const TChange::TReorder&) {
+                return QStringLiteral("Прежний порядок записей восстановлен");
+            },
+            [](const TChange::TAppend& append) {
+                return QStringLiteral("Из файла добавлено записей: %1").arg(append.rows.Count());
+            },
+            [](const TChange::TAppendStored& append) {
+                return QStringLiteral("Возвращено записей из файла: %1").arg(append.stored.Count());
+            },
+            [](const TChange::TTruncate& truncate) {
+                return QStringLiteral("Записи после записи %1 убраны").arg(truncate.keep);
+            },
+            [](const TChange::TDelete& deletion) {
+                return QStringLiteral("Запись %1 удалена").arg(deletion.recordNumber);
+            },
+            [](const TChange::TSort& sort) { return SortedBy(sort.key); }},
+        change.what);
 }
 
 }  // namespace Confirmations

@@ -8,17 +8,10 @@
 
 namespace {
 
+// A key the log holds that this program does not know is said as the last one.
 QString SortKeyText(std::int32_t key) {
-    switch (key) {
-        case 1:
-            return QStringLiteral("марке");
-        case 2:
-            return QStringLiteral("номеру");
-        case 3:
-            return QStringLiteral("году тех.осмотра");
-        default:
-            return QStringLiteral("фамилии владельца");
-    }
+    const TSortKeyInfo* info = FindSortKey(static_cast<TSortKey>(key));
+    return QString::fromUtf8((info ? *info : SortKeys().back()).sortedBy);
 }
 
 QString WhatText(const TEntryChange& change) {

@@ -938,7 +938,7 @@ void TMainWindow::EntriesChanged(const TEntriesChanged& what) {
     if (what.current) {
         ShowCurrentEntry(*what.current, column);
     }
-    if (keepRows_ && what.change && what.change->kind == TChangeKind::Delete) {
+    if (keepRows_ && what.change && what.change->As<TChange::TDelete>()) {
         // The next row of those kept takes the deleted entry's place.
         const QModelIndex next =
             layout_.model->index(std::min(before.row(), layout_.model->rowCount() - 1), column);
@@ -1052,8 +1052,8 @@ void TMainWindow::KeepShownRows() {
 
 void TMainWindow::ShowKeptRows(const TChange& change) {
     std::vector<std::int32_t> rows = layout_.model->ShownEntries();
-    if (change.kind == TChangeKind::Delete) {
-        const std::int32_t deleted = change.number - 1;
+    if (const auto* deletion = change.As<TChange::TDelete>()) {
+        const std::int32_t deleted = deletion->recordNumber - 1;
         std::erase(rows, deleted);
         for (std::int32_t& entry : rows) {
             entry -= entry > deleted ? 1 : 0;

@@ -5,10 +5,13 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <utility>
 
 #include "document/RegisterDocument.h"
+#include "registry/SortKey.h"
 #include "ui/Controls.h"
 #include "ui/ProgressBox.h"
 
@@ -45,10 +48,13 @@ TSortWindow::TSortWindow(TRegisterDocument& document, TMainLink& main, TDialogs&
                                     QStringLiteral("Сортировать по"), {5, 8, 193, 113});
 
     // The options belong to the window and lie over the group's frame.
-    options_ = {MakeOption(this, 1, QStringLiteral("Марке"), {40, 32, 113, 17}),
-                MakeOption(this, 2, QStringLiteral("Номеру"), {40, 55, 113, 17}),
-                MakeOption(this, 3, QStringLiteral("Году тех.осмотра"), {40, 78, 113, 17}),
-                MakeOption(this, 4, QStringLiteral("Фамилии владельца"), {40, 100, 129, 17})};
+    static constexpr std::array<QRect, 4> kPlaces{
+        {{40, 32, 113, 17}, {40, 55, 113, 17}, {40, 78, 113, 17}, {40, 100, 129, 17}}};
+    static_assert(kPlaces.size() == std::tuple_size_v<decltype(options_)>);
+    for (std::size_t i = 0; i < options_.size(); ++i) {
+        options_[i] = MakeOption(this, static_cast<int>(i + 1),
+                                 QString::fromUtf8(SortKeys()[i].caption), kPlaces[i]);
+    }
     optionGroup_ = new QButtonGroup(this);
     for (QRadioButton* option : options_) {
         optionGroup_->addButton(option);
@@ -82,18 +88,18 @@ void TSortWindow::KeyChosen() {
     for (QRadioButton* option : options_) {
         option->setFocusPolicy(option->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
     }
-    WorkButton()->setEnabled(CheckedKey() != 0);
+    WorkButton()->setEnabled(CheckedKey().has_value());
 }
 
 void TSortWindow::SortClick() {
-    const std::int32_t key = CheckedKey();
-    if (key == 0) {
+    const std::optional<TSortKey> key = CheckedKey();
+    if (!key) {
         return;
     }
     // The new order is computed off the window's thread; the box that shows for a long sort
     // keeps every other window from the register meanwhile.
     TProgressBox progress(this, kSorting);
-    std::optional<TSortedOrder> sorted = progress.RunFor(Document().SortWork(key));
+    std::optional<TSortedOrder> sorted = progress.RunFor(Document().SortWork(*key));
     if (!sorted) {
         return;  // stopped by the user: the register as it was, and the window still open
     }
@@ -113,8 +119,10 @@ bool TSortWindow::eventFilter(QObject* watched, QEvent* event) {
 
 // The checked option, as in any option group; with none checked the one nearest the buttons.
 QRadioButton* TSortWindow::OptionAboveButtons() const {
-    const std::int32_t key = CheckedKey();
-    return key != 0 ? options_[static_cast<std::size_t>(key - 1)] : options_.back();
+    const auto checked =
+        std::find_if(options_.begin(), options_.end(),
+                     [](const QRadioButton* option) { return option->isChecked(); });
+    return checked != options_.end() ? *checked : options_.back();
 }
 
 void TSortWindow::FormClose() {
@@ -126,11 +134,12 @@ void TSortWindow::FormClose() {
     optionGroup_->setExclusive(true);
 }
 
-std::int32_t TSortWindow::CheckedKey() const {
+// The options stand in the order of the keys' table.
+std::optional<TSortKey> TSortWindow::CheckedKey() const {
     for (std::size_t i = 0; i < options_.size(); ++i) {
         if (options_[i]->isChecked()) {
-            return static_cast<std::int32_t>(i + 1);
+            return SortKeys()[i].key;
         }
     }
-    return 0;
+    return std::nullopt;
 }

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
+#include "registry/SortKey.h"
 #include "ui/ToolWindow.h"
 
 class QButtonGroup;
@@ -27,7 +29,7 @@ protected:
 
 private:
     // 1 model, 2 number, 3 year, 4 surname; 0 while no option is checked.
-    std::int32_t CheckedKey() const;
+    std::optional<TSortKey> CheckedKey() const;
     QRadioButton* OptionAboveButtons() const;
 
     // RadioButton1 to RadioButton4: model, number, year, surname.

@@ -7,20 +7,10 @@ namespace {
 const QString kUndo = QStringLiteral("Отменить");
 const QString kRedo = QStringLiteral("Повторить");
 
-// The sort keys as the Sort window offers them, said after "сортировку".
-QString SortKeyText(std::int32_t key) {
-    switch (key) {
-        case 1:
-            return QStringLiteral(" по марке");
-        case 2:
-            return QStringLiteral(" по номеру");
-        case 3:
-            return QStringLiteral(" по году тех.осмотра");
-        case 4:
-            return QStringLiteral(" по фамилии");
-        default:
-            return {};
-    }
+// A sort key after "сортировку"; nothing for a number that is no key.
+QString SortKeyText(TSortKey key) {
+    const TSortKeyInfo* info = FindSortKey(key);
+    return info ? QStringLiteral(" по ") + QString::fromUtf8(info->undoneBy) : QString();
 }
 
 QString Entry(std::int32_t number) {
@@ -28,7 +18,7 @@ QString Entry(std::int32_t number) {
 }
 
 // " 1 записи", " 5 записей", " 21 записи": the genitive after a number.
-QString Entries(std::int32_t count) {
+QString Entries(std::size_t count) {
     const bool one = count % 10 == 1 && count % 100 != 11;
     return QStringLiteral(" %1 %2").arg(count).arg(one ? QStringLiteral("записи")
                                                        : QStringLiteral("записей"));
@@ -37,28 +27,39 @@ QString Entries(std::int32_t count) {
 // What the command made, in the words of the menu. An Add's record number is the one the
 // change that takes it back removes.
 QString WhatStep(const TUndoStep& step) {
-    switch (step.change.kind) {
-        case TChangeKind::Add:
-            return QStringLiteral(" добавление") + Entry(step.undo.number);
-        case TChangeKind::Edit:
-        case TChangeKind::Put:
-            return QStringLiteral(" изменение") + Entry(step.change.number + 1);
-        case TChangeKind::Delete:
-            return QStringLiteral(" удаление") + Entry(step.change.number);
-        case TChangeKind::Insert:
-            return QStringLiteral(" добавление") + Entry(step.change.number + 1);
-        case TChangeKind::Sort:
-            return QStringLiteral(" сортировку") + SortKeyText(step.change.number);
-        case TChangeKind::Reorder:
-            return QStringLiteral(" сортировку");
-        case TChangeKind::Append:
-        case TChangeKind::AppendStored:
-            return QStringLiteral(" добавление из файла") + Entries(step.change.number);
-        case TChangeKind::Truncate:
-            return QStringLiteral(" удаление записей после записи ") +
-                   QString::number(step.change.number);
-    }
-    return {};
+    return std::visit(
+        TOverloaded{
+            [&step](const TChange::TAdd&) {
+                const auto* deletion = step.undo.As<TChange::TDelete>();
+                return QStringLiteral(" добавление") + Entry(deletion ? deletion->recordNumber : 0);
+            },
+            [](const TChange::TEdit& edit) {
+                return QStringLiteral(" изменение") + Entry(edit.index + 1);
+            },
+            [](const TChange::TPut& put) {
+                return QStringLiteral(" изменение") + Entry(put.index + 1);
+            },
+            [](const TChange::TDelete& deletion) {
+                return QStringLiteral(" удаление") + Entry(deletion.recordNumber);
+            },
+            [](const TChange::TInsert& insert) {
+                return QStringLiteral(" добавление") + Entry(insert.index + 1);
+            },
+            [](const TChange::TSort& sort) {
+                return QStringLiteral(" сортировку") + SortKeyText(sort.key);
+            },
+            [](const TChange::TReorder&) { return QStringLiteral(" сортировку"); },
+            [](const TChange::TAppend& append) {
+                return QStringLiteral(" добавление из файла") + Entries(append.rows.Count());
+            },
+            [](const TChange::TAppendStored& append) {
+                return QStringLiteral(" добавление из файла") + Entries(append.stored.Count());
+            },
+            [](const TChange::TTruncate& truncate) {
+                return QStringLiteral(" удаление записей после записи ") +
+                       QString::number(truncate.keep);
+            }},
+        step.change.what);
 }
 
 }  // namespace

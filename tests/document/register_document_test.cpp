@@ -119,7 +119,7 @@ TEST_F(RegisterDocumentTest, EveryChangeIsJournaledMadeShownAndMarkedUnsaved) {
 
 TEST_F(RegisterDocumentTest, AChangeTheJournalRefusesLeavesEverythingAsItWas) {
     Open(document_);
-    document_.Apply(TChange::Sort(4));
+    document_.Apply(TChange::Sort(TSortKey::Surname));
     log_.events.clear();
     struct TFullDisk : TSysCalls {
         ssize_t Write(int, const void*, std::size_t) override {
@@ -133,7 +133,7 @@ TEST_F(RegisterDocumentTest, AChangeTheJournalRefusesLeavesEverythingAsItWas) {
     }
     EXPECT_EQ(document_.Count(), 2);
     EXPECT_TRUE(log_.events.empty());
-    EXPECT_EQ(JournalChanges(), std::vector<TChange>{TChange::Sort(4)});
+    EXPECT_EQ(JournalChanges(), std::vector<TChange>{TChange::Sort(TSortKey::Surname)});
 }
 
 // The Sort window computes the order on a thread of its own, then makes the Sort with it:
@@ -142,8 +142,8 @@ TEST_F(RegisterDocumentTest, ASortInStepsIsTheSortThatApplyMakes) {
     Open(document_);
     log_.events.clear();
     TNoProgress progress;
-    const TSortedOrder sorted = document_.SortWork(1)(progress);  // GAZ before VAZ
-    EXPECT_EQ(document_.Register()->GetModel(0), "VAZ");          // the work changes nothing
+    const TSortedOrder sorted = document_.SortWork(TSortKey::Model)(progress);  // GAZ before VAZ
+    EXPECT_EQ(document_.Register()->GetModel(0), "VAZ");  // the work changes nothing
     EXPECT_TRUE(document_.Saved());
     EXPECT_FALSE(fs::exists(JournalName("baza.txt")));
 
@@ -151,12 +151,13 @@ TEST_F(RegisterDocumentTest, ASortInStepsIsTheSortThatApplyMakes) {
     EXPECT_EQ(document_.Register()->GetModel(0), "GAZ");
     EXPECT_FALSE(document_.Saved());
     EXPECT_EQ(log_.events, (std::vector<std::string>{"entries", "current 0", "unsaved"}));
-    EXPECT_EQ(JournalChanges(), std::vector<TChange>{TChange::Sort(1)});
+    EXPECT_EQ(JournalChanges(), std::vector<TChange>{TChange::Sort(TSortKey::Model)});
     ASSERT_NE(document_.NextUndo(), nullptr);
-    EXPECT_EQ(document_.NextUndo()->change, TChange::Sort(1));
+    EXPECT_EQ(document_.NextUndo()->change, TChange::Sort(TSortKey::Model));
     document_.Undo();
     EXPECT_EQ(document_.Register()->GetModel(0), "VAZ");
-    EXPECT_EQ(JournalChanges(), (std::vector<TChange>{TChange::Sort(1), TChange::Reorder({1, 0})}));
+    EXPECT_EQ(JournalChanges(),
+              (std::vector<TChange>{TChange::Sort(TSortKey::Model), TChange::Reorder({1, 0})}));
 }
 
 TEST_F(RegisterDocumentTest, SaveWritesTheFilesAndStartsTheJournalAfresh) {
@@ -197,7 +198,7 @@ TEST_F(RegisterDocumentTest, ChangesACrashLeftComeBackAsRestoredUnsavedData) {
         TRegisterDocument first(crashed);
         Open(first);
         first.Apply(TChange::Delete(1));
-        first.Apply(TChange::Sort(1));
+        first.Apply(TChange::Sort(TSortKey::Model));
     }  // gone without a word, as in a crash: the journal stays
     questions_.answers = {true};
     Open(document_);
@@ -247,7 +248,7 @@ TEST_F(RegisterDocumentTest, ACrashAfterAnUndoGivesBackTheStateAfterIt) {
         TScriptedQuestions crashed;
         TRegisterDocument first(crashed);
         Open(first);
-        first.Apply(TChange::Sort(1));  // GAZ before VAZ
+        first.Apply(TChange::Sort(TSortKey::Model));  // GAZ before VAZ
         first.Apply(TChange::Edit(0, {"ZAZ", "", "", "", "", "", "", ""}));
         first.Apply(TChange::Delete(2));
         first.Undo();
@@ -277,10 +278,10 @@ TEST_F(RegisterDocumentTest, ANewChangeAfterAnUndoDropsWhatCouldBeRedone) {
     Open(document_);
     document_.Apply(TChange::Delete(2));
     document_.Undo();
-    document_.Apply(TChange::Sort(1));
+    document_.Apply(TChange::Sort(TSortKey::Model));
     EXPECT_EQ(document_.NextRedo(), nullptr);
     ASSERT_NE(document_.NextUndo(), nullptr);
-    EXPECT_EQ(document_.NextUndo()->change, TChange::Sort(1));
+    EXPECT_EQ(document_.NextUndo()->change, TChange::Sort(TSortKey::Model));
     document_.Undo();
     EXPECT_EQ(document_.NextUndo(), nullptr);
     // A change that finds no entry has nothing to take back.

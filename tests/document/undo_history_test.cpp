@@ -8,8 +8,8 @@ namespace {
 
 void RecordSorts(TUndoHistory& history, int count, std::size_t entries, std::size_t budget) {
     for (int i = 0; i < count; ++i) {
-        history.Record(TChange::Sort(i), TChange::Reorder(std::vector<std::uint32_t>(entries)),
-                       budget);
+        history.Record(TChange::Sort(static_cast<TSortKey>(i)),
+                       TChange::Reorder(std::vector<std::uint32_t>(entries)), budget);
     }
 }
 
@@ -20,14 +20,14 @@ TEST(UndoHistory, KeepsTheLastHundredStepsWhateverTheyHold) {
     RecordSorts(history, 150, 1000, 0);
     EXPECT_EQ(history.Steps(), TUndoHistory::kKeptSteps);
     // The newest is next to take back, the oldest left is the 51st.
-    EXPECT_EQ(history.NextUndo()->change, TChange::Sort(149));
+    EXPECT_EQ(history.NextUndo()->change, TChange::Sort(static_cast<TSortKey>(149)));
     for (std::size_t i = 1; i < TUndoHistory::kKeptSteps; ++i) {
         history.Undone();
     }
-    EXPECT_EQ(history.NextUndo()->change, TChange::Sort(50));
+    EXPECT_EQ(history.NextUndo()->change, TChange::Sort(static_cast<TSortKey>(50)));
     history.Undone();
     EXPECT_EQ(history.NextUndo(), nullptr);
-    EXPECT_EQ(history.NextRedo()->change, TChange::Sort(50));
+    EXPECT_EQ(history.NextRedo()->change, TChange::Sort(static_cast<TSortKey>(50)));
 }
 
 TEST(UndoHistory, KeepsOlderStepsWhileTheyFitTheBudget) {
@@ -52,15 +52,15 @@ TEST(UndoHistory, UndoAndRedoMoveThroughTheStepsAndANewChangeDropsTheRedos) {
     RecordSorts(history, 3, 2, 1 << 20);
     history.Undone();
     history.Undone();
-    EXPECT_EQ(history.NextUndo()->change, TChange::Sort(0));
-    EXPECT_EQ(history.NextRedo()->change, TChange::Sort(1));
+    EXPECT_EQ(history.NextUndo()->change, TChange::Sort(static_cast<TSortKey>(0)));
+    EXPECT_EQ(history.NextRedo()->change, TChange::Sort(TSortKey::Model));
     history.Redone();
-    EXPECT_EQ(history.NextRedo()->change, TChange::Sort(2));
+    EXPECT_EQ(history.NextRedo()->change, TChange::Sort(TSortKey::Number));
 
     history.Record(TChange::Delete(1), TChange::Insert(0, {}), 1 << 20);
     EXPECT_EQ(history.NextRedo(), nullptr);
     EXPECT_EQ(history.Steps(), 3U);
     EXPECT_EQ(history.NextUndo()->change, TChange::Delete(1));
     history.Undone();
-    EXPECT_EQ(history.NextUndo()->change, TChange::Sort(1));
+    EXPECT_EQ(history.NextUndo()->change, TChange::Sort(TSortKey::Model));
 }

@@ -71,23 +71,17 @@ public:
             done_.pop_front();
         }
         undone_.clear();
-        switch (change.kind) {
-            case TChangeKind::Add:
-                rows_.push_back(NewEntry(Normalized({}, change.values)));
-                break;
-            case TChangeKind::Edit: {
-                const auto at = static_cast<std::size_t>(change.number);
-                rows_[at] = NewEntry(Normalized(entries_[RowEntry(at)], change.values));
-                break;
-            }
-            case TChangeKind::Delete:
-                rows_.erase(rows_.begin() + (change.number - 1));
-                break;
-            case TChangeKind::Sort:
-                Sort(change.number);
-                break;
-            default:
-                FAIL() << "not a command's change";
+        if (const auto* add = change.As<TChange::TAdd>()) {
+            rows_.push_back(NewEntry(Normalized({}, add->values)));
+        } else if (const auto* edit = change.As<TChange::TEdit>()) {
+            const auto at = static_cast<std::size_t>(edit->index);
+            rows_[at] = NewEntry(Normalized(entries_[RowEntry(at)], edit->values));
+        } else if (const auto* deletion = change.As<TChange::TDelete>()) {
+            rows_.erase(rows_.begin() + (deletion->recordNumber - 1));
+        } else if (const auto* sort = change.As<TChange::TSort>()) {
+            Sort(static_cast<std::int32_t>(sort->key));
+        } else {
+            FAIL() << "not a command's change";
         }
     }
 
@@ -183,7 +177,7 @@ public:
         if (roll < 90) {
             return TChange::Delete(Pick(1, model.Count()));
         }
-        return TChange::Sort(Pick(1, 4));
+        return TChange::Sort(static_cast<TSortKey>(Pick(1, 4)));
     }
 
 private:

@@ -70,7 +70,7 @@ private:
         if (roll < 85) {
             return TChange::Delete(Pick(1, base.Count()));
         }
-        return TChange::Sort(Pick(1, 4));
+        return TChange::Sort(static_cast<TSortKey>(Pick(1, 4)));
     }
 
     int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }

@@ -40,7 +40,7 @@ std::vector<TChange> FixtureChanges() {
                           Cp1251("олег"), Cp1251("ул. садовая, 2")}),
             TChange::Edit(2, {"FORD", Cp1251("чёрный"), Cp1251("В456ОР"), "50", "2010",
                               Cp1251("Петров"), Cp1251("павел"), Cp1251("Ул. Мира 1")}),
-            TChange::Delete(1), TChange::Sort(4)};
+            TChange::Delete(1), TChange::Sort(TSortKey::Surname)};
 }
 
 // The changes the fixture journal_undo.bin holds: those that take the commands' back.
@@ -113,7 +113,7 @@ TEST(JournalFormat, TheRestoreOfAKeptCopyByteForByte) {
     record += payload;
     EXPECT_EQ(EncodeJournalRestore(copy), record);
 
-    const std::vector<TChange> changes{TChange::Delete(2), TChange::Sort(1)};
+    const std::vector<TChange> changes{TChange::Delete(2), TChange::Sort(TSortKey::Model)};
     const std::string bytes = EncodeJournal(kFixtureBase, copy, changes);
     EXPECT_EQ(bytes, EncodeJournalHeader(kFixtureBase) + record +
                          EncodeJournalRecord(changes[0], 1) + EncodeJournalRecord(changes[1], 2));
@@ -148,13 +148,13 @@ TEST(JournalFormat, ALongReorderAfterTheDamageIsCounted) {
     for (std::size_t i = 0; i < order.size(); ++i) {
         order[i] = static_cast<std::uint32_t>(order.size() - 1 - i);
     }
-    const std::vector<TChange> changes{TChange::Sort(1), TChange::Delete(3),
+    const std::vector<TChange> changes{TChange::Sort(TSortKey::Model), TChange::Delete(3),
                                        TChange::Reorder(order)};
     std::string bytes = Journal(kFixtureBase, changes);
     bytes[RecordEnds(changes)[0] + 9] ^= 0x20;  // the Delete's number
     const auto contents = ParseJournal(bytes);
     ASSERT_TRUE(contents);
-    EXPECT_EQ(contents->changes, std::vector<TChange>{TChange::Sort(1)});
+    EXPECT_EQ(contents->changes, std::vector<TChange>{TChange::Sort(TSortKey::Model)});
     EXPECT_EQ(contents->unreadableRecords, 2U);
 }
 
@@ -230,13 +230,15 @@ TEST(JournalFormat, ARecordThatDoesNotDecodeEndsTheJournal) {
         return head + std::string(payload);
     };
     const auto journal = [&](std::string_view payload) {
-        return EncodeJournalHeader(kFixtureBase) + EncodeJournalRecord(TChange::Sort(1), 0) +
-               raw(payload, 1) + EncodeJournalRecord(TChange::Sort(2), 2);
+        return EncodeJournalHeader(kFixtureBase) +
+               EncodeJournalRecord(TChange::Sort(TSortKey::Model), 0) + raw(payload, 1) +
+               EncodeJournalRecord(TChange::Sort(TSortKey::Number), 2);
     };
     const auto good = ParseJournal(journal(std::string_view("\x04\x03\0\0\0", 5)));
     ASSERT_TRUE(good);
-    EXPECT_EQ(good->changes,
-              (std::vector<TChange>{TChange::Sort(1), TChange::Sort(3), TChange::Sort(2)}));
+    EXPECT_EQ(good->changes, (std::vector<TChange>{TChange::Sort(TSortKey::Model),
+                                                   TChange::Sort(TSortKey::InspectionYear),
+                                                   TChange::Sort(TSortKey::Number)}));
 
     for (const std::string_view payload : {
              std::string_view("\x0b\0\0\0\0", 5),                  // no such kind
@@ -252,7 +254,7 @@ TEST(JournalFormat, ARecordThatDoesNotDecodeEndsTheJournal) {
          }) {
         const auto contents = ParseJournal(journal(payload));
         ASSERT_TRUE(contents);
-        EXPECT_EQ(contents->changes, std::vector<TChange>{TChange::Sort(1)});
+        EXPECT_EQ(contents->changes, std::vector<TChange>{TChange::Sort(TSortKey::Model)});
     }
 }
 
@@ -486,7 +488,7 @@ protected:
 
 TEST_F(JournalWriterTest, WritesNothingWhileOff) {
     TJournal journal(path_);
-    journal.Append(TChange::Sort(1));
+    journal.Append(TChange::Sort(TSortKey::Model));
     EXPECT_FALSE(fs::exists(path_));
     EXPECT_TRUE(FolderEntries(Folder()).empty());
 }
@@ -509,7 +511,7 @@ TEST_F(JournalWriterTest, FirstChangeMakesTheFileAndEachChangeIsThereAtOnce) {
 TEST_F(JournalWriterTest, BeginRemovesItsOwnFileAndStartsANewJournalWithTheNextChange) {
     TJournal journal(path_);
     journal.Begin(kFixtureBase);
-    journal.Append(TChange::Sort(1));
+    journal.Append(TChange::Sort(TSortKey::Model));
     TBaseIdentity saved = kFixtureBase;
     saved.hash += 1;
     journal.Begin(saved);
@@ -527,14 +529,16 @@ TEST_F(JournalWriterTest, ARestoreIsWrittenAtOnceAndTheChangesFollowIt) {
     journal.Append(TChange::Delete(1));
     journal.Restored(kFixtureBase, copy);
     EXPECT_EQ(ReadBytes(path_), EncodeJournal(kFixtureBase, copy, {}));
-    journal.Append(TChange::Sort(2));
-    EXPECT_EQ(ReadBytes(path_), EncodeJournal(kFixtureBase, copy, {TChange::Sort(2)}));
+    journal.Append(TChange::Sort(TSortKey::Number));
+    EXPECT_EQ(ReadBytes(path_),
+              EncodeJournal(kFixtureBase, copy, {TChange::Sort(TSortKey::Number)}));
     EXPECT_EQ(journal.Gap(), TJournal::TGap::None);
     // Begin gives the restore up with the changes.
     journal.Begin(kFixtureBase);
     EXPECT_FALSE(fs::exists(path_));
-    journal.Append(TChange::Sort(3));
-    EXPECT_EQ(ReadBytes(path_), EncodeJournal(kFixtureBase, std::nullopt, {TChange::Sort(3)}));
+    journal.Append(TChange::Sort(TSortKey::InspectionYear));
+    EXPECT_EQ(ReadBytes(path_),
+              EncodeJournal(kFixtureBase, std::nullopt, {TChange::Sort(TSortKey::InspectionYear)}));
 }
 
 TEST_F(JournalWriterTest, ContinuesAFoundJournalAfterItsRecords) {
@@ -545,7 +549,7 @@ TEST_F(JournalWriterTest, ContinuesAFoundJournalAfterItsRecords) {
 
     TJournal journal(path_);
     journal.Continue(kFixtureBase, std::move(found));
-    journal.Append(TChange::Sort(4));
+    journal.Append(TChange::Sort(TSortKey::Surname));
     EXPECT_EQ(ReadBytes(path_), bytes);
     EXPECT_EQ(FolderEntries(Folder()), std::set<std::string>{path_});
 }
@@ -559,14 +563,14 @@ TEST_F(JournalWriterTest, AnotherCopysJournalUnderTheNameIsLeftAlone) {
     WriteBytes(path_, theirs);
     TJournal journal(path_);
     journal.Begin(kFixtureBase);
-    journal.Append(TChange::Sort(1));
+    journal.Append(TChange::Sort(TSortKey::Model));
     EXPECT_EQ(journal.Gap(), TJournal::TGap::CannotCreate);
     EXPECT_EQ(journal.GapReason(), "File access denied");
     {
         const int theirLock = ::open(path_.c_str(), O_RDONLY);
         ASSERT_EQ(::flock(theirLock, LOCK_EX | LOCK_NB), 0);
         journal.Begin(kFixtureBase);
-        journal.Append(TChange::Sort(1));
+        journal.Append(TChange::Sort(TSortKey::Model));
         EXPECT_EQ(journal.Gap(), TJournal::TGap::NameTaken);
         ::close(theirLock);
     }
@@ -576,11 +580,12 @@ TEST_F(JournalWriterTest, AnotherCopysJournalUnderTheNameIsLeftAlone) {
 
     // Once the name is free, the next change writes every change since the Open.
     journal.Begin(kFixtureBase);
-    journal.Append(TChange::Sort(1));
+    journal.Append(TChange::Sort(TSortKey::Model));
     fs::remove(path_);
-    journal.Append(TChange::Sort(2));
+    journal.Append(TChange::Sort(TSortKey::Number));
     EXPECT_EQ(journal.Gap(), TJournal::TGap::None);
-    EXPECT_EQ(ReadBack(), (std::vector<TChange>{TChange::Sort(1), TChange::Sort(2)}));
+    EXPECT_EQ(ReadBack(), (std::vector<TChange>{TChange::Sort(TSortKey::Model),
+                                                TChange::Sort(TSortKey::Number)}));
 }
 
 // A journal this copy writes is locked: FindJournal in another copy (another open of the file
@@ -588,7 +593,7 @@ TEST_F(JournalWriterTest, AnotherCopysJournalUnderTheNameIsLeftAlone) {
 TEST_F(JournalWriterTest, ItsOwnJournalIsHeldWhileItWrites) {
     TJournal journal(path_);
     journal.Begin(kFixtureBase);
-    journal.Append(TChange::Sort(1));
+    journal.Append(TChange::Sort(TSortKey::Model));
     EXPECT_EQ(FindJournal(path_).state, TFoundJournal::TState::Held);
     journal.Begin(std::nullopt);
     EXPECT_EQ(FindJournal(path_).state, TFoundJournal::TState::Missing);
@@ -622,7 +627,7 @@ TEST_F(JournalWriterTest, AFailedAppendLeavesTheJournalAsItWas) {
         fs::remove(path_);
         TJournal journal(path_);
         journal.Begin(kFixtureBase);
-        journal.Append(TChange::Sort(1));
+        journal.Append(TChange::Sort(TSortKey::Model));
         const std::string before = ReadBytes(path_);
 
         TFailingCalls calls;
@@ -632,8 +637,9 @@ TEST_F(JournalWriterTest, AFailedAppendLeavesTheJournalAsItWas) {
             EXPECT_THROW(journal.Append(TChange::Delete(1)), EInOutError);
         }
         EXPECT_EQ(ReadBytes(path_), before);
-        journal.Append(TChange::Sort(2));
-        EXPECT_EQ(ReadBack(), (std::vector<TChange>{TChange::Sort(1), TChange::Sort(2)}));
+        journal.Append(TChange::Sort(TSortKey::Number));
+        EXPECT_EQ(ReadBack(), (std::vector<TChange>{TChange::Sort(TSortKey::Model),
+                                                    TChange::Sort(TSortKey::Number)}));
     }
 }
 
@@ -647,7 +653,7 @@ TEST_F(JournalWriterTest, AJournalThatCannotBeMendedIsSetAsideAndStartsAfresh) {
         }
         TJournal journal(path_);
         journal.Begin(kFixtureBase);
-        journal.Append(TChange::Sort(1));
+        journal.Append(TChange::Sort(TSortKey::Model));
         TFailingCalls calls;
         calls.failing = kind;
         {
@@ -658,11 +664,13 @@ TEST_F(JournalWriterTest, AJournalThatCannotBeMendedIsSetAsideAndStartsAfresh) {
         EXPECT_FALSE(fs::exists(path_));
         const std::string aside = journal.SetAsideName();
         EXPECT_TRUE(aside.starts_with(path_ + ".")) << aside;
-        EXPECT_TRUE(ReadBytes(aside).starts_with(Journal(kFixtureBase, {TChange::Sort(1)})));
+        EXPECT_TRUE(
+            ReadBytes(aside).starts_with(Journal(kFixtureBase, {TChange::Sort(TSortKey::Model)})));
 
-        journal.Append(TChange::Sort(3));
+        journal.Append(TChange::Sort(TSortKey::InspectionYear));
         EXPECT_EQ(journal.Gap(), TJournal::TGap::None);
-        EXPECT_EQ(ReadBack(), (std::vector<TChange>{TChange::Sort(1), TChange::Sort(3)}));
+        EXPECT_EQ(ReadBack(), (std::vector<TChange>{TChange::Sort(TSortKey::Model),
+                                                    TChange::Sort(TSortKey::InspectionYear)}));
     }
 }
 
@@ -682,16 +690,16 @@ TEST_F(JournalWriterTest, AJournalThatCannotBeMadeLetsTheChangesGoOnAndCatchesUp
     journal.Begin(kFixtureBase);
     {
         TSysCallsOverride use(noNewFiles);
-        journal.Append(TChange::Sort(1));
+        journal.Append(TChange::Sort(TSortKey::Model));
         journal.Append(TChange::Delete(2));
     }
     EXPECT_EQ(journal.Gap(), TJournal::TGap::CannotCreate);
     EXPECT_EQ(journal.GapReason(), "File access denied");
     EXPECT_TRUE(FolderEntries(Folder()).empty());
-    journal.Append(TChange::Sort(2));
+    journal.Append(TChange::Sort(TSortKey::Number));
     EXPECT_EQ(journal.Gap(), TJournal::TGap::None);
-    EXPECT_EQ(ReadBack(),
-              (std::vector<TChange>{TChange::Sort(1), TChange::Delete(2), TChange::Sort(2)}));
+    EXPECT_EQ(ReadBack(), (std::vector<TChange>{TChange::Sort(TSortKey::Model), TChange::Delete(2),
+                                                TChange::Sort(TSortKey::Number)}));
 }
 
 // A folder where the user may write the register's files but make no new ones (a real user
@@ -712,7 +720,7 @@ TEST_F(JournalWriterTest, AFolderThatTakesNoNewFilesLetsTheChangesGoOn) {
         try {
             TJournal journal(path_);
             journal.Begin(kFixtureBase);
-            journal.Append(TChange::Sort(1));
+            journal.Append(TChange::Sort(TSortKey::Model));
             journal.Append(TChange::Delete(1));
             ::_exit(journal.Gap() == TJournal::TGap::CannotCreate ? 0 : 3);
         } catch (...) {
@@ -782,6 +790,22 @@ TEST(JournalFormat, ListRecordsReadBackAndTheirDamageIsCounted) {
     EXPECT_EQ(torn->unreadableRecords, 1u);
 }
 
+// The change's first record with another count of rows, under a checksum that holds for it.
+std::string Counted(const TChange& change, std::int32_t count) {
+    std::string payload = EncodeJournalRecord(change, 0).substr(8);
+    for (int i = 0; i < 4; ++i) {
+        payload[1 + i] = static_cast<char>((static_cast<std::uint32_t>(count) >> (8 * i)) & 0xFF);
+    }
+    const std::uint32_t crc = Crc32c(payload, Crc32c(std::string(8, '\0')));
+    std::string record;
+    for (const std::uint32_t word : {static_cast<std::uint32_t>(payload.size()), crc}) {
+        for (int i = 0; i < 4; ++i) {
+            record += static_cast<char>((word >> (8 * i)) & 0xFF);
+        }
+    }
+    return record + payload;
+}
+
 // A count of entries the record's bytes cannot hold, or a value longer than any value of a
 // register, is no record, whatever its checksum says.
 TEST(JournalFormat, AnAppendWhoseCountOrValuesDoNotFitIsNoRecord) {
@@ -792,12 +816,10 @@ TEST(JournalFormat, AnAppendWhoseCountOrValuesDoNotFitIsNoRecord) {
     EXPECT_TRUE(tooLong->changes.empty());
     EXPECT_TRUE(tooLong->Damaged());
 
-    TChange overCounted = TChange::Append(ListRows(2));
-    overCounted.number = 3;
-    const auto counted = ParseJournal(Journal(kFixtureBase, {overCounted}));
+    const auto counted =
+        ParseJournal(EncodeJournalHeader(kFixtureBase) + Counted(TChange::Append(ListRows(2)), 3));
     ASSERT_TRUE(counted);
     EXPECT_TRUE(counted->changes.empty());
-    TChange negative = TChange::Append({});
-    negative.number = -1;
-    EXPECT_TRUE(ParseJournal(Journal(kFixtureBase, {negative}))->changes.empty());
+    EXPECT_TRUE(ParseJournal(EncodeJournalHeader(kFixtureBase) + Counted(TChange::Append({}), -1))
+                    ->changes.empty());
 }

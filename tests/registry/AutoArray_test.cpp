@@ -212,7 +212,7 @@ TEST_F(TorvelMatches, FollowsWritesCopiesAndSorting) {
     EXPECT_TRUE(copy.Matches(1, criteria));
 
     registry_.SetModel(0, "уаз"_cp1251);
-    registry_.SortBy(1);
+    registry_.SortBy(TSortKey::Model);
     EXPECT_TRUE(Matches(0, 0, "ГАЗ"_cp1251));
     EXPECT_TRUE(Matches(0, 6, "Анна"_cp1251));
     EXPECT_TRUE(Matches(1, 0, "УАЗ"_cp1251));
@@ -292,7 +292,7 @@ TEST(TorvelFind, FollowsDeletionAndSorting) {
     EXPECT_EQ(registry.Find(a), (std::vector<std::int32_t>{1, 3}));
     registry.Delete(1);
     EXPECT_EQ(registry.Find(a), (std::vector<std::int32_t>{0, 2}));
-    registry.SortBy(1);
+    registry.SortBy(TSortKey::Model);
     EXPECT_EQ(registry.Find(a), (std::vector<std::int32_t>{0, 1}));
 }
 

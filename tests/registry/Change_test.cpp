@@ -58,8 +58,8 @@ TEST(ApplyChange, MakesEachChangeAsItsCommandDoes) {
     ApplyChange(replayed, TChange::Delete(1));
     EXPECT_EQ(Entries(replayed), Entries(expected));
 
-    expected.SortBy(4);
-    ApplyChange(replayed, TChange::Sort(4));
+    expected.SortBy(TSortKey::Surname);
+    ApplyChange(replayed, TChange::Sort(TSortKey::Surname));
     EXPECT_EQ(Entries(replayed), Entries(expected));
     EXPECT_EQ(replayed.GetModel(0), Cp1251("ЗИЛ"));
 }
@@ -69,7 +69,8 @@ TEST(ApplyChange, PositionsOutsideTheRegisterChangeNothing) {
     for (const TChange& change :
          {TChange::Edit(3, {"a", "b", "c", "d", "e", "f", "g", "h"}),
           TChange::Edit(-1, {"a", "b", "c", "d", "e", "f", "g", "h"}), TChange::Delete(0),
-          TChange::Delete(4), TChange::Delete(-7), TChange::Sort(0), TChange::Sort(99)}) {
+          TChange::Delete(4), TChange::Delete(-7), TChange::Sort(static_cast<TSortKey>(0)),
+          TChange::Sort(static_cast<TSortKey>(99))}) {
         Torvel base = ThreeEntries();
         ApplyChange(base, change);
         EXPECT_EQ(Entries(base), before);
@@ -87,11 +88,12 @@ TEST(ApplyChange, TheChangeItReturnsTakesItBack) {
     for (const TChange& change :
          {TChange::Add({Cp1251("форд"), "", "x1", "1", "2", "Y", "Z", ""}),
           TChange::Edit(3, {Cp1251("камаз"), Cp1251("синий"), "q", "w", "2020", "e", "r", "t"}),
-          TChange::Delete(1), TChange::Delete(2), TChange::Delete(4), TChange::Sort(1),
-          TChange::Sort(4), TChange::Insert(0, {"a", "", "", "", "", "", "", ""}),
+          TChange::Delete(1), TChange::Delete(2), TChange::Delete(4),
+          TChange::Sort(TSortKey::Model), TChange::Sort(TSortKey::Surname),
+          TChange::Insert(0, {"a", "", "", "", "", "", "", ""}),
           TChange::Insert(4, {"b", "", "", "", "", "", "", ""}),
           TChange::Put(3, {"a", "", "", "", "", "", "", ""}), TChange::Reorder({3, 1, 0, 2})}) {
-        SCOPED_TRACE(static_cast<int>(change.kind));
+        SCOPED_TRACE(static_cast<int>(change.Kind()));
         Torvel changed = base;
         const std::optional<TChange> undo = ApplyChange(changed, change);
         ASSERT_TRUE(undo.has_value());
@@ -117,23 +119,24 @@ TEST(ApplyChange, TakesBackWhatTheCommandsMakeInTheirOwnTerms) {
               TChange::Put(0, {Cp1251("ВАЗ"), Cp1251("Белый"), Cp1251("А1"), "77", "2008",
                                Cp1251("Иванов"), Cp1251("Иван"), Cp1251("Ул. Ленина 5")}));
     // Surnames Иванов, Сидоров, F: the sort puts the Latin letter first.
-    EXPECT_EQ(ApplyChange(base, TChange::Sort(4)), TChange::Reorder({1, 2, 0}));
+    EXPECT_EQ(ApplyChange(base, TChange::Sort(TSortKey::Surname)), TChange::Reorder({1, 2, 0}));
 }
 
 TEST(ApplyChange, WhatFindsNothingToWorkOnChangesNothingAndHasNothingToTakeBack) {
     const std::string before = Entries(ThreeEntries());
     for (const TChange& change :
          {TChange::Edit(3, {"a", "b", "c", "d", "e", "f", "g", "h"}), TChange::Delete(0),
-          TChange::Delete(4), TChange::Sort(0), TChange::Insert(-1, {}), TChange::Insert(4, {}),
-          TChange::Put(3, {}), TChange::Put(-1, {}), TChange::Reorder({0, 1}),
-          TChange::Reorder({0, 1, 1}), TChange::Reorder({0, 1, 3}), TChange::Reorder({0, 1, 2, 3}),
+          TChange::Delete(4), TChange::Sort(static_cast<TSortKey>(0)), TChange::Insert(-1, {}),
+          TChange::Insert(4, {}), TChange::Put(3, {}), TChange::Put(-1, {}),
+          TChange::Reorder({0, 1}), TChange::Reorder({0, 1, 1}), TChange::Reorder({0, 1, 3}),
+          TChange::Reorder({0, 1, 2, 3}),
           // what a damaged journal may hold
           TChange::Delete(std::numeric_limits<std::int32_t>::min()),
           TChange::Delete(std::numeric_limits<std::int32_t>::max()),
           TChange::Edit(std::numeric_limits<std::int32_t>::min(), {}),
           TChange::Insert(std::numeric_limits<std::int32_t>::min(), {}),
           TChange::Put(std::numeric_limits<std::int32_t>::max(), {}),
-          TChange::Sort(std::numeric_limits<std::int32_t>::min())}) {
+          TChange::Sort(static_cast<TSortKey>(std::numeric_limits<std::int32_t>::min()))}) {
         Torvel base = ThreeEntries();
         EXPECT_EQ(UndoOf(base, change), std::nullopt);
         EXPECT_EQ(ApplyChange(base, change), std::nullopt);
@@ -161,7 +164,7 @@ TEST(ApplyChange, AnAppendedListIsTakenBackAndMadeAgainInOneStep) {
 
     const auto redo = ApplyChange(base, *undo);
     ASSERT_TRUE(redo);
-    EXPECT_EQ(redo->kind, TChangeKind::AppendStored);
+    EXPECT_EQ(redo->Kind(), TChangeKind::AppendStored);
     EXPECT_EQ(Entries(base), before);
     ApplyChange(base, *redo);
     EXPECT_EQ(Entries(base), Entries(added));

@@ -165,7 +165,7 @@ TEST(PlainDefinitions, SortGivesTheInsertionSortOrder) {
     // sort, which starts at 1024 entries.
     TTwinRegisters twins = RandomRegisters(random, 6000);
     for (const std::int32_t key : {1, 2, 3, 4, 4, 0, 3, 1, 1, 5, -1, 2}) {
-        twins.registry.SortBy(key);
+        twins.registry.SortBy(static_cast<TSortKey>(key));
         PlainSortBy(twins.plain, key);
         twins.ExpectSame("sort by " + std::to_string(key));
     }

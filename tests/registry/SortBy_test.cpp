@@ -98,14 +98,14 @@ TEST(SortBy, Examples) {
     };
     for (const auto& c : cases) {
         Torvel registry = WithKeys(c.field, c.keys);
-        registry.SortBy(c.key);
+        registry.SortBy(static_cast<TSortKey>(c.key));
         EXPECT_EQ(Column(registry, c.field), c.sorted) << c.name;
     }
 }
 
 TEST(SortBy, EqualKeysKeepTheirOrder) {
     Torvel registry = WithKeys(TField::Model, {"ГАЗ"_cp1251, "ВАЗ"_cp1251, "ГАЗ"_cp1251});
-    registry.SortBy(1);
+    registry.SortBy(TSortKey::Model);
     EXPECT_EQ(Column(registry, TField::Region), (std::vector<std::string>{"1", "0", "2"}));
 }
 
@@ -115,11 +115,11 @@ TEST(SortBy, SecondSortKeepsTheFirstAmongEquals) {
     registry.Add("ВАЗ"_cp1251, "", "", "1", "", "Иванов"_cp1251, "", "");
     registry.Add("ГАЗ"_cp1251, "", "", "2", "", "Петров"_cp1251, "", "");
     registry.Add("АЗЛК"_cp1251, "", "", "3", "", "Петров"_cp1251, "", "");
-    registry.SortBy(1);
-    registry.SortBy(4);
+    registry.SortBy(TSortKey::Model);
+    registry.SortBy(TSortKey::Surname);
     EXPECT_EQ(Column(registry, TField::Region), (std::vector<std::string>{"1", "3", "2", "0"}));
     const auto once = Column(registry, TField::Region);
-    registry.SortBy(4);
+    registry.SortBy(TSortKey::Surname);
     EXPECT_EQ(Column(registry, TField::Region), once);
 }
 
@@ -127,15 +127,15 @@ TEST(SortBy, OtherKeysAndSmallRegistersChangeNothing) {
     const std::vector<std::string> keys{"Я"_cp1251, "Б"_cp1251, "А"_cp1251};
     for (const std::int32_t key : {0, 5, -1, INT32_MIN, INT32_MAX}) {
         Torvel registry = WithKeys(TField::Model, keys);
-        registry.SortBy(key);
+        registry.SortBy(static_cast<TSortKey>(key));
         EXPECT_EQ(Column(registry, TField::Model), keys) << key;
     }
     for (const std::int32_t key : {1, 2, 3, 4}) {
         Torvel empty;
-        empty.SortBy(key);
+        empty.SortBy(static_cast<TSortKey>(key));
         EXPECT_EQ(empty.Count(), 0);
         Torvel one = WithKeys(TField::Number, {"А1"_cp1251});
-        one.SortBy(key);
+        one.SortBy(static_cast<TSortKey>(key));
         EXPECT_EQ(Column(one, TField::Number), (std::vector<std::string>{"А1"_cp1251}));
     }
 }
@@ -150,7 +150,7 @@ TEST(SortBy, OnlyTheOrderChanges) {
     std::string second;
     registry.RowText(0, first);
     registry.RowText(1, second);
-    registry.SortBy(1);
+    registry.SortBy(TSortKey::Model);
     std::string now;
     registry.RowText(0, now);
     EXPECT_EQ(now, "1" + second.substr(1));
@@ -213,7 +213,7 @@ TEST(SortBy, AgreesWithInsertionSortOnALargeRandomRegister) {
         for (std::int32_t i = 0; i < registry.Count(); ++i) {
             rows.emplace_back(registry.Get(i, field), registry.GetRegion(i));
         }
-        registry.SortBy(key);
+        registry.SortBy(static_cast<TSortKey>(key));
         EXPECT_EQ(Column(registry, TField::Region), InsertionSortedIds(rows)) << "key " << key;
     }
 }
@@ -259,7 +259,7 @@ TEST(SortBy, EqualsThePlainStableSortByteForByteOnAGeneratedRegister) {
     const TField fields[] = {TField::Model, TField::Number, TField::Tex, TField::Surname};
     for (const std::int32_t key : {4, 1, 3, 2, 4}) {
         SCOPED_TRACE(key);
-        registry.SortBy(key);
+        registry.SortBy(static_cast<TSortKey>(key));
         ASSERT_TRUE(plain.Reorder(PlainStableOrder(plain, fields[key - 1])));
         EXPECT_EQ(AllValues(registry), AllValues(plain));
     }
@@ -273,7 +273,7 @@ TEST(SortOrder, ReportsFromEveryThreadUpToTheWhole) {
     std::uint64_t last = 0;
     std::uint64_t whole = 0;
     const std::vector<std::uint32_t> order =
-        registry.SortOrder(4, [&](std::uint64_t done, std::uint64_t total) {
+        registry.SortOrder(TSortKey::Surname, [&](std::uint64_t done, std::uint64_t total) {
             const std::lock_guard lock(guard);
             threads.insert(std::this_thread::get_id());
             last = std::max(last, done);
@@ -290,7 +290,7 @@ TEST(SortOrder, AReportThatThrowsEndsTheSort) {
     const Torvel registry = GeneratedRegister(150'000);
     for (const std::uint64_t stopAt : {std::uint64_t{0}, std::uint64_t{150'000}}) {
         std::atomic<int> reports = 0;
-        EXPECT_THROW(registry.SortOrder(1,
+        EXPECT_THROW(registry.SortOrder(TSortKey::Model,
                                         [&](std::uint64_t done, std::uint64_t) {
                                             ++reports;
                                             if (done >= stopAt) {
@@ -315,7 +315,7 @@ Torvel FourSurnames() {
 TEST(GatheredOrder, IsPutInPlaceAsReorderPutsTheOrder) {
     Torvel registry = FourSurnames();
     Torvel plain = registry;
-    const std::vector<std::uint32_t> order = registry.SortOrder(4);
+    const std::vector<std::uint32_t> order = registry.SortOrder(TSortKey::Surname);
     TGatheredOrder gathered = registry.Gather(order);
     EXPECT_EQ(Column(registry, TField::Region), (std::vector<std::string>{"0", "1", "2", "3"}));
 
@@ -360,7 +360,7 @@ TEST(GatheredOrder, AfterAChangeIsGatheredAgain) {
          [](Torvel& r) {
              r.Reorder(std::vector<std::uint32_t>{3, 2, 1, 0});
          }},
-        {"SortBy", [](Torvel& r) { r.SortBy(3); }},
+        {"SortBy", [](Torvel& r) { r.SortBy(TSortKey::InspectionYear); }},
         {"copied over",
          [](Torvel& r) {
              const Torvel source = WithKeys(TField::Model, {"a", "b", "c", "d"});
@@ -377,7 +377,7 @@ TEST(GatheredOrder, AfterAChangeIsGatheredAgain) {
         SCOPED_TRACE(c.name);
         Torvel registry = FourSurnames();
         Torvel plain = FourSurnames();
-        const std::vector<std::uint32_t> order = registry.SortOrder(4);
+        const std::vector<std::uint32_t> order = registry.SortOrder(TSortKey::Surname);
         TGatheredOrder gathered = registry.Gather(order);
         c.change(registry);
         c.change(plain);
@@ -394,7 +394,7 @@ TEST(GatheredOrder, FromAnotherRegisterIsGatheredAgain) {
     registry.SetSurname(0, "D");
     copy.SetSurname(1, "E");
     Torvel plain = copy;
-    const std::vector<std::uint32_t> order = registry.SortOrder(4);
+    const std::vector<std::uint32_t> order = registry.SortOrder(TSortKey::Surname);
     ASSERT_TRUE(copy.Reorder(registry.Gather(order)));
     ASSERT_TRUE(plain.Reorder(order));
     EXPECT_EQ(AllValues(copy), AllValues(plain));

@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TRetryCase{"Edit", TChange::Edit(1, Values("Ваз", "Иванов"))},
                       TRetryCase{"Delete", TChange::Delete(2)},
                       TRetryCase{"Insert", TChange::Insert(1, Values("Ваз", "Иванов"))},
-                      TRetryCase{"Sort", TChange::Sort(1)}),
+                      TRetryCase{"Sort", TChange::Sort(TSortKey::Model)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConnectionLoss, AStoppedServerFailsTheCommandCleanlyAndWorksOnceBack) {

@@ -30,7 +30,7 @@ TEST_F(EntryHistory, EveryChangeOfTheEntryNewestFirstWithItsClerk) {
     commit(*clerk, TChange::Edit(1, edited));
     // Undo of the edit: the values it replaced put back as they were stored.
     commit(*clerk, TChange::Put(1, stored));
-    commit(*clerk, TChange::Sort(1));
+    commit(*clerk, TChange::Sort(TSortKey::Model));
     other.Fetch();
     // The entry is second after the sort ("BMW" before "UAZ").
     ASSERT_EQ(other.Register().GetModel(0), "BMW");

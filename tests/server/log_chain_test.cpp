@@ -32,7 +32,7 @@ protected:
             second->Fetch();
             commit(*second, TChange::Edit(i * 3, Values("Газ", "Петров-" + std::to_string(i))));
         }
-        commit(*first, TChange::Sort(1));
+        commit(*first, TChange::Sort(TSortKey::Model));
         first->Fetch();
         std::vector<std::uint32_t> reversed;
         for (std::int32_t i = first->Register().Count(); i > 0; --i) {
@@ -44,7 +44,7 @@ protected:
             commit(*first, TChange::Insert(i, Values("Уаз", "Сидоров")));
             commit(*first, TChange::Put(i + 5, Values("Зил", "Кузнецов")));
         }
-        commit(*second, TChange::Sort(4));
+        commit(*second, TChange::Sort(TSortKey::Surname));
         ASSERT_EQ(made, kChanges);
     }
     void Owner(const std::string& sql) const {

@@ -63,11 +63,11 @@ TEST_F(RolesAndSchema, AReaderLoadsButTheServerRefusesItEveryChange) {
     EXPECT_TRUE(SameRegister(clerk->Register(), reader->Register()));
     for (const TChange& change :
          {TChange::Add(Values("A", "B")), TChange::Edit(0, Values("A", "B")), TChange::Delete(1),
-          TChange::Sort(1), TChange::Insert(0, Values("A", "B")), TChange::Put(1, Values("A", "B")),
-          TChange::Reorder({2, 1, 0})}) {
+          TChange::Sort(TSortKey::Model), TChange::Insert(0, Values("A", "B")),
+          TChange::Put(1, Values("A", "B")), TChange::Reorder({2, 1, 0})}) {
         try {
             reader->Commit(change, NewChangeId());
-            ADD_FAILURE() << "the reader made a change of kind " << static_cast<int>(change.kind);
+            ADD_FAILURE() << "the reader made a change of kind " << static_cast<int>(change.Kind());
         } catch (const EInOutError& error) {
             EXPECT_TRUE(std::string_view(error.what())
                             .starts_with("The server refuses this user the change: permission "

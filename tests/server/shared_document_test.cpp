@@ -58,7 +58,7 @@ TEST_F(SharedDocument, ChangesReachTheOtherClerkAndAreNeverUnsaved) {
 
     first.document.Apply(TChange::Add(Entry("Ваз", "Иванов")));
     first.document.Apply(TChange::Add(Entry("Газ", "Петров")));
-    first.document.Apply(TChange::Sort(4));
+    first.document.Apply(TChange::Sort(TSortKey::Surname));
     EXPECT_TRUE(first.document.Saved());
     EXPECT_FALSE(first.document.BeginSave());
     first.document.MarkUnsaved();
@@ -95,7 +95,7 @@ TEST_F(SharedDocument, AChangeOfAnEntryAnotherClerkChangedFirstIsNotMade) {
     EXPECT_EQ(first.document.Register()->GetSurname(1), Cp1251("Петрова"));
     // Nothing to take back of the changes that were not made: the Adds are next.
     ASSERT_NE(first.document.NextUndo(), nullptr);
-    EXPECT_EQ(first.document.NextUndo()->change.kind, TChangeKind::Add);
+    EXPECT_EQ(first.document.NextUndo()->change.Kind(), TChangeKind::Add);
 }
 
 TEST_F(SharedDocument, UndoAndRedoAreChangesOnTheServer) {
@@ -105,7 +105,7 @@ TEST_F(SharedDocument, UndoAndRedoAreChangesOnTheServer) {
     for (const char* surname : {"Сидоров", "Иванов", "Петров"}) {
         first.document.Apply(TChange::Add(Entry("Ваз", surname)));
     }
-    first.document.Apply(TChange::Sort(4));
+    first.document.Apply(TChange::Sort(TSortKey::Surname));
     first.document.Apply(TChange::Delete(2));
     const Torvel afterDelete = *first.document.Register();
 
@@ -131,13 +131,13 @@ TEST_F(SharedDocument, ASortInStepsIsTheServersSort) {
         first.document.Apply(TChange::Add(Entry("Ваз", surname)));
     }
     TNoProgress progress;
-    first.document.ApplySort(first.document.SortWork(4)(progress));
+    first.document.ApplySort(first.document.SortWork(TSortKey::Surname)(progress));
     EXPECT_EQ(first.document.Register()->GetSurname(0), Cp1251("Иванов"));
     TClerk second(ConnInfo());
     second.Open();
     EXPECT_TRUE(SameRegister(*first.document.Register(), *second.document.Register()));
     ASSERT_NE(first.document.NextUndo(), nullptr);
-    EXPECT_EQ(first.document.NextUndo()->change.kind, TChangeKind::Sort);
+    EXPECT_EQ(first.document.NextUndo()->change.Kind(), TChangeKind::Sort);
     first.document.Undo();
     second.document.TakeServerNews();
     EXPECT_EQ(second.document.Register()->GetSurname(0), Cp1251("Сидоров"));

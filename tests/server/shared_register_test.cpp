@@ -102,18 +102,21 @@ INSTANTIATE_TEST_SUITE_P(
         TKindCase{"DeleteFirstLastAndMiddle",
                   {TChange::Delete(1), TChange::Delete(4), TChange::Delete(2)}},
         TKindCase{"EveryKeyStableByUnsignedBytes",
-                  {TChange::Insert(1, kEveryByte), TChange::Put(3, kHostile), TChange::Sort(1),
-                   TChange::Sort(2), TChange::Sort(3), TChange::Sort(4)}},
+                  {TChange::Insert(1, kEveryByte), TChange::Put(3, kHostile),
+                   TChange::Sort(TSortKey::Model), TChange::Sort(TSortKey::Number),
+                   TChange::Sort(TSortKey::InspectionYear), TChange::Sort(TSortKey::Surname)}},
         TKindCase{"UndoKinds",
-                  {TChange::Sort(4), TChange::Reorder({4, 3, 2, 1, 0}), TChange::Delete(3),
-                   TChange::Insert(2, Values("Back", "Again")), TChange::Put(4, kHostile)}},
+                  {TChange::Sort(TSortKey::Surname), TChange::Reorder({4, 3, 2, 1, 0}),
+                   TChange::Delete(3), TChange::Insert(2, Values("Back", "Again")),
+                   TChange::Put(4, kHostile)}},
         // More than the room between two entries: the order is numbered anew on the way.
         TKindCase{"InsertsAtOnePlaceBeyondTheRoomBetweenTwo",
                   std::vector<TChange>(20, TChange::Insert(1, kHostile))},
         TKindCase{"OutsideTheRegisterChangesNothing",
                   {TChange::Edit(5, Values("A", "B")), TChange::Delete(0), TChange::Delete(6),
-                   TChange::Sort(5), TChange::Insert(6, kHostile), TChange::Put(-1, kHostile),
-                   TChange::Reorder({0, 1, 2, 3}), TChange::Reorder({0, 0, 1, 2, 3})}}),
+                   TChange::Sort(static_cast<TSortKey>(5)), TChange::Insert(6, kHostile),
+                   TChange::Put(-1, kHostile), TChange::Reorder({0, 1, 2, 3}),
+                   TChange::Reorder({0, 0, 1, 2, 3})}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TwoClients, ConcurrentEditsOfOneEntryOneWinsTheOtherIsTold) {
@@ -185,8 +188,9 @@ TEST_F(SharedRegister, SortReordersForEveryoneAndLaterAddsGoToTheEnd) {
     Torvel local;
     Fill(*adder, local, 0, 6);
     // The sorter has seen none of the entries when it sorts, and sorts them all.
-    ASSERT_EQ(sorter->Commit(TChange::Sort(4), NewChangeId()), TCommitResult::Applied);
-    ApplyChange(local, TChange::Sort(4));
+    ASSERT_EQ(sorter->Commit(TChange::Sort(TSortKey::Surname), NewChangeId()),
+              TCommitResult::Applied);
+    ApplyChange(local, TChange::Sort(TSortKey::Surname));
     EXPECT_TRUE(SameRegister(local, sorter->Register()));
     // The adder has not seen the sort when it adds; its entry goes to the end all the same.
     ASSERT_EQ(adder->Commit(TChange::Add(Values("Aaa", "Aaa")), NewChangeId()),
@@ -235,7 +239,8 @@ TEST_F(SharedRegister, UploadFillsAnEmptyRegisterOnly) {
     // Changes after the upload go on from there; a sort leaves the table's rows out of the
     // register's order.
     ASSERT_EQ(watcher->Commit(TChange::Delete(1), NewChangeId()), TCommitResult::Applied);
-    ASSERT_EQ(watcher->Commit(TChange::Sort(4), NewChangeId()), TCommitResult::Applied);
+    ASSERT_EQ(watcher->Commit(TChange::Sort(TSortKey::Surname), NewChangeId()),
+              TCommitResult::Applied);
     ASSERT_TRUE(uploader->Fetch());
     EXPECT_EQ(uploader->Register().Count(), folder.Count() - 1);
     EXPECT_TRUE(SameRegister(watcher->Register(), Client()->Register()));
@@ -263,7 +268,7 @@ TEST_F(SharedRegister, CopyToAFolderIsWhatAFolderSaveWrites) {
     Fill(*client, local, 0, 20);
     for (const TChange& change :
          {TChange::Add(Values("Ваз-2107", "Иванов")), TChange::Edit(3, Values("", "Сидоров")),
-          TChange::Delete(5), TChange::Sort(2)}) {
+          TChange::Delete(5), TChange::Sort(TSortKey::Number)}) {
         ASSERT_EQ(client->Commit(change, NewChangeId()), TCommitResult::Applied);
         ApplyChange(local, change);
     }

@@ -283,10 +283,11 @@ void EditFormTest::changeWritesTheLookedUpEntry() {
              (QStringList{u"ShowAllEntries"_qs, u"MarkChanged"_qs, u"SetMainEnabled(true)"_qs}));
     // The journal gets the entry's index and the eight values as the fields held them.
     QCOMPARE(main_.Changes().size(), std::size_t{1});
-    QCOMPARE(main_.Changes().front().kind, TChangeKind::Edit);
-    QCOMPARE(main_.Changes().front().number, 3);
-    QCOMPARE(main_.Changes().front().values[1], W(u"  ярко-красный "_qs));
-    QCOMPARE(main_.Changes().front().values[5], W(u"сидоров"_qs));
+    const auto* edit = main_.Changes().front().As<TChange::TEdit>();
+    QVERIFY(edit);
+    QCOMPARE(edit->index, 3);
+    QCOMPARE(edit->values[1], W(u"  ярко-красный "_qs));
+    QCOMPARE(edit->values[5], W(u"сидоров"_qs));
     QCOMPARE(dialogs_.Texts(), QStringList{u"Запись изменена"_qs});
     QCOMPARE(dialogs_.Boxes().front().kind, TBoxKind::Plain);
     QVERIFY(!form_->isVisible());

@@ -387,7 +387,7 @@ void TestJournal::journalWithoutChangesGoesWithoutAWord() {
             TJournal journal(JournalName("baza.txt"));
             journal.Begin(TBaseIdentity{
                 .size = 1, .modifiedSeconds = 2, .modifiedNanoseconds = 3, .hash = 4});
-            QVERIFY_THROWS_NO_EXCEPTION(journal.Append(TChange::Sort(1)));
+            QVERIFY_THROWS_NO_EXCEPTION(journal.Append(TChange::Sort(TSortKey::Model)));
             QFile file(kJournal);
             QVERIFY(file.resize(40));  // its one change torn: only the header is left
         }

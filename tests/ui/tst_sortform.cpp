@@ -104,7 +104,7 @@ void SortFormTest::sortByKey() {
     QCOMPARE(Numbers(), numbers);
     QCOMPARE(main_.Calls(),
              (QStringList{u"ShowAllEntries"_qs, u"MarkChanged"_qs, u"SetMainEnabled(true)"_qs}));
-    QCOMPARE(main_.Changes(), std::vector{TChange::Sort(option)});
+    QCOMPARE(main_.Changes(), std::vector{TChange::Sort(static_cast<TSortKey>(option))});
     QVERIFY(!form_->isVisible());
 }
 

@@ -153,14 +153,14 @@ void SortProgressTest::cancelLeavesEverythingAsItWas() {
 void SortProgressTest::aLongSortEndsAsAQuickOneDoes() {
     TRegisterDocument& document = windows_->document;
     Torvel sequential = *document.Register();
-    sequential.SortBy(4);
+    sequential.SortBy(TSortKey::Surname);
     const QByteArray journal = JournalBytes();
 
     QVERIFY(SortBySurnameThroughTheBox(false));
 
     QCOMPARE(AllValues(*document.Register()), AllValues(sequential));
     QVERIFY(JournalBytes().size() > journal.size());
-    QCOMPARE(document.NextUndo()->change, TChange::Sort(4));
+    QCOMPARE(document.NextUndo()->change, TChange::Sort(TSortKey::Surname));
     QCOMPARE(Action(windows_->Form1, u"ActionUndo"_qs)->text(),
              u"&Отменить сортировку по фамилии"_qs);
     QVERIFY(!windows_->Form5.isVisible());

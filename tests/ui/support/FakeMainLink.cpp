@@ -24,7 +24,7 @@ void FakeMainLink::EntriesChanged(const TEntriesChanged& what) {
         return;
     }
     changes_.push_back(*what.change);
-    const TChangeKind kind = what.change->kind;
+    const TChangeKind kind = what.change->Kind();
     if (kind == TChangeKind::Add || kind == TChangeKind::Delete) {
         Record(QStringLiteral("ShowCount"));
     }
