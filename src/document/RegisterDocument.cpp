@@ -218,6 +218,7 @@ void TRegisterDocument::OpenStopped() {
 }
 
 void TRegisterDocument::Install(TOpenedRegister opened) {
+    RefuseWhileRead();
     if (shared_) {
         shared_->Install(std::move(*opened.sharedRows));
         loaded_ = true;
@@ -278,8 +279,9 @@ bool TRegisterDocument::BeginSave() {
 
 TRegisterDocument::TSaveWork TRegisterDocument::SaveWork() const {
     const Torvel* registry = registry_.get();
-    return [registry, saved = TSavedFiles{baseFile_, typeFile_, {}},
-            shelf = Shelf()](TProgress& progress) mutable {
+    return [registry, saved = TSavedFiles{baseFile_, typeFile_, {}}, shelf = Shelf(),
+            lease = ReadLease()](TProgress& progress) mutable {
+        const TReadLease reading = std::move(lease);
         if (registry) {
             saved.backupProblem =
                 SaveBaseFiles(saved.baseFile, saved.typeFile, *registry, &progress, &shelf);
@@ -300,7 +302,8 @@ void TRegisterDocument::SaveCompleted(TSavedFiles saved) {
 
 TRegisterDocument::TSortWork TRegisterDocument::SortWork(TSortKey key) const {
     const Torvel* registry = registry_.get();
-    return [registry, key](TProgress& progress) {
+    return [registry, key, lease = ReadLease()](TProgress& progress) mutable {
+        const TReadLease reading = std::move(lease);
         TSortedOrder sorted{.key = key, .order = {}};
         if (registry) {
             sorted.order = registry->Gather(
@@ -318,6 +321,7 @@ void TRegisterDocument::ApplySort(TSortedOrder sorted) {
         Apply(TChange::Sort(sorted.key));
         return;
     }
+    RefuseWhileRead();
     ApplyMade(TChange::Sort(sorted.key), [&sorted](Torvel& registry) {
         return ApplySortOrder(registry, std::move(sorted.order));
     });
@@ -328,6 +332,7 @@ void TRegisterDocument::ApplyAppend(TPreparedAppend prepared) {
         Apply(prepared.change);
         return;
     }
+    RefuseWhileRead();
     ApplyMade(prepared.change, [&prepared](Torvel& registry) -> std::optional<TChange> {
         const std::int32_t keep = registry.Count();
         registry.Append(prepared.entries);
@@ -335,54 +340,67 @@ void TRegisterDocument::ApplyAppend(TPreparedAppend prepared) {
     });
 }
 
-TRegisterDocument::TOutcome TRegisterDocument::Apply(const TChange& change) {
+TChangeOutcome TRegisterDocument::Apply(const TChange& change) {
+    RefuseWhileRead();
     if (shared_) {
         const std::optional<std::int32_t> current = AffectedEntry(change, Count());
-        std::optional<TChange> undo = Commit(change);
-        if (!undo) {
-            return TOutcome::NotMade;
+        std::optional<TChange> undo;
+        const TChangeOutcome outcome = Commit(change, undo);
+        if (outcome == TChangeOutcome::Made) {
+            history_.Record(change, std::move(*undo), HistoryBudget());
+            Tell(change, current);
         }
-        history_.Record(change, std::move(*undo), HistoryBudget());
-        Tell(change, current);
-        return TOutcome::Made;
+        return outcome;
     }
-    ApplyMade(change, [&change](Torvel& registry) { return ApplyChange(registry, change); });
-    return TOutcome::Made;
+    return ApplyMade(change, [&change](Torvel& registry) { return ApplyChange(registry, change); });
 }
 
-void TRegisterDocument::ApplyMade(const TChange& change, const TMaker& make) {
+// A change that found nothing to work on is journaled and told all the same, as it always
+// was: the command still refreshes the table and marks the data unsaved.
+TChangeOutcome TRegisterDocument::ApplyMade(const TChange& change, const TMaker& make) {
     const std::optional<std::int32_t> current = AffectedEntry(change, Count());
     std::optional<TChange> undo = Make(change, make);
-    if (undo) {
+    const bool made = undo.has_value();
+    if (made) {
         history_.Record(change, std::move(*undo), HistoryBudget());
     }
     Tell(change, current);
+    return made ? TChangeOutcome::Made : TChangeOutcome::NothingToChange;
 }
 
-void TRegisterDocument::Undo() {
-    if (const TUndoStep* step = history_.NextUndo()) {
-        MakeStep(step->undo, &TUndoHistory::Undone);
-    }
+TChangeOutcome TRegisterDocument::Undo() {
+    RefuseWhileRead();
+    const TUndoStep* step = history_.NextUndo();
+    return step ? MakeStep(step->undo, &TUndoHistory::Undone) : TChangeOutcome::NothingToChange;
 }
 
-void TRegisterDocument::Redo() {
-    if (const TUndoStep* step = history_.NextRedo()) {
-        MakeStep(step->change, &TUndoHistory::Redone);
-    }
+TChangeOutcome TRegisterDocument::Redo() {
+    RefuseWhileRead();
+    const TUndoStep* step = history_.NextRedo();
+    return step ? MakeStep(step->change, &TUndoHistory::Redone) : TChangeOutcome::NothingToChange;
 }
 
-// The change lives in the history, which only moves past the step.
-void TRegisterDocument::MakeStep(const TChange& change, void (TUndoHistory::*moved)()) {
+// The change lives in the history, which only moves past the step once it is made.
+TChangeOutcome TRegisterDocument::MakeStep(const TChange& change, void (TUndoHistory::*moved)()) {
     const std::optional<std::int32_t> current = AffectedEntry(change, Count());
     if (shared_) {
-        if (!Commit(change)) {
-            return;  // another user came first: the step stays to be taken
+        std::optional<TChange> undo;
+        const TChangeOutcome outcome = Commit(change, undo);
+        if (outcome != TChangeOutcome::Made) {
+            return outcome;  // the step stays to be taken
         }
     } else {
         Make(change, [&change](Torvel& registry) { return ApplyChange(registry, change); });
     }
     (history_.*moved)();
     Tell(change, current);
+    return TChangeOutcome::Made;
+}
+
+void TRegisterDocument::RefuseWhileRead() const {
+    if (BeingRead()) {
+        throw EInOutError::RegisterBeingRead();
+    }
 }
 
 std::optional<TChange> TRegisterDocument::Make(const TChange& change, const TMaker& make) {
@@ -402,11 +420,10 @@ std::optional<TChange> TRegisterDocument::Make(const TChange& change, const TMak
 }
 
 // Made on the server, which brings the copy here up to date. What takes the change back is
-// worked out first, from the entries as this window shows them. None where the change was
-// not made: nothing to work on, or another user changed the entries first, which the user is
-// told once the table shows what the server holds.
-std::optional<TChange> TRegisterDocument::Commit(const TChange& change) {
-    std::optional<TChange> undo = UndoOf(*registry_, change);
+// worked out first, from the entries as this window shows them, into `undo`. Where another
+// user changed the entries first, the user is told once the table shows what the server holds.
+TChangeOutcome TRegisterDocument::Commit(const TChange& change, std::optional<TChange>& undo) {
+    undo = UndoOf(*registry_, change);
     const std::string& id = ChangeIdFor(change);
     TSentChange sent;
     Wait([this, &sent, &change, &id] { sent = shared_->Send(change, id); });
@@ -414,12 +431,12 @@ std::optional<TChange> TRegisterDocument::Commit(const TChange& change) {
     unsettled_.reset();  // made or refused: the next command is a new change
     switch (result) {
         case TCommitResult::Applied:
-            return undo;
+            return undo ? TChangeOutcome::Made : TChangeOutcome::NothingToChange;
         case TCommitResult::NothingToChange:
-            return std::nullopt;
+            return TChangeOutcome::NothingToChange;
         case TCommitResult::ServerChanged:
             ServerSwitched();
-            return std::nullopt;
+            return TChangeOutcome::ChangedElsewhere;
         case TCommitResult::Conflict:
             break;
     }
@@ -427,7 +444,7 @@ std::optional<TChange> TRegisterDocument::Commit(const TChange& change) {
         observer_->EntriesChanged({.change = nullptr, .current = std::nullopt, .remote = true});
     }
     questions_.ChangedElsewhere(ChangedNumber(change));
-    return std::nullopt;
+    return TChangeOutcome::ChangedElsewhere;
 }
 
 // A change whose outcome the server never told keeps its id, so that the clerk pressing
@@ -574,6 +591,7 @@ TRegisterDocument::TOpenWork TRegisterDocument::FolderReadWork(const std::string
 }
 
 void TRegisterDocument::Upload(const TOpenedRegister& folderRegister) {
+    RefuseWhileRead();
     // The register is filled anew: it is read back whole.
     std::optional<TSharedRows> rows;
     Wait([this, &folderRegister, &rows] {
@@ -589,7 +607,8 @@ void TRegisterDocument::Upload(const TOpenedRegister& folderRegister) {
 }
 
 TRegisterDocument::TCopyWork TRegisterDocument::CopyToFolderWork(const std::string& folder) const {
-    return [shared = shared_.get(), folder](TProgress& progress) {
+    return [shared = shared_.get(), folder, lease = ReadLease()](TProgress& progress) mutable {
+        const TReadLease reading = std::move(lease);
         shared->SaveCopy(folder, &progress);
         return true;
     };
@@ -637,6 +656,7 @@ TRegisterDocument::TOpenWork TRegisterDocument::RestoreWork(const TBackup& backu
 }
 
 void TRegisterDocument::InstallRestored(TOpenedRegister restored) {
+    RefuseWhileRead();
     released_.Release(std::exchange(registry_, std::move(restored.registry)));
     history_.Clear();  // its steps belong to the register replaced
     saved_ = false;

@@ -58,6 +58,25 @@ struct TSavedFiles {
     std::string backupProblem;  // why the replaced "baza.txt" was not kept; empty when it was
 };
 
+// What became of a change the document was asked to make.
+enum class TChangeOutcome {
+    Made,
+    NothingToChange,   // it found no entry, key or order to work on
+    ChangedElsewhere,  // on a server: another user changed its entries first, or the server
+                       // is another one now; the register here follows the server's
+};
+
+// Held by a task that reads the register off the window's thread, from when it is handed the
+// register until it ends: meanwhile the document refuses every change (TRegisterDocument::
+// ReadLease).
+class TReadLease {
+public:
+    explicit TReadLease(std::shared_ptr<const int> token) : token_(std::move(token)) {}
+
+private:
+    std::shared_ptr<const int> token_;
+};
+
 // The register the windows show and change (the document of document and view): the entries,
 // the files of their folder (the working folder, or one named at start or chosen later), the lock
 // that tells a second copy of the program, the journal that keeps unsaved changes through a crash,
@@ -173,17 +192,17 @@ public:
     void InstallRestored(TOpenedRegister restored);
 
     // ---- Changes
-    // Journals the change, makes it, marks the data unsaved and tells the observer. Throws
-    // EInOutError, with the register unchanged, when the change cannot be journaled. On a
-    // server the change may not be made: another user changed its entries first, or the
-    // server is another one now; the caller then reports no success.
-    enum class TOutcome { Made, NotMade };
-    TOutcome Apply(const TChange& change);
+    // Journals the change, makes it, marks the data unsaved and tells the observer, and says
+    // whether it was made: only then may the caller report a success. Throws EInOutError, with
+    // the register unchanged, when the change cannot be journaled, and while a task holds a
+    // read lease (EInOutError::kRegisterBeingRead). On a server the change is not made where
+    // another user changed its entries first or the server is another one now.
+    TChangeOutcome Apply(const TChange& change);
     // Takes back the last change made, or makes again the last one taken back, as a change of
     // its own. Nothing to do where NextUndo or NextRedo is none. Throws as Apply does, with
-    // the register and the history unchanged.
-    void Undo();
-    void Redo();
+    // the register and the history unchanged; a step that was not made stays to be taken.
+    TChangeOutcome Undo();
+    TChangeOutcome Redo();
     // What Undo would take back and Redo make again: none when nothing.
     const TUndoStep* NextUndo() const { return history_.NextUndo(); }
     const TUndoStep* NextRedo() const { return history_.NextRedo(); }
@@ -199,6 +218,13 @@ public:
     // Apply(prepared.change), joining them instead of adding them one by one.
     void ApplyAppend(TPreparedAppend prepared);
 
+    // ---- The register read off the window's thread
+    // For a task that reads the register on a thread of its own: while the lease lives, every
+    // change is refused. The works the document hands out (Save, Sort, copy to a folder) hold
+    // one until they end.
+    TReadLease ReadLease() const { return TReadLease(leaseToken_); }
+    bool BeingRead() const { return leaseToken_.use_count() > 1; }
+
     // Marks the data unsaved without a change.
     void MarkUnsaved();
 
@@ -210,12 +236,14 @@ private:
     using TMaker = std::function<std::optional<TChange>(Torvel&)>;
 
     // Journals the change, makes it, records it in the history and tells the observer.
-    void ApplyMade(const TChange& change, const TMaker& make);
+    TChangeOutcome ApplyMade(const TChange& change, const TMaker& make);
     // Journals the change, makes it and marks the data unsaved. Returns the change that takes
     // it back.
     std::optional<TChange> Make(const TChange& change, const TMaker& make);
     // Undo or Redo: makes the step's change, then moves the history past the step.
-    void MakeStep(const TChange& change, void (TUndoHistory::*moved)());
+    TChangeOutcome MakeStep(const TChange& change, void (TUndoHistory::*moved)());
+    // Every change comes through here first.
+    void RefuseWhileRead() const;
     // Tells the observer of the change made, with the entry to show as current where there
     // is one.
     void Tell(const TChange& change, std::optional<std::int32_t> current);
@@ -225,7 +253,7 @@ private:
     TBackupShelf Shelf() const;
     std::unique_ptr<Torvel> ReadKeptCopy(const TRestoredCopy& copy);
     void LeaveRegister();
-    std::optional<TChange> Commit(const TChange& change);
+    TChangeOutcome Commit(const TChange& change, std::optional<TChange>& undo);
     const std::string& ChangeIdFor(const TChange& change);
     void ServerSwitched();
     void Wait(const std::function<void()>& work);
@@ -254,4 +282,5 @@ private:
     };
     std::optional<TUnsettledChange> unsettled_;
     bool mayChange_ = true;
+    std::shared_ptr<const int> leaseToken_ = std::make_shared<const int>(0);
 };

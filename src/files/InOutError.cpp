@@ -44,3 +44,8 @@ EInOutError EInOutError::Server(const std::string& message) {
 EInOutError EInOutError::UnknownFormat(const std::string& message) {
     return EInOutError(kUnknownFormat, message);
 }
+
+EInOutError EInOutError::RegisterBeingRead() {
+    return EInOutError(kRegisterBeingRead,
+                       "The register is being read by a task still running: nothing was changed");
+}

@@ -33,6 +33,11 @@ public:
     static constexpr int kUnknownFormat = 201;
     static EInOutError UnknownFormat(const std::string& message);
 
+    // A change asked for while a task off the window's thread reads the register; its code is
+    // kRegisterBeingRead.
+    static constexpr int kRegisterBeingRead = 202;
+    static EInOutError RegisterBeingRead();
+
 private:
     EInOutError(int code, const std::string& message);
     int code_;

@@ -140,7 +140,7 @@ void TEditWindow::ChangeClick() {
     const auto outcome = Document().Apply(TChange::Edit(EditIndex, std::move(*values)));
     ClearFields();
     numberEdit_->clear();
-    if (outcome == TRegisterDocument::TOutcome::Made) {
+    if (outcome == TChangeOutcome::Made) {
         Dialogs().Notify(TBoxKind::Plain, QStringLiteral("Запись изменена"));
     }
     close();

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,65 @@ TEST_F(RegisterDocumentTest, AChangeTheJournalRefusesLeavesEverythingAsItWas) {
     EXPECT_EQ(document_.Count(), 2);
     EXPECT_TRUE(log_.events.empty());
     EXPECT_EQ(JournalChanges(), std::vector<TChange>{TChange::Sort(TSortKey::Surname)});
+}
+
+// A change says whether it was made; one that finds nothing to work on is journaled and told
+// as it always was, but is no success and nothing to take back.
+TEST_F(RegisterDocumentTest, AChangeTellsWhetherItWasMade) {
+    Open(document_);
+    EXPECT_EQ(document_.Apply(TChange::Delete(2)), TChangeOutcome::Made);
+    EXPECT_EQ(document_.Apply(TChange::Delete(5)), TChangeOutcome::NothingToChange);
+    EXPECT_EQ(document_.Apply(TChange::Sort(static_cast<TSortKey>(9))),
+              TChangeOutcome::NothingToChange);
+    EXPECT_EQ(document_.Count(), 1);
+    EXPECT_EQ(document_.Undo(), TChangeOutcome::Made);
+    EXPECT_EQ(document_.Count(), 2);
+    EXPECT_EQ(document_.Undo(), TChangeOutcome::NothingToChange);  // nothing left to take back
+    EXPECT_EQ(document_.Redo(), TChangeOutcome::Made);
+    EXPECT_EQ(document_.Count(), 1);
+}
+
+// While a task reads the register off the window's thread, no change reaches it: every door
+// refuses with the one error, and the register, the journal and the history stay as they were.
+// The document's own works hold the register from when they are handed out until they end.
+TEST_F(RegisterDocumentTest, NoChangeWhileATaskReadsTheRegister) {
+    Open(document_);
+    document_.Apply(TChange::Delete(2));
+    log_.events.clear();
+    const auto refused = [this](const std::function<void()>& change) {
+        try {
+            change();
+            ADD_FAILURE() << "a change was let through while the register is read";
+        } catch (const EInOutError& error) {
+            EXPECT_EQ(error.Code(), EInOutError::kRegisterBeingRead);
+        }
+    };
+    {
+        const TReadLease lease = document_.ReadLease();
+        EXPECT_TRUE(document_.BeingRead());
+        refused([this] {
+            document_.Apply(TChange::Add({"Zil", "", "", "", "", "Sidorov", "", ""}));
+        });
+        refused([this] { document_.Undo(); });
+        refused([this] { document_.ApplySort({.key = TSortKey::Model, .order = {}}); });
+    }
+    TRegisterDocument::TSortWork sortWork = document_.SortWork(TSortKey::Surname);
+    TRegisterDocument::TSaveWork saveWork = document_.SaveWork();
+    refused([this] { document_.Apply(TChange::Delete(1)); });
+    TNoProgress progress;
+    const TSortedOrder sorted = sortWork(progress);
+    refused([this] { document_.Redo(); });  // the Save's work is still to run
+    saveWork(progress);
+    EXPECT_FALSE(document_.BeingRead());
+
+    EXPECT_EQ(document_.Count(), 1);
+    EXPECT_TRUE(log_.events.empty());
+    EXPECT_EQ(JournalChanges(), std::vector<TChange>{TChange::Delete(2)});
+    ASSERT_NE(document_.NextUndo(), nullptr);
+    EXPECT_EQ(document_.NextUndo()->change, TChange::Delete(2));
+    EXPECT_EQ(document_.NextRedo(), nullptr);
+    document_.ApplySort(sorted);  // once the works have ended, changes go through again
+    EXPECT_EQ(document_.NextUndo()->change, TChange::Sort(TSortKey::Surname));
 }
 
 // The Sort window computes the order on a thread of its own, then makes the Sort with it:

@@ -48,6 +48,29 @@ protected:
     fs::path folder_;
 };
 
+// An Undo of an entry another clerk changed meanwhile is not made: the clerk is told, and the
+// step stays where it was, to take back or not once the table shows the server's entry.
+TEST_F(SharedDocument, AnUndoBeatenByAnotherClerkLeavesTheHistoryAsItWas) {
+    TClerk first(ConnInfo());
+    first.Open();
+    first.document.Apply(TChange::Add(Entry("Ваз", "Иванов")));
+    EXPECT_EQ(first.document.Apply(TChange::Edit(0, Entry("Газ", "Иванов"))), TChangeOutcome::Made);
+    TClerk second(ConnInfo());
+    second.Open();
+    second.document.Apply(TChange::Edit(0, Entry("Зил", "Петров")));
+    const TUndoStep before = *first.document.NextUndo();
+
+    EXPECT_EQ(first.document.Undo(), TChangeOutcome::ChangedElsewhere);
+    EXPECT_EQ(first.questions.changedElsewhere, (std::vector<std::optional<std::int32_t>>{1}));
+    ASSERT_NE(first.document.NextUndo(), nullptr);
+    EXPECT_EQ(first.document.NextUndo()->change, before.change);
+    EXPECT_EQ(first.document.NextUndo()->undo, before.undo);
+    EXPECT_EQ(first.document.NextRedo(), nullptr);
+    EXPECT_EQ(first.document.Register()->GetSurname(0), Cp1251("Петров"));
+    EXPECT_EQ(first.document.Apply(TChange::Edit(0, Entry("Уаз", "Сидоров"))),
+              TChangeOutcome::Made);  // the table now shows what the server holds
+}
+
 TEST_F(SharedDocument, ChangesReachTheOtherClerkAndAreNeverUnsaved) {
     TClerk first(ConnInfo());
     TClerk second(ConnInfo());
