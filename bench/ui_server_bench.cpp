@@ -22,6 +22,7 @@
 #include "GeneratedRegister.h"
 #include "Timings.h"
 #include "document/RegisterDocument.h"
+#include "document/RegisterStore.h"
 #include "files/Progress.h"
 #include "registry/AutoArray.h"
 #include "registry/Change.h"
@@ -58,8 +59,8 @@ struct TClerk {
             std::fprintf(stderr, "Open failed: %s\n", dialogs.lastText.toStdString().c_str());
             std::exit(1);
         }
-        const auto end = document.OnServer() ? TWallClock::now() : dialogs.notified;
-        const auto from = document.OnServer() ? start : dialogs.answered;
+        const auto end = document.Can(TStoreCan::News) ? TWallClock::now() : dialogs.notified;
+        const auto from = document.Can(TStoreCan::News) ? start : dialogs.answered;
         return std::chrono::duration<double, std::milli>(end - from).count();
     }
 

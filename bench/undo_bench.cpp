@@ -11,6 +11,7 @@
 #include "BenchFolder.h"
 #include "document/DocumentQuestions.h"
 #include "document/RegisterDocument.h"
+#include "document/RegisterStore.h"
 #include "files/Progress.h"
 
 namespace {

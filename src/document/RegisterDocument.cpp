@@ -1,20 +1,19 @@
 #include "document/RegisterDocument.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <utility>
 
 #include "document/DocumentObserver.h"
 #include "document/DocumentQuestions.h"
+#include "document/RegisterStore.h"
 #include "document/ServerWait.h"
-#include "files/FileDiscard.h"
+#include "files/BackgroundRelease.h"
+#include "files/Backups.h"
 #include "files/InOutError.h"
-#include "files/Paths.h"
 #include "files/Progress.h"
-#include "files/Replacement.h"
 #include "registry/AutoArray.h"
+#include "server/Secret.h"
+#include "server/SharedRegister.h"
 
 namespace {
 
@@ -83,73 +82,13 @@ std::optional<std::int32_t> ChangedNumber(const TChange& change) {
         change.what);
 }
 
-// A copy on the shelf read as an Open reads "baza.txt". The records go beside the copy, only
-// on the way in: the register's own "typefile" stays as it is. Whatever a link or an earlier
-// restore left under that name goes first.
-TOpenedRegister ReadCopy(const std::string& path, TProgress* progress) {
-    struct TScratch {
-        std::string name;
-        ~TScratch() { DiscardFile(name); }
-    } scratch{SiblingOf(path, kTypeFileName)};
-    DiscardFile(scratch.name);
-    TOpenedRegister restored{.registry = nullptr,
-                             .baseFile = {path},
-                             .typeFile = {},
-                             .sharedRows = {},
-                             .journalCopy = {}};
-    OpenBaseFiles(restored.baseFile, restored.typeFile, restored.registry, progress);
-    return restored;
-}
-
-// The copy a journal's restore names, from the shelf of the register `baseName`, read as a
-// restore reads it; none where the shelf lists no such copy or it no longer holds the bytes
-// the journal names. Only a copy the shelf lists: a journal's bytes never lead elsewhere.
-// Throws EInOutError where it cannot be read.
-std::unique_ptr<Torvel> ReadNamedCopy(const std::string& baseName, const TRestoredCopy& copy,
-                                      TProgress* progress) {
-    for (const TBackup& backup : TBackupShelf(baseName).List()) {
-        if (BaseNameOf(backup.path) == copy.name) {
-            TOpenedRegister read = ReadCopy(backup.path, progress);
-            const bool same = read.baseFile.seen &&
-                              static_cast<std::uint64_t>(read.baseFile.seen->size) == copy.size &&
-                              read.baseFile.seenHash == copy.hash;
-            return same ? std::move(read.registry) : nullptr;
-        }
-    }
-    return nullptr;
-}
-
-// Where the journal beside the register read starts from a kept copy, the copy as well, so
-// that the recovery finds it read. Only a head start: whatever stops it here, the recovery
-// reads the copy again and tells what fails.
-void PrepareJournalCopy(TOpenedRegister& opened, TProgress& progress) {
-    const std::optional<TRestoredCopy> restored =
-        RestoreAtStartOf(JournalName(opened.baseFile.name), opened.baseFile.Identity().value());
-    if (!restored) {
-        return;
-    }
-    try {
-        if (auto registry = ReadNamedCopy(opened.baseFile.name, *restored, &progress)) {
-            opened.journalCopy = TPreparedCopy{.copy = *restored, .registry = std::move(registry)};
-        }
-    } catch (const EInOutError&) {  // read again, and told, by the recovery
-    }
-}
-
-// An Open of the "baza.txt" of that name, as a function of values for a thread of its own;
-// with the copy its journal starts from, where asked.
-TRegisterDocument::TOpenWork ReadBaseFile(std::string name, bool withJournalCopy) {
-    return [name = std::move(name), withJournalCopy](TProgress& progress) {
-        TOpenedRegister opened{.registry = nullptr,
-                               .baseFile = {name},
-                               .typeFile = {},
-                               .sharedRows = {},
-                               .journalCopy = {}};
-        OpenBaseFiles(opened.baseFile, opened.typeFile, opened.registry, &progress);
-        if (withJournalCopy) {
-            PrepareJournalCopy(opened, progress);
-        }
-        return opened;
+// A work that reads the register holds a lease on it until it ends.
+template <typename TResult>
+std::function<TResult(TProgress&)> Leased(std::function<TResult(TProgress&)> work,
+                                          TReadLease lease) {
+    return [work = std::move(work), lease = std::move(lease)](TProgress& progress) mutable {
+        const TReadLease reading = std::move(lease);
+        return work(progress);
     };
 }
 
@@ -157,9 +96,9 @@ TRegisterDocument::TOpenWork ReadBaseFile(std::string name, bool withJournalCopy
 
 TRegisterDocument::TRegisterDocument(TDocumentQuestions& questions, std::string folder)
     : questions_(questions),
-      folder_(std::move(folder)),
-      baseFile_{InFolder(folder_, kBaseFileName)},
-      journal_(std::in_place, questions, baseFile_.name) {}
+      released_(std::make_unique<TBackgroundRelease<Torvel>>()),
+      store_(MakeStore(TFolderAddress{std::move(folder)}, questions,
+                       [this](const std::function<void()>& work) { Wait(work); })) {}
 
 TRegisterDocument::~TRegisterDocument() = default;
 
@@ -167,96 +106,62 @@ std::int32_t TRegisterDocument::Count() const {
     return registry_ ? registry_->Count() : 0;
 }
 
-// A Save that a crash stopped after the old file had become its copy left the new one whole
-// under a name of its own, which BeginOpen puts in place.
+bool TRegisterDocument::Protected() const {
+    return store_->Protected();
+}
+
+bool TRegisterDocument::Can(TStoreCan can) const {
+    return store_->Abilities().Has(can);
+}
+
+TStorePlace TRegisterDocument::Where() const {
+    return store_->Where();
+}
+
+std::string TRegisterDocument::BaseFileName() const {
+    const TStorePlace place = Where();
+    const auto* folder = std::get_if<TFolderPlace>(&place);
+    return folder ? folder->baseFileName : std::string();
+}
+
+std::string TRegisterDocument::Folder() const {
+    const TStorePlace place = Where();
+    const auto* folder = std::get_if<TFolderPlace>(&place);
+    return folder ? folder->folder : std::string();
+}
+
 bool TRegisterDocument::BaseFileExists() const {
-    if (shared_) {
-        return true;
-    }
-    struct stat info {};
-    if (::stat(baseFile_.name.c_str(), &info) == 0) {
-        return S_ISREG(info.st_mode);
-    }
-    return errno == ENOENT &&
-           ::lstat(TReplacement::CompletedName(baseFile_.name).c_str(), &info) == 0 &&
-           S_ISREG(info.st_mode);
+    return store_->Exists();
 }
 
 bool TRegisterDocument::BeginOpen() {
-    if (shared_) {
-        return true;
-    }
-    if (!lock_.Take(baseFile_.name) && !questions_.LoadBesideAnotherCopy()) {
-        return false;
-    }
-    // Another copy that has the register loaded may be saving it right now.
-    if (lock_.Held()) {
-        TReplacement::PutCompletedInPlace(baseFile_.name);
-    }
-    return true;
+    return store_->BeginOpen();
 }
 
-// The work reads through the server's connection, which nothing else uses until it ends.
 TRegisterDocument::TOpenWork TRegisterDocument::OpenWork() const {
-    if (shared_) {
-        return [shared = shared_.get()](TProgress& progress) {
-            return TOpenedRegister{.registry = nullptr,
-                                   .baseFile = {},
-                                   .typeFile = {},
-                                   .sharedRows = shared->ReadAll(&progress),
-                                   .journalCopy = {}};
-        };
-    }
-    return ReadBaseFile(baseFile_.name, true);
+    return store_->OpenWork();
 }
 
-// With no register loaded there is nothing to warn another copy of.
 void TRegisterDocument::OpenStopped() {
-    if (!loaded_ && !shared_) {
-        lock_.Release();
-    }
+    store_->OpenStopped(loaded_);
 }
 
 void TRegisterDocument::Install(TOpenedRegister opened) {
     RefuseWhileRead();
-    if (shared_) {
-        shared_->Install(std::move(*opened.sharedRows));
-        loaded_ = true;
-        history_.Clear();
-        return;
+    if (std::unique_ptr<Torvel> fresh = store_->Install(std::move(opened))) {
+        Release(std::exchange(registry_, std::move(fresh)));
     }
-    released_.Release(std::exchange(registry_, std::move(opened.registry)));
-    baseFile_ = std::move(opened.baseFile);
-    typeFile_ = std::move(opened.typeFile);
-    journalCopy_ = std::move(opened.journalCopy);
     loaded_ = true;
     history_.Clear();
-    // What a Save that a crash or a power cut interrupted left beside the files: the register
-    // has just been read whole, and the journal holds whatever was not saved. Another copy
-    // that has the register loaded may be saving it right now, so only the lock's holder
-    // tidies up.
-    if (lock_.Held()) {
-        TReplacement::RemoveLeftover(baseFile_.name);
-        TReplacement::RemoveLeftover(typeFile_.name);
-        DiscardFile(InFolder(Shelf().Folder(), kTypeFileName));  // of a restore killed midway
-    }
 }
 
 void TRegisterDocument::Recover() {
-    if (shared_) {
-        return;  // the server kept every change
-    }
     const bool before = Protected();
-    TJournalKeeper::TRecovery recovery =
-        journal_->Opened(baseFile_.Identity().value(), *registry_,
-                         [this](const TRestoredCopy& copy) { return ReadKeptCopy(copy); });
+    TStoreRecovery recovery = store_->Recover(*registry_);
     if (recovery.replacement) {
-        released_.Release(std::exchange(registry_, std::move(recovery.replacement)));
+        Release(std::exchange(registry_, std::move(recovery.replacement)));
     }
-    if (journalCopy_) {
-        released_.Release(std::move(journalCopy_->registry));  // prepared, but not wanted
-        journalCopy_.reset();
-    }
+    Release(std::move(recovery.unwanted));
     TellProtection(before);
     if (recovery.restored) {
         saved_ = false;
@@ -269,34 +174,17 @@ void TRegisterDocument::Recover() {
 }
 
 bool TRegisterDocument::BeginSave() {
-    if (shared_) {
-        return false;  // nothing is ever unsaved there
-    }
-    // Another copy of the program, or an editor, may have saved since this one loaded.
-    return !registry_ || !ChangedSince(baseFile_.name, baseFile_.seen) ||
-           questions_.ReplaceChangedFile();
+    return store_->BeginSave(registry_ != nullptr);
 }
 
 TRegisterDocument::TSaveWork TRegisterDocument::SaveWork() const {
-    const Torvel* registry = registry_.get();
-    return [registry, saved = TSavedFiles{baseFile_, typeFile_, {}}, shelf = Shelf(),
-            lease = ReadLease()](TProgress& progress) mutable {
-        const TReadLease reading = std::move(lease);
-        if (registry) {
-            saved.backupProblem =
-                SaveBaseFiles(saved.baseFile, saved.typeFile, *registry, &progress, &shelf);
-        }
-        return saved;
-    };
+    return Leased(store_->SaveWork(registry_.get()), ReadLease());
 }
 
 void TRegisterDocument::SaveCompleted(TSavedFiles saved) {
-    baseFile_ = std::move(saved.baseFile);
-    typeFile_ = std::move(saved.typeFile);
-    lock_.Renew(baseFile_.name);
-    SetSaved(true);
     const bool before = Protected();
-    journal_->Saved(baseFile_.Identity());
+    store_->SaveCompleted(std::move(saved));
+    SetSaved(true);
     TellProtection(before);
 }
 
@@ -315,12 +203,9 @@ TRegisterDocument::TSortWork TRegisterDocument::SortWork(TSortKey key) const {
     };
 }
 
-// On a server the server sorts, and the copy here follows it.
+// Where the store makes the Sort here, it puts the order the work computed in place; a server
+// sorts itself, and the copy here follows it.
 void TRegisterDocument::ApplySort(TSortedOrder sorted) {
-    if (shared_) {
-        Apply(TChange::Sort(sorted.key));
-        return;
-    }
     RefuseWhileRead();
     ApplyMade(TChange::Sort(sorted.key), [&sorted](Torvel& registry) {
         return ApplySortOrder(registry, std::move(sorted.order));
@@ -328,10 +213,6 @@ void TRegisterDocument::ApplySort(TSortedOrder sorted) {
 }
 
 void TRegisterDocument::ApplyAppend(TPreparedAppend prepared) {
-    if (shared_) {
-        Apply(prepared.change);
-        return;
-    }
     RefuseWhileRead();
     ApplyMade(prepared.change, [&prepared](Torvel& registry) -> std::optional<TChange> {
         const std::int32_t keep = registry.Count();
@@ -342,30 +223,24 @@ void TRegisterDocument::ApplyAppend(TPreparedAppend prepared) {
 
 TChangeOutcome TRegisterDocument::Apply(const TChange& change) {
     RefuseWhileRead();
-    if (shared_) {
-        const std::optional<std::int32_t> current = AffectedEntry(change, Count());
-        std::optional<TChange> undo;
-        const TChangeOutcome outcome = Commit(change, undo);
-        if (outcome == TChangeOutcome::Made) {
-            history_.Record(change, std::move(*undo), HistoryBudget());
-            Tell(change, current);
-        }
-        return outcome;
-    }
     return ApplyMade(change, [&change](Torvel& registry) { return ApplyChange(registry, change); });
 }
 
-// A change that found nothing to work on is journaled and told all the same, as it always
-// was: the command still refreshes the table and marks the data unsaved.
+// A change that found nothing to work on in a store that saves was journaled all the same,
+// and is told as it always was: the command still refreshes the table and marks the data
+// unsaved.
 TChangeOutcome TRegisterDocument::ApplyMade(const TChange& change, const TMaker& make) {
     const std::optional<std::int32_t> current = AffectedEntry(change, Count());
-    std::optional<TChange> undo = Make(change, make);
-    const bool made = undo.has_value();
-    if (made) {
+    std::optional<TChange> undo;
+    const TChangeOutcome outcome = Commit(change, make, undo);
+    if (outcome == TChangeOutcome::Made) {
         history_.Record(change, std::move(*undo), HistoryBudget());
     }
-    Tell(change, current);
-    return made ? TChangeOutcome::Made : TChangeOutcome::NothingToChange;
+    if (outcome == TChangeOutcome::Made ||
+        (outcome == TChangeOutcome::NothingToChange && Can(TStoreCan::Save))) {
+        Tell(change, current);
+    }
+    return outcome;
 }
 
 TChangeOutcome TRegisterDocument::Undo() {
@@ -383,18 +258,15 @@ TChangeOutcome TRegisterDocument::Redo() {
 // The change lives in the history, which only moves past the step once it is made.
 TChangeOutcome TRegisterDocument::MakeStep(const TChange& change, void (TUndoHistory::*moved)()) {
     const std::optional<std::int32_t> current = AffectedEntry(change, Count());
-    if (shared_) {
-        std::optional<TChange> undo;
-        const TChangeOutcome outcome = Commit(change, undo);
-        if (outcome != TChangeOutcome::Made) {
-            return outcome;  // the step stays to be taken
-        }
-    } else {
-        Make(change, [&change](Torvel& registry) { return ApplyChange(registry, change); });
+    std::optional<TChange> undo;
+    const TChangeOutcome outcome = Commit(
+        change, [&change](Torvel& registry) { return ApplyChange(registry, change); }, undo);
+    if (outcome != TChangeOutcome::Made) {
+        return outcome;  // the step stays to be taken
     }
     (history_.*moved)();
     Tell(change, current);
-    return TChangeOutcome::Made;
+    return outcome;
 }
 
 void TRegisterDocument::RefuseWhileRead() const {
@@ -403,61 +275,41 @@ void TRegisterDocument::RefuseWhileRead() const {
     }
 }
 
-std::optional<TChange> TRegisterDocument::Make(const TChange& change, const TMaker& make) {
+// Unsaved before anyone is told, so that a view failing to follow cannot leave changed data
+// taken for saved. Where another user changed the entries first, the user is told once the
+// table shows what the server holds.
+TChangeOutcome TRegisterDocument::Commit(const TChange& change, const TMaker& make,
+                                         std::optional<TChange>& undo) {
     const bool before = Protected();
+    TCommitted committed = TCommitted::NothingToChange;
     try {
-        journal_->Record(change);
+        committed = store_->Commit(change, *registry_, make, undo);
     } catch (...) {
         TellProtection(before);
         throw;
     }
-    std::optional<TChange> undo = make(*registry_);
-    // Unsaved before anyone is told, so that a view failing to follow cannot leave changed
-    // data taken for saved.
-    saved_ = false;
+    if (Can(TStoreCan::Save)) {
+        saved_ = false;
+    }
     TellProtection(before);
-    return undo;
-}
-
-// Made on the server, which brings the copy here up to date. What takes the change back is
-// worked out first, from the entries as this window shows them, into `undo`. Where another
-// user changed the entries first, the user is told once the table shows what the server holds.
-TChangeOutcome TRegisterDocument::Commit(const TChange& change, std::optional<TChange>& undo) {
-    undo = UndoOf(*registry_, change);
-    const std::string& id = ChangeIdFor(change);
-    TSentChange sent;
-    Wait([this, &sent, &change, &id] { sent = shared_->Send(change, id); });
-    const TCommitResult result = shared_->Complete(std::move(sent));
-    unsettled_.reset();  // made or refused: the next command is a new change
-    switch (result) {
-        case TCommitResult::Applied:
-            return undo ? TChangeOutcome::Made : TChangeOutcome::NothingToChange;
-        case TCommitResult::NothingToChange:
+    switch (committed) {
+        case TCommitted::Made:
+            return TChangeOutcome::Made;
+        case TCommitted::NothingToChange:
             return TChangeOutcome::NothingToChange;
-        case TCommitResult::ServerChanged:
+        case TCommitted::ServerSwitched:
             ServerSwitched();
             return TChangeOutcome::ChangedElsewhere;
-        case TCommitResult::Conflict:
+        case TCommitted::Beaten:
             break;
     }
-    if (observer_) {
-        observer_->EntriesChanged({.change = nullptr, .current = std::nullopt, .remote = true});
-    }
+    TellRemote(false);
     questions_.ChangedElsewhere(ChangedNumber(change));
     return TChangeOutcome::ChangedElsewhere;
 }
 
-// A change whose outcome the server never told keeps its id, so that the clerk pressing
-// again sends the same change under the same id and the server makes it once.
-const std::string& TRegisterDocument::ChangeIdFor(const TChange& change) {
-    if (!unsettled_ || !(unsettled_->change == change)) {
-        unsettled_ = TUnsettledChange{.change = change, .id = NewChangeId()};
-    }
-    return unsettled_->id;
-}
-
 bool TRegisterDocument::ServerBehind() const {
-    return shared_ && shared_->Behind();
+    return store_->Behind();
 }
 
 // Once the history is up to date, so that the views see what can be taken back.
@@ -465,8 +317,16 @@ void TRegisterDocument::Tell(const TChange& change, std::optional<std::int32_t> 
     if (observer_) {
         observer_->EntriesChanged({.change = &change, .current = current, .remote = false});
     }
-    if (!shared_) {
-        SetSaved(false);
+    MarkUnsaved();
+}
+
+// The entries are what the server holds now.
+void TRegisterDocument::TellRemote(bool serverChanged) {
+    if (observer_) {
+        observer_->EntriesChanged({.change = nullptr,
+                                   .current = std::nullopt,
+                                   .remote = true,
+                                   .serverChanged = serverChanged});
     }
 }
 
@@ -476,142 +336,103 @@ std::size_t TRegisterDocument::HistoryBudget() const {
     return registry_ ? registry_->MemoryBytes() / 10 : 0;
 }
 
-// On a server nothing is ever unsaved.
+// A store that keeps nothing unsaved is never unsaved.
 void TRegisterDocument::MarkUnsaved() {
-    if (!shared_) {
+    if (Can(TStoreCan::Save)) {
         SetSaved(false);
     }
 }
 
 void TRegisterDocument::Leave() {
-    journal_->Leaving();
+    store_->Leave();
 }
 
 void TRegisterDocument::SwitchFolder(std::string folder) {
-    const bool before = Protected();
-    shared_.reset();  // before the register it keeps its copy in
-    LeaveRegister();
-    mayChange_ = true;
-    folder_ = std::move(folder);
-    baseFile_ = {InFolder(folder_, kBaseFileName)};
-    typeFile_ = {};
-    journal_.emplace(questions_, baseFile_.name);
-    TellProtection(before);
-    SetSaved(true);
-}
-
-// What was loaded is given up, its lock released and its journal removed.
-void TRegisterDocument::LeaveRegister() {
-    journal_->Leaving();
-    lock_.Release();
-    released_.Release(std::move(registry_));
-    history_.Clear();
-    loaded_ = false;
+    SwitchTo(MakeStore(TFolderAddress{std::move(folder)}, questions_,
+                       [this](const std::function<void()>& work) { Wait(work); }));
 }
 
 // The server is reached first, so that a failure leaves the document as it was.
 void TRegisterDocument::SwitchToServer(const std::string& connection, TSecret password) {
-    auto registry = std::make_unique<Torvel>();
-    std::unique_ptr<TSharedRegister> shared;
-    bool mayChange = false;
-    Wait([&] {
-        shared = std::make_unique<TSharedRegister>(connection, std::move(password), registry.get());
-        mayChange = shared->CanChange();
-    });
+    SwitchTo(MakeStore(TSharedAddress{.connection = connection,
+                                      .password = std::make_shared<TSecret>(std::move(password))},
+                       questions_, [this](const std::function<void()>& work) { Wait(work); }));
+}
+
+void TRegisterDocument::SwitchToServer(const std::string& connection) {
+    SwitchToServer(connection, TSecret());
+}
+
+// What was loaded is given up as on leaving: the store lets go of what it holds outside, and
+// goes before the register it may keep its copy in.
+void TRegisterDocument::SwitchTo(std::unique_ptr<TRegisterStore> store) {
     const bool before = Protected();
-    shared_.reset();
-    LeaveRegister();
-    shared_ = std::move(shared);
-    unsettled_.reset();
-    registry_ = std::move(registry);
-    mayChange_ = mayChange;
-    folder_.clear();
+    store_->Leave();
+    store_ = std::move(store);
+    Release(std::exchange(registry_, store_->StartingRegister()));
+    history_.Clear();
+    loaded_ = false;
     TellProtection(before);
     SetSaved(true);
 }
 
-std::string TRegisterDocument::ServerDatabase() const {
-    return shared_ ? shared_->Database() : std::string();
-}
-
 bool TRegisterDocument::ServerAlive() const {
-    return shared_ && shared_->Alive();
+    return store_->Alive();
 }
 
 std::string TRegisterDocument::ServerConnInfo() const {
-    return shared_ ? shared_->ConnInfo() : std::string();
+    return store_->ConnInfo();
 }
 
 int TRegisterDocument::ServerSocket() const {
-    return shared_ ? shared_->Socket() : -1;
+    return store_->NewsSocket();
 }
 
 std::vector<TEntryChange> TRegisterDocument::EntryHistory(std::int32_t index) {
-    if (!shared_ || !loaded_ || index < 0 || index >= shared_->Register().Count()) {
+    if (!loaded_) {
         return {};
     }
-    return shared_->History(index);
+    return store_->History(index);
 }
 
 void TRegisterDocument::TakeServerNews() {
-    if (!shared_ || !loaded_ || busy_) {
+    if (!loaded_ || busy_) {
         return;
     }
-    bool changed = shared_->Behind();
-    // A log the copy could not follow leaves it behind: the second reading is whole.
-    for (int reading = 0; reading < 2 && (reading == 0 || shared_->Behind()); ++reading) {
-        TServerNews news;
-        Wait([this, &news] { news = shared_->ReadNews(); });
-        changed = shared_->TakeNews(std::move(news)) || changed;
-    }
-    if (!changed) {
-        return;
-    }
-    if (shared_->TakeServerSwitched()) {
-        ServerSwitched();
-    } else if (observer_) {
-        observer_->EntriesChanged({.change = nullptr, .current = std::nullopt, .remote = true});
+    switch (store_->TakeNews()) {
+        case TStoreNews::None:
+            return;
+        case TStoreNews::Changed:
+            TellRemote(false);
+            return;
+        case TStoreNews::ServerSwitched:
+            ServerSwitched();
+            return;
     }
 }
 
-// The register was loaded anew from a server of another history: what the history and an
-// unsettled change named were entries of a register that is no more.
+// The register was loaded anew from a server of another history: what the history named were
+// entries of a register that is no more.
 void TRegisterDocument::ServerSwitched() {
-    shared_->TakeServerSwitched();
     history_.Clear();
-    unsettled_.reset();
-    if (observer_) {
-        observer_->EntriesChanged(
-            {.change = nullptr, .current = std::nullopt, .remote = true, .serverChanged = true});
-    }
+    TellRemote(true);
 }
 
 TRegisterDocument::TOpenWork TRegisterDocument::FolderReadWork(const std::string& folder) const {
-    return ReadBaseFile(InFolder(folder, kBaseFileName), false);
+    return ReadFolderWork(folder);
 }
 
+// The register is filled anew: the history goes with the entries it named.
 void TRegisterDocument::Upload(const TOpenedRegister& folderRegister) {
     RefuseWhileRead();
-    // The register is filled anew: it is read back whole.
-    std::optional<TSharedRows> rows;
-    Wait([this, &folderRegister, &rows] {
-        shared_->Upload(*folderRegister.registry);
-        rows = shared_->ReadAll(nullptr);
-    });
-    shared_->Install(std::move(*rows));
+    store_->Upload(*folderRegister.registry);
     loaded_ = true;
     history_.Clear();
-    if (observer_) {
-        observer_->EntriesChanged({.change = nullptr, .current = std::nullopt, .remote = true});
-    }
+    TellRemote(false);
 }
 
 TRegisterDocument::TCopyWork TRegisterDocument::CopyToFolderWork(const std::string& folder) const {
-    return [shared = shared_.get(), folder, lease = ReadLease()](TProgress& progress) mutable {
-        const TReadLease reading = std::move(lease);
-        shared->SaveCopy(folder, &progress);
-        return true;
-    };
+    return Leased(store_->CopyOutWork(folder), ReadLease());
 }
 
 // One talk with the server at a time: the window's thread may take events meanwhile.
@@ -630,47 +451,29 @@ void TRegisterDocument::Wait(const std::function<void()>& work) {
     busy_ = false;
 }
 
-TBackupShelf TRegisterDocument::Shelf() const {
-    return TBackupShelf(baseFile_.name);
-}
-
-// The copy the work read with "baza.txt", where it is the one asked for; else read now.
-std::unique_ptr<Torvel> TRegisterDocument::ReadKeptCopy(const TRestoredCopy& copy) {
-    if (journalCopy_ && journalCopy_->copy == copy) {
-        std::unique_ptr<Torvel> registry = std::move(journalCopy_->registry);
-        journalCopy_.reset();
-        return registry;
-    }
-    if (auto registry = ReadNamedCopy(baseFile_.name, copy, nullptr)) {
-        return registry;
-    }
-    throw EInOutError(EInOutError::kFileNotFound);
+void TRegisterDocument::Release(std::unique_ptr<Torvel> registry) {
+    released_->Release(std::move(registry));
 }
 
 std::vector<TBackup> TRegisterDocument::Backups() const {
-    return Shelf().List();
+    return store_->Backups();
 }
 
 TRegisterDocument::TOpenWork TRegisterDocument::RestoreWork(const TBackup& backup) const {
-    return [path = backup.path](TProgress& progress) { return ReadCopy(path, &progress); };
+    return store_->RestoreWork(backup);
 }
 
 void TRegisterDocument::InstallRestored(TOpenedRegister restored) {
     RefuseWhileRead();
-    released_.Release(std::exchange(registry_, std::move(restored.registry)));
+    Release(std::exchange(registry_, std::move(restored.registry)));
     history_.Clear();  // its steps belong to the register replaced
     saved_ = false;
     if (observer_) {
         observer_->EntriesChanged({.change = nullptr, .current = std::nullopt, .remote = false});
     }
     SetSaved(false);
-    // The journal stays the one of "baza.txt" as last read or written, and starts with the
-    // restore: the next Open after a crash reads the copy again and makes the changes on it.
     const bool before = Protected();
-    journal_->Restored(baseFile_.Identity().value(),
-                       {.name = BaseNameOf(restored.baseFile.name),
-                        .size = static_cast<std::uint64_t>(restored.baseFile.seen->size),
-                        .hash = restored.baseFile.seenHash});
+    store_->Restored(restored);
     TellProtection(before);
 }
 

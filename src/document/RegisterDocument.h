@@ -7,56 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "document/JournalKeeper.h"
+#include "document/StoreTerms.h"
 #include "document/UndoHistory.h"
-#include "files/BackgroundRelease.h"
-#include "files/Backups.h"
-#include "files/Files.h"
-#include "files/RegisterLock.h"
-#include "registry/AutoArray.h"
-#include "registry/Change.h"
-#include "server/SharedRegister.h"
 
 class TDocumentObserver;
 class TDocumentQuestions;
+class TRegisterStore;
+class TSecret;
 class TServerWait;
-class TProgress;
-
-// A kept copy read together with "baza.txt", because the journal beside it starts from that
-// copy: the recovery after the Open then need not read it on the window's thread.
-struct TPreparedCopy {
-    TRestoredCopy copy;
-    std::unique_ptr<Torvel> registry;
-};
-
-// A register as an Open reads it: the entries, and the state of the files they came from; or,
-// for a register shared on a server, the rows the entries are.
-struct TOpenedRegister {
-    std::unique_ptr<Torvel> registry;
-    TBaseFile baseFile;
-    TTypeFile typeFile;
-    std::optional<TSharedRows> sharedRows;
-    std::optional<TPreparedCopy> journalCopy;  // none, but where the journal starts from a copy
-};
-
-// The order a Sort puts the register in, computed for the key it sorts by.
-struct TSortedOrder {
-    TSortKey key = TSortKey::Model;
-    TGatheredOrder order;  // the register's slots in the new order, ready to be put in place
-};
-
-// A list's Append with its entries built beforehand (AppendedEntries), on a worker.
-struct TPreparedAppend {
-    TChange change;
-    Torvel entries;
-};
-
-// The files as a Save wrote them.
-struct TSavedFiles {
-    TBaseFile baseFile;
-    TTypeFile typeFile;
-    std::string backupProblem;  // why the replaced "baza.txt" was not kept; empty when it was
-};
+class Torvel;
+struct TBackup;
+struct TEntryChange;
+struct TPreparedAppend;
+template <typename T>
+class TBackgroundRelease;
 
 // What became of a change the document was asked to make.
 enum class TChangeOutcome {
@@ -77,23 +41,26 @@ private:
     std::shared_ptr<const int> token_;
 };
 
-// The register the windows show and change (the document of document and view): the entries,
-// the files of their folder (the working folder, or one named at start or chosen later), the lock
-// that tells a second copy of the program, the journal that keeps unsaved changes through a crash,
-// and the thread that frees what Open replaces.
+// The register the windows show and change (the document of document and view): the entries
+// in memory, the history of changes that Undo and Redo take back and make again, and the store
+// that keeps the register (TRegisterStore: a folder's files with their lock, journal and kept
+// copies, or a server's shared register), chosen in one place (MakeStore) at start and by
+// SwitchFolder and SwitchToServer. The document never asks which store it has: what a store
+// can do beyond keeping the register, it says (Can).
 //
-// Every change goes through Apply, which journals it, makes it, tells the observer and marks
-// the data unsaved; Undo and Redo take the same way, with the change that takes the last one
-// back or makes it again, and the history of changes outlives Save but not Open. Open and Save run
-// in steps, so that the windows can show progress between them: the long work is a function of
-// values, for a thread of its own, that hands back its result; the document takes the result on the
-// caller's thread. Whatever the document must ask, it asks through TDocumentQuestions.
+// Every change goes through Apply, which has the store take it, makes it, tells the observer
+// and marks the data unsaved where the store saves; Undo and Redo take the same way, with the
+// change that takes the last one back or makes it again, and the history of changes outlives
+// Save but not Open. Open and Save run in steps, so that the windows can show progress between
+// them: the long work is a function of values, for a thread of its own, that hands back its
+// result; the document takes the result on the caller's thread. Whatever the document must
+// ask, it asks through TDocumentQuestions.
 class TRegisterDocument {
 public:
-    using TOpenWork = std::function<TOpenedRegister(TProgress&)>;
-    using TSaveWork = std::function<TSavedFiles(TProgress&)>;
-    using TSortWork = std::function<TSortedOrder(TProgress&)>;
-    using TCopyWork = std::function<bool(TProgress&)>;
+    using TOpenWork = ::TOpenWork;
+    using TSaveWork = ::TSaveWork;
+    using TSortWork = ::TSortWork;
+    using TCopyWork = ::TCopyWork;
 
     // The register of `folder`; an empty folder is the working folder at start.
     explicit TRegisterDocument(TDocumentQuestions& questions, std::string folder = {});
@@ -114,11 +81,16 @@ public:
     const std::unique_ptr<Torvel>& RegisterPointer() const { return registry_; }
     std::int32_t Count() const;
     bool Loaded() const { return loaded_; }
-    const std::string& BaseFileName() const { return baseFile_.name; }
     bool Saved() const { return saved_; }
-    bool Protected() const { return journal_->Protected(); }
+    bool Protected() const;
+
+    // What the register's store can do, and where it keeps the register.
+    bool Can(TStoreCan can) const;
+    TStorePlace Where() const;
+    // The folder's "baza.txt" as last read or written; empty on a server.
+    std::string BaseFileName() const;
     // Empty for the working folder at start, and on a server.
-    const std::string& Folder() const { return folder_; }
+    std::string Folder() const;
 
     // The register of another folder becomes the document's, as at start: nothing loaded,
     // the data saved. What was loaded is given up, its lock released and its journal removed,
@@ -131,18 +103,15 @@ public:
     // the data are never unsaved; there is no lock, journal or Save, and Open loads the shared
     // register. Throws EInOutError, with the document as it was, when the server cannot be
     // reached.
-    void SwitchToServer(const std::string& connection, TSecret password = {});
-    bool OnServer() const { return shared_ != nullptr; }
-    // The server's database, for the caption; empty for a folder.
-    std::string ServerDatabase() const;
-    // False on a server whose connection is known lost; asks nothing of the server. Not
-    // while ServerBusy.
+    void SwitchToServer(const std::string& connection, TSecret password);
+    void SwitchToServer(const std::string& connection);
+    // False where the connection to a server is known lost, and for a folder; asks nothing
+    // of the server. Not while ServerBusy.
     bool ServerAlive() const;
     // The connection string of the server; empty for a folder.
     std::string ServerConnInfo() const;
-    // False on a server for a user who may only read the register.
-    bool MayChange() const { return mayChange_; }
-    // Readable when the server has news of other clients' changes; -1 for a folder.
+    // Readable when the store has news of other clients' changes (TStoreCan::News); -1 where
+    // none comes.
     int ServerSocket() const;
     // True when a change the server made is not in the copy here yet (the connection broke
     // after its COMMIT): TakeServerNews brings it in.
@@ -151,12 +120,15 @@ public:
     // change is none, the entries are whatever the server holds now). Only between commands.
     void TakeServerNews();
     // Every change of the server's log that touched the entry at `index`, newest first; none
-    // for a folder's register, which keeps no log.
+    // for a store that keeps no log (TStoreCan::History).
     std::vector<TEntryChange> EntryHistory(std::int32_t index);
-    // Copies a folder's register into the server's, which must be empty, then loads it.
+    // Reads a folder's register, for Upload.
     TOpenWork FolderReadWork(const std::string& folder) const;
+    // Copies a folder's register into the store's, which must be empty, then loads it
+    // (TStoreCan::Upload).
     void Upload(const TOpenedRegister& folderRegister);
-    // Writes "baza.txt" and "typefile" of the register into a folder, as a Save there would.
+    // Writes "baza.txt" and "typefile" of the register into a folder, as a Save there would
+    // (TStoreCan::CopyOut).
     TCopyWork CopyToFolderWork(const std::string& folder) const;
 
     // ---- Open: BaseFileExists, BeginOpen, the work, then Install and Recover; or
@@ -173,15 +145,16 @@ public:
     // journal for the register as loaded.
     void Recover();
 
-    // ---- Save: BeginSave, the work, then SaveCompleted.
-    // False when "baza.txt" changed on disk since and the user would rather keep it.
+    // ---- Save (TStoreCan::Save): BeginSave, the work, then SaveCompleted.
+    // False when "baza.txt" changed on disk since and the user would rather keep it, and
+    // where the store never keeps anything unsaved.
     bool BeginSave();
     // Nothing to write where no register is loaded. The work reads the register, which must
     // not change until it has ended.
     TSaveWork SaveWork() const;
     void SaveCompleted(TSavedFiles saved);
 
-    // ---- The copies Saves keep of the "baza.txt" they replace.
+    // ---- The copies Saves keep of the "baza.txt" they replace (TStoreCan::KeepCopies).
     // Newest first.
     std::vector<TBackup> Backups() const;
     // Reads a copy as an Open reads "baza.txt"; the register's own files stay as they are.
@@ -192,11 +165,12 @@ public:
     void InstallRestored(TOpenedRegister restored);
 
     // ---- Changes
-    // Journals the change, makes it, marks the data unsaved and tells the observer, and says
-    // whether it was made: only then may the caller report a success. Throws EInOutError, with
-    // the register unchanged, when the change cannot be journaled, and while a task holds a
-    // read lease (EInOutError::kRegisterBeingRead). On a server the change is not made where
-    // another user changed its entries first or the server is another one now.
+    // Has the store take the change, makes it, tells the observer and marks the data unsaved
+    // where the store saves, and says whether it was made: only then may the caller report a
+    // success. Throws EInOutError, with the register unchanged, when the store cannot take the
+    // change (a folder's journal refuses it), and while a task holds a read lease
+    // (EInOutError::kRegisterBeingRead). On a server the change is not made where another
+    // user changed its entries first or the server is another one now.
     TChangeOutcome Apply(const TChange& change);
     // Takes back the last change made, or makes again the last one taken back, as a change of
     // its own. Nothing to do where NextUndo or NextRedo is none. Throws as Apply does, with
@@ -212,7 +186,7 @@ public:
     // as many threads as pay, all of which report to its progress.
     TSortWork SortWork(TSortKey key) const;
     // Makes TChange::Sort of the work's key exactly as Apply does, with the order the work
-    // computed. Throws as Apply does.
+    // computed (where the store makes it here). Throws as Apply does.
     void ApplySort(TSortedOrder sorted);
     // Makes the Append with its entries built beforehand, through the same door as
     // Apply(prepared.change), joining them instead of adding them one by one.
@@ -225,7 +199,7 @@ public:
     TReadLease ReadLease() const { return TReadLease(leaseToken_); }
     bool BeingRead() const { return leaseToken_.use_count() > 1; }
 
-    // Marks the data unsaved without a change.
+    // Marks the data unsaved without a change, where the store saves.
     void MarkUnsaved();
 
     // The program ends: unsaved changes are given up, and the journal with them.
@@ -235,28 +209,26 @@ private:
     // Makes a change in the register; returns the change that takes it back.
     using TMaker = std::function<std::optional<TChange>(Torvel&)>;
 
-    // Journals the change, makes it, records it in the history and tells the observer.
-    TChangeOutcome ApplyMade(const TChange& change, const TMaker& make);
-    // Journals the change, makes it and marks the data unsaved. Returns the change that takes
-    // it back.
-    std::optional<TChange> Make(const TChange& change, const TMaker& make);
-    // Undo or Redo: makes the step's change, then moves the history past the step.
-    TChangeOutcome MakeStep(const TChange& change, void (TUndoHistory::*moved)());
     // Every change comes through here first.
     void RefuseWhileRead() const;
+    // Has the store take the change and make it, records it in the history and tells the
+    // observer.
+    TChangeOutcome ApplyMade(const TChange& change, const TMaker& make);
+    // Has the store take the change and make it; marks the data unsaved where it saves.
+    TChangeOutcome Commit(const TChange& change, const TMaker& make, std::optional<TChange>& undo);
+    // Undo or Redo: makes the step's change, then moves the history past the step.
+    TChangeOutcome MakeStep(const TChange& change, void (TUndoHistory::*moved)());
     // Tells the observer of the change made, with the entry to show as current where there
     // is one.
     void Tell(const TChange& change, std::optional<std::int32_t> current);
+    void TellRemote(bool serverChanged);
     std::size_t HistoryBudget() const;
     void SetSaved(bool saved);
     void TellProtection(bool before);
-    TBackupShelf Shelf() const;
-    std::unique_ptr<Torvel> ReadKeptCopy(const TRestoredCopy& copy);
-    void LeaveRegister();
-    TChangeOutcome Commit(const TChange& change, std::optional<TChange>& undo);
-    const std::string& ChangeIdFor(const TChange& change);
+    void SwitchTo(std::unique_ptr<TRegisterStore> store);
     void ServerSwitched();
     void Wait(const std::function<void()>& work);
+    void Release(std::unique_ptr<Torvel> registry);
 
     TDocumentQuestions& questions_;
     TDocumentObserver* observer_ = nullptr;
@@ -265,22 +237,8 @@ private:
     std::unique_ptr<Torvel> registry_;
     bool loaded_ = false;
     bool saved_ = true;
-    std::string folder_;
-    TBaseFile baseFile_;
-    TTypeFile typeFile_;
-    TRegisterLock lock_;
-    std::optional<TJournalKeeper> journal_;     // of the folder's register
-    std::optional<TPreparedCopy> journalCopy_;  // from Install to Recover
     TUndoHistory history_;
-    TBackgroundRelease<Torvel> released_;  // the registers Opens have replaced
-    // On a server: the shared register, whose copy here is registry_.
-    std::unique_ptr<TSharedRegister> shared_;
-    // The last change sent to the server while its outcome is unknown, with its id.
-    struct TUnsettledChange {
-        TChange change;
-        std::string id;
-    };
-    std::optional<TUnsettledChange> unsettled_;
-    bool mayChange_ = true;
     std::shared_ptr<const int> leaseToken_ = std::make_shared<const int>(0);
+    std::unique_ptr<TBackgroundRelease<Torvel>> released_;  // the registers Opens have replaced
+    std::unique_ptr<TRegisterStore> store_;  // after released_: gone before the registers
 };

@@ -49,3 +49,7 @@ EInOutError EInOutError::RegisterBeingRead() {
     return EInOutError(kRegisterBeingRead,
                        "The register is being read by a task still running: nothing was changed");
 }
+
+EInOutError EInOutError::NotOffered() {
+    return EInOutError(kNotOffered, "The register kept here does not offer this command");
+}

@@ -38,6 +38,11 @@ public:
     static constexpr int kRegisterBeingRead = 202;
     static EInOutError RegisterBeingRead();
 
+    // A command that the register's store does not offer (a Save on a server, an upload into
+    // a folder); the window offers it only where it is. Its code is kNotOffered.
+    static constexpr int kNotOffered = 203;
+    static EInOutError NotOffered();
+
 private:
     EInOutError(int code, const std::string& message);
     int code_;

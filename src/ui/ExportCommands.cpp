@@ -10,6 +10,7 @@
 #include <QPrinter>
 
 #include "document/RegisterDocument.h"
+#include "document/RegisterStore.h"
 #include "export/CsvWriter.h"
 #include "export/ShownRows.h"
 #include "export/XlsxWriter.h"
@@ -84,6 +85,11 @@ QString SheetsSplitText(const TExportRows& rows, int sheets) {
                : ExportTexts::kRowsSplit.arg(QString::number(sheets), name);
 }
 
+// The folder of a folder's register, whole.
+QString FolderPath(const TFolderPlace& place) {
+    return QFileInfo(QString::fromStdString(FolderOf(place.baseFileName))).absoluteFilePath();
+}
+
 }  // namespace
 
 TExportCommands::TExportCommands(QWidget& window, const TRegisterDocument& document,
@@ -91,8 +97,7 @@ TExportCommands::TExportCommands(QWidget& window, const TRegisterDocument& docum
     : window_(window),
       dialogs_(dialogs),
       announcer_(announcer),
-      baseFileName_(document.BaseFileName()),
-      serverDatabase_(QString::fromStdString(document.ServerDatabase())),
+      place_(document.Where()),
       table_(std::in_place, RegisterOf(document), shown, TitleBytes()),
       registerRows_(std::in_place, *table_),
       rows_(*registerRows_),
@@ -104,18 +109,17 @@ TExportCommands::TExportCommands(QWidget& window, const TRegisterDocument& docum
     : window_(window),
       dialogs_(dialogs),
       announcer_(announcer),
-      baseFileName_(document.BaseFileName()),
-      serverDatabase_(QString::fromStdString(document.ServerDatabase())),
+      place_(document.Where()),
       rows_(rows),
       description_(std::move(description)) {}
 
-QString TExportCommands::RegisterFolder() const {
-    return QFileInfo(QString::fromStdString(FolderOf(baseFileName_))).absoluteFilePath();
-}
-
 QString TExportCommands::RegisterPlace() const {
-    return serverDatabase_.isEmpty() ? RegisterFolder()
-                                     : QStringLiteral("Сервер, база данных ") + serverDatabase_;
+    return std::visit(TOverloaded{[](const TFolderPlace& folder) { return FolderPath(folder); },
+                                  [](const TServerPlace& server) {
+                                      return QStringLiteral("Сервер, база данных ") +
+                                             QString::fromStdString(server.database);
+                                  }},
+                      place_);
 }
 
 TPrintHeading TExportCommands::Heading() const {
@@ -124,8 +128,18 @@ TPrintHeading TExportCommands::Heading() const {
 }
 
 QString TExportCommands::SuggestedPath(const QString& extension) const {
-    const QDir folder(serverDatabase_.isEmpty() ? RegisterFolder() : QDir::currentPath());
-    const QString name = serverDatabase_.isEmpty() ? folder.dirName() : serverDatabase_;
+    // Beside a folder's register, named by its folder; a server's in the working folder, named
+    // by its database.
+    const auto [folder, name] =
+        std::visit(TOverloaded{[](const TFolderPlace& place) {
+                                   const QDir folder(FolderPath(place));
+                                   return std::pair(folder, folder.dirName());
+                               },
+                               [](const TServerPlace& server) {
+                                   return std::pair(QDir(QDir::currentPath()),
+                                                    QString::fromStdString(server.database));
+                               }},
+                   place_);
     const QString date = QDate::currentDate().toString(Qt::ISODate);
     return folder.filePath(name + u'-' + date + u'.' + extension);
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include "document/StoreTerms.h"
 #include "export/ExportTable.h"
 #include "ui/RegisterPrinter.h"
 
@@ -40,7 +41,6 @@ private:
     void ExportFile();
     // Runs the work; should it fail, the screen reader hears `failed` after the error's box.
     void Confirming(const QString& failed, const std::function<void()>& work);
-    QString RegisterFolder() const;
     // What the heading of a printed page names: the register's folder, or its server.
     QString RegisterPlace() const;
     TPrintHeading Heading() const;
@@ -48,8 +48,7 @@ private:
     QWidget& window_;
     TDialogs& dialogs_;
     TAnnouncer& announcer_;
-    const std::string baseFileName_;
-    const QString serverDatabase_;  // empty for a folder
+    const TStorePlace place_;
     // What the table shows, when it is what goes out.
     std::optional<TExportTable> table_;
     std::optional<TRegisterRows> registerRows_;

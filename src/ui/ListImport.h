@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "document/RegisterDocument.h"
+#include "document/RegisterStore.h"
 
 class QWidget;
 class TDialogs;

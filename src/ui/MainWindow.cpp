@@ -21,6 +21,8 @@
 #include <utility>
 
 #include "document/RegisterDocument.h"
+#include "document/RegisterStore.h"
+#include "files/Backups.h"
 #include "files/InOutError.h"
 #include "registry/AutoArray.h"
 #include "registry/Change.h"
@@ -267,9 +269,10 @@ void TMainWindow::ShowTime(const QString& time) {
     }
 }
 
-// On a server the shared register is loaded as it is now, without the questions about the file.
+// A register that is not kept in files (a server's) is loaded as it is now, without the
+// questions about the file.
 void TMainWindow::ActionOpenExecute() {
-    const bool onServer = document_.OnServer();
+    const bool onServer = !document_.Can(TStoreCan::Save);
     if (!onServer && document_.Loaded() &&
         dialogs_.Ask(TBoxKind::Warning, kAskReload) == TAnswer::No) {
         return;
@@ -309,8 +312,7 @@ void TMainWindow::ActionOpenExecute() {
 // On a server a reader's window offers no command that changes the register, and nothing
 // there is restored from a folder's copies.
 void TMainWindow::EnableLoadedCommands() {
-    const bool mayChange = document_.MayChange();
-    const bool onServer = document_.OnServer();
+    const bool mayChange = document_.Can(TStoreCan::Change);
     for (QAction* action :
          {layout_.addAction, layout_.editAction, layout_.deleteAction, layout_.sortAction}) {
         action->setEnabled(mayChange);
@@ -320,13 +322,13 @@ void TMainWindow::EnableLoadedCommands() {
           layout_.exportPdfAction, layout_.exportAction, layout_.findAction}) {
         action->setEnabled(true);
     }
-    layout_.restoreAction->setEnabled(!onServer);
-    layout_.addFromFileAction->setEnabled(!onServer && mayChange);
-    layout_.ShowAddFromFileHint(onServer);
-    layout_.copyToFolderAction->setEnabled(onServer);
-    layout_.uploadAction->setEnabled(onServer && mayChange);
-    layout_.historyAction->setEnabled(onServer);
-    layout_.ShowHistoryHint(onServer);
+    layout_.restoreAction->setEnabled(document_.Can(TStoreCan::KeepCopies));
+    layout_.addFromFileAction->setEnabled(document_.Can(TStoreCan::AddLists) && mayChange);
+    layout_.ShowAddFromFileHint(!document_.Can(TStoreCan::AddLists));
+    layout_.copyToFolderAction->setEnabled(document_.Can(TStoreCan::CopyOut));
+    layout_.uploadAction->setEnabled(document_.Can(TStoreCan::Upload));
+    layout_.historyAction->setEnabled(document_.Can(TStoreCan::History));
+    layout_.ShowHistoryHint(document_.Can(TStoreCan::History));
 }
 
 // The table keeps showing the current register while the new one is read, and is cleared
@@ -334,8 +336,9 @@ void TMainWindow::EnableLoadedCommands() {
 bool TMainWindow::LoadRegister() {
     std::optional<TOpenedRegister> opened;
     try {
-        // The server may be slow or far away: the window goes on painting after a moment.
-        const bool onServer = document_.OnServer();
+        // A server others change too may be slow or far away: the window goes on painting
+        // after a moment.
+        const bool onServer = document_.Can(TStoreCan::News);
         TProgressBox progress(this, kLoading,
                               onServer ? TServerWaitBox::kBoxDelay : TProgressBox::kDelay,
                               onServer ? std::optional(TServerWaitBox::kMoment) : std::nullopt);
@@ -594,8 +597,8 @@ void TMainWindow::ShowNothingLoaded() {
                             layout_.copyToFolderAction, layout_.historyAction}) {
         action->setEnabled(false);
     }
-    layout_.ShowHistoryHint(document_.OnServer());
-    layout_.ShowAddFromFileHint(document_.OnServer());
+    layout_.ShowHistoryHint(document_.Can(TStoreCan::History));
+    layout_.ShowAddFromFileHint(!document_.Can(TStoreCan::AddLists));
     layout_.panels[0]->setText(kNotLoaded);
     ShowCount();
     ShowCaption();
@@ -620,8 +623,9 @@ void TMainWindow::ActionHistoryExecute() {
 }
 
 void TMainWindow::ShowCaption() {
-    if (document_.OnServer()) {
-        setWindowTitle(WindowCaption(QString::fromStdString(document_.ServerDatabase())));
+    const TStorePlace place = document_.Where();
+    if (const auto* server = std::get_if<TServerPlace>(&place)) {
+        setWindowTitle(WindowCaption(QString::fromStdString(server->database)));
         return;
     }
     const QFileInfo folder(FolderName(document_.Folder()));
@@ -663,7 +667,7 @@ void TMainWindow::ConnectToServer(const std::string& connection) {
     document_.SwitchToServer(connection, std::move(password));
     SetShownRows(NothingShown());
     ShowNothingLoaded();
-    layout_.uploadAction->setEnabled(document_.MayChange());
+    layout_.uploadAction->setEnabled(document_.Can(TStoreCan::Upload));
 }
 
 // Byte for byte what a Save in that folder writes; the shared register is not changed.
@@ -788,7 +792,7 @@ void TMainWindow::AwaitServer() {
 }
 
 void TMainWindow::LookForServer() {
-    if (!document_.OnServer()) {
+    if (!document_.Can(TStoreCan::News)) {
         return;
     }
     if (!serverAnswers_.valid()) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "document/RegisterDocument.h"
+#include "document/RegisterStore.h"
 #include "files/Progress.h"
 
 class TNoProgress : public TProgress {

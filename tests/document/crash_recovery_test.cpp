@@ -19,6 +19,8 @@
 #include "document/DocumentObserver.h"
 #include "document/DocumentQuestions.h"
 #include "document/RegisterDocument.h"
+#include "document/RegisterStore.h"
+#include "files/Backups.h"
 #include "files/FilesTestSupport.h"
 #include "files/JournalFormat.h"
 #include "files/JournalOnDisk.h"

@@ -15,6 +15,8 @@
 #include "DocumentTestSupport.h"
 #include "document/DocumentQuestions.h"
 #include "document/RegisterDocument.h"
+#include "document/RegisterStore.h"
+#include "files/Backups.h"
 #include "files/FilesTestSupport.h"
 #include "files/JournalOnDisk.h"
 

@@ -19,6 +19,7 @@
 #include "common/KillingCalls.h"
 #include "document/DocumentQuestions.h"
 #include "document/RegisterDocument.h"
+#include "document/RegisterStore.h"
 #include "files/Progress.h"
 
 namespace {

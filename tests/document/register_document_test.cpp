@@ -12,6 +12,7 @@
 #include "document/DocumentObserver.h"
 #include "document/DocumentQuestions.h"
 #include "document/RegisterDocument.h"
+#include "document/RegisterStore.h"
 #include "files/FilesTestSupport.h"
 #include "files/InOutError.h"
 #include "files/JournalFormat.h"

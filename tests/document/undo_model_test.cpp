@@ -14,6 +14,7 @@
 #include "common/Cp1251Literal.h"
 #include "document/DocumentQuestions.h"
 #include "document/RegisterDocument.h"
+#include "document/RegisterStore.h"
 #include "files/Files.h"
 #include "files/FilesTestSupport.h"
 #include "files/Progress.h"

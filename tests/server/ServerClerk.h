@@ -10,6 +10,7 @@
 #include "document/DocumentObserver.h"
 #include "document/DocumentQuestions.h"
 #include "document/RegisterDocument.h"
+#include "document/RegisterStore.h"
 #include "files/Progress.h"
 
 // A clerk's register document on a shared register, as a window uses it, with the questions

@@ -18,6 +18,7 @@
 #include "document/DocumentObserver.h"
 #include "document/DocumentQuestions.h"
 #include "document/RegisterDocument.h"
+#include "document/RegisterStore.h"
 #include "files/InOutError.h"
 #include "files/Progress.h"
 
@@ -171,8 +172,10 @@ TEST_F(SharedDocument, AReaderMayNotChangeAndTheServerRefusesAllTheSame) {
     clerk.Open();
     clerk.document.Apply(TChange::Add(Entry("Ваз", "Иванов")));
     TClerk reader(ConnInfo(TServerFixture::kReader));
-    EXPECT_TRUE(clerk.document.MayChange());
-    EXPECT_FALSE(reader.document.MayChange());
+    EXPECT_TRUE(clerk.document.Can(TStoreCan::Change));
+    EXPECT_FALSE(reader.document.Can(TStoreCan::Change));
+    EXPECT_TRUE(reader.document.Can(TStoreCan::CopyOut));
+    EXPECT_FALSE(reader.document.Can(TStoreCan::Upload));
     reader.Open();
     EXPECT_EQ(reader.document.Count(), 1);
     EXPECT_THROW(reader.document.Apply(TChange::Delete(1)), EInOutError);
@@ -251,7 +254,7 @@ TEST_F(SharedDocument, AServerThatCannotBeReachedLeavesTheFolderRegister) {
     TServerQuestions questions;
     TRegisterDocument document(questions, folder_.string());
     EXPECT_THROW(document.SwitchToServer("host=" + folder_.string() + " dbname=none"), EInOutError);
-    EXPECT_FALSE(document.OnServer());
+    EXPECT_TRUE(std::holds_alternative<TFolderPlace>(document.Where()));
     EXPECT_EQ(document.Folder(), folder_.string());
 }
 

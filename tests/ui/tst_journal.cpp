@@ -1,6 +1,7 @@
 // The change journal as the user meets it: a session killed in the middle comes back at the
 // next Open, a journal of another "baza.txt" is set aside, and the journal follows Open,
 // Save and leaving the program.
+#include <fcntl.h>
 #include <signal.h>
 
 #include <QDateTime>

@@ -140,7 +140,7 @@ void SharedTest::connectingThroughTheBoxThenOpenAsksNothingAndSaveStaysOff() {
     clerk.dialogs.QueueServer(AddressOf(Connection()));
     clerk.Command(u"ActionConnectServer")->trigger();
     QCOMPARE(clerk.dialogs.Unexpected(), 0);
-    QVERIFY(clerk.document.OnServer());
+    QVERIFY(std::holds_alternative<TServerPlace>(clerk.document.Where()));
     QCOMPARE(clerk.window.windowTitle(),
              kCaption + QStringLiteral(" — ") + QString::fromStdString(database_));
     QVERIFY(clerk.Command(u"ActionOpen")->isEnabled());

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "document/RegisterDocument.h"
+#include "document/RegisterStore.h"
 #include "files/Files.h"
 #include "files/Progress.h"
 #include "registry/AutoArray.h"
