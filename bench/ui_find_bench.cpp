@@ -15,7 +15,7 @@
 #include "PeakMemory.h"
 #include "WindowBenchMain.h"
 #include "document/RegisterDocument.h"
-#include "document/RegisterStore.h"
+#include "files/RegisterStore.h"
 #include "registry/AutoArray.h"
 #include "tools/BazaGenerator.h"
 #include "ui/CurtableModel.h"

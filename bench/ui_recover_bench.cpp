@@ -16,10 +16,10 @@
 #include "FolderWindow.h"
 #include "StallWatch.h"
 #include "WindowBenchMain.h"
-#include "document/RegisterStore.h"
 #include "files/Backups.h"
 #include "files/JournalOnDisk.h"
 #include "files/Progress.h"
+#include "files/RegisterStore.h"
 #include "registry/Change.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "GeneratedRegister.h"
 #include "WindowBenchMain.h"
 #include "document/RegisterDocument.h"
-#include "document/RegisterStore.h"
+#include "files/RegisterStore.h"
 #include "registry/AutoArray.h"
 #include "registry/Change.h"
 #include "tools/BazaGenerator.h"

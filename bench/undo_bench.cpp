@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "BenchFolder.h"
-#include "document/DocumentQuestions.h"
 #include "document/RegisterDocument.h"
-#include "document/RegisterStore.h"
+#include "files/DocumentQuestions.h"
 #include "files/Progress.h"
+#include "files/RegisterStore.h"
 
 namespace {
 

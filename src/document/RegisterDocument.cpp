@@ -4,13 +4,15 @@
 #include <utility>
 
 #include "document/DocumentObserver.h"
-#include "document/DocumentQuestions.h"
-#include "document/RegisterStore.h"
 #include "document/ServerWait.h"
+#include "document/StoreChoice.h"
 #include "files/BackgroundRelease.h"
 #include "files/Backups.h"
+#include "files/DocumentQuestions.h"
+#include "files/FolderStore.h"
 #include "files/InOutError.h"
 #include "files/Progress.h"
+#include "files/RegisterStore.h"
 #include "registry/AutoArray.h"
 #include "server/Secret.h"
 #include "server/SharedRegister.h"
@@ -354,8 +356,7 @@ void TRegisterDocument::SwitchFolder(std::string folder) {
 
 // The server is reached first, so that a failure leaves the document as it was.
 void TRegisterDocument::SwitchToServer(const std::string& connection, TSecret password) {
-    SwitchTo(MakeStore(TSharedAddress{.connection = connection,
-                                      .password = std::make_shared<TSecret>(std::move(password))},
+    SwitchTo(MakeStore(TSharedAddress{.connection = connection, .password = std::move(password)},
                        questions_, [this](const std::function<void()>& work) { Wait(work); }));
 }
 

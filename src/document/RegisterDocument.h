@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "document/StoreTerms.h"
 #include "document/UndoHistory.h"
+#include "files/StoreTerms.h"
 
 class TDocumentObserver;
 class TDocumentQuestions;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "files/EntryChange.h"
 #include "registry/AutoArray.h"
 #include "registry/Change.h"
 #include "server/PgConnection.h"
@@ -62,21 +63,6 @@ struct TSharedRows {
     std::vector<std::int64_t> versions;
     std::int64_t lastSeen = 0;
     std::string lastSeenId;  // that change's id; none before the first
-};
-
-// One change of the log that touched an entry, as "История записи" shows it.
-struct TEntryChange {
-    std::int64_t seq = 0;
-    // The server's time of the change, "YYYY-MM-DD HH:MM:SS" in the server's time zone.
-    std::string madeAt;
-    // The login of the session that made it, in UTF-8.
-    std::string madeBy;
-    // The log's kind: TChangeKind's number (an Edit is logged as a Put), or kUploadKind.
-    int kind = 0;
-    std::int32_t sortKey = 0;
-    // The entry's values before and after the change, where it had or kept them.
-    std::optional<TChange::TValues> before;
-    std::optional<TChange::TValues> after;
 };
 
 // What the server said since the last seen change: read on any thread while nothing changes

@@ -3,7 +3,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "document/DocumentQuestions.h"
+#include "files/DocumentQuestions.h"
 
 class TDialogs;
 

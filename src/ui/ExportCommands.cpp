@@ -10,12 +10,12 @@
 #include <QPrinter>
 
 #include "document/RegisterDocument.h"
-#include "document/RegisterStore.h"
 #include "export/CsvWriter.h"
 #include "export/ShownRows.h"
 #include "export/XlsxWriter.h"
 #include "files/Paths.h"
 #include "files/Progress.h"
+#include "files/RegisterStore.h"
 #include "ui/Announcer.h"
 #include "ui/Cp1251.h"
 #include "ui/CurtableModel.h"

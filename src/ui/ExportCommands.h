@@ -4,8 +4,8 @@
 #include <functional>
 #include <optional>
 
-#include "document/StoreTerms.h"
 #include "export/ExportTable.h"
+#include "files/StoreTerms.h"
 #include "ui/RegisterPrinter.h"
 
 class QPrinter;

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "document/RegisterDocument.h"
-#include "document/RegisterStore.h"
+#include "files/RegisterStore.h"
 
 class QWidget;
 class TDialogs;

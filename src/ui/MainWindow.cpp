@@ -21,9 +21,9 @@
 #include <utility>
 
 #include "document/RegisterDocument.h"
-#include "document/RegisterStore.h"
 #include "files/Backups.h"
 #include "files/InOutError.h"
+#include "files/RegisterStore.h"
 #include "registry/AutoArray.h"
 #include "registry/Change.h"
 #include "registry/PlateRepeats.h"

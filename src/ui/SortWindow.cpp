@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "document/RegisterDocument.h"
-#include "document/RegisterStore.h"
+#include "files/RegisterStore.h"
 #include "registry/SortKey.h"
 #include "ui/Controls.h"
 #include "ui/ProgressBox.h"

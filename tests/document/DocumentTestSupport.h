@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "document/RegisterDocument.h"
-#include "document/RegisterStore.h"
 #include "files/Progress.h"
+#include "files/RegisterStore.h"
 
 class TNoProgress : public TProgress {
 public:

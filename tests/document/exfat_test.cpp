@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "DocumentTestSupport.h"
-#include "document/DocumentQuestions.h"
 #include "document/RegisterDocument.h"
-#include "document/RegisterStore.h"
 #include "files/Backups.h"
+#include "files/DocumentQuestions.h"
 #include "files/FilesTestSupport.h"
 #include "files/JournalOnDisk.h"
+#include "files/RegisterStore.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include <string>
 
 #include "common/KillingCalls.h"
-#include "document/DocumentQuestions.h"
 #include "document/RegisterDocument.h"
-#include "document/RegisterStore.h"
+#include "files/DocumentQuestions.h"
 #include "files/Progress.h"
+#include "files/RegisterStore.h"
 
 namespace {
 

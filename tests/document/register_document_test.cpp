@@ -6,19 +6,22 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "DocumentTestSupport.h"
 #include "document/DocumentObserver.h"
-#include "document/DocumentQuestions.h"
 #include "document/RegisterDocument.h"
-#include "document/RegisterStore.h"
+#include "files/DocumentQuestions.h"
+#include "files/EntryChange.h"
 #include "files/FilesTestSupport.h"
 #include "files/InOutError.h"
 #include "files/JournalFormat.h"
 #include "files/JournalOnDisk.h"
 #include "files/Progress.h"
 #include "files/RegisterLock.h"
+#include "files/RegisterStore.h"
 #include "files/SysCalls.h"
 #include "registry/AutoArray.h"
 
@@ -136,6 +139,34 @@ TEST_F(RegisterDocumentTest, AChangeTheJournalRefusesLeavesEverythingAsItWas) {
     EXPECT_EQ(document_.Count(), 2);
     EXPECT_TRUE(log_.events.empty());
     EXPECT_EQ(JournalChanges(), std::vector<TChange>{TChange::Sort(TSortKey::Surname)});
+}
+
+// A folder's store saves, keeps copies and takes lists, and offers nothing of a server's: the
+// window enables its commands by that alone, and a command it does not offer is refused.
+TEST_F(RegisterDocumentTest, AFolderSaysWhatItCanDoAndWhereItIs) {
+    for (const auto& [can, has] :
+         std::vector<std::pair<TStoreCan, bool>>{{TStoreCan::Change, true},
+                                                 {TStoreCan::Save, true},
+                                                 {TStoreCan::KeepCopies, true},
+                                                 {TStoreCan::AddLists, true},
+                                                 {TStoreCan::Upload, false},
+                                                 {TStoreCan::CopyOut, false},
+                                                 {TStoreCan::News, false},
+                                                 {TStoreCan::History, false}}) {
+        EXPECT_EQ(document_.Can(can), has) << static_cast<int>(can);
+    }
+    const TStorePlace place = document_.Where();
+    ASSERT_TRUE(std::holds_alternative<TFolderPlace>(place));
+    EXPECT_EQ(std::get<TFolderPlace>(place).baseFileName, "baza.txt");
+    EXPECT_EQ(document_.ServerSocket(), -1);
+    Open(document_);
+    EXPECT_TRUE(document_.EntryHistory(0).empty());
+    try {
+        document_.CopyToFolderWork("elsewhere");
+        ADD_FAILURE() << "a folder's register was copied out";
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.Code(), EInOutError::kNotOffered);
+    }
 }
 
 // A change says whether it was made; one that finds nothing to work on is journaled and told

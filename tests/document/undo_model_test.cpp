@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "common/Cp1251Literal.h"
-#include "document/DocumentQuestions.h"
 #include "document/RegisterDocument.h"
-#include "document/RegisterStore.h"
+#include "files/DocumentQuestions.h"
 #include "files/Files.h"
 #include "files/FilesTestSupport.h"
 #include "files/Progress.h"
+#include "files/RegisterStore.h"
 #include "registry/AutoArray.h"
 #include "tools/BazaGenerator.h"
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "document/DocumentObserver.h"
-#include "document/DocumentQuestions.h"
 #include "document/RegisterDocument.h"
-#include "document/RegisterStore.h"
+#include "files/DocumentQuestions.h"
 #include "files/Progress.h"
+#include "files/RegisterStore.h"
 
 // A clerk's register document on a shared register, as a window uses it, with the questions
 // it asks and the events it tells kept for the test.

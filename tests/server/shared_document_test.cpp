@@ -16,11 +16,11 @@
 #include "ServerFixture.h"
 #include "common/Cp1251Literal.h"
 #include "document/DocumentObserver.h"
-#include "document/DocumentQuestions.h"
 #include "document/RegisterDocument.h"
-#include "document/RegisterStore.h"
+#include "files/DocumentQuestions.h"
 #include "files/InOutError.h"
 #include "files/Progress.h"
+#include "files/RegisterStore.h"
 
 namespace {
 

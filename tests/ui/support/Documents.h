@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "document/RegisterDocument.h"
-#include "document/RegisterStore.h"
 #include "files/Files.h"
 #include "files/Progress.h"
+#include "files/RegisterStore.h"
 #include "registry/AutoArray.h"
 
 // A register put into the document as an Open would put it, without any file behind it.

@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "document/JournalKeeper.h"
-#include "document/RegisterStore.h"
 #include "files/Backups.h"
 #include "files/Files.h"
+#include "files/JournalKeeper.h"
 #include "files/RegisterLock.h"
+#include "files/RegisterStore.h"
 
 // The register of a folder: "baza.txt" and "typefile", the lock that tells a second copy of
 // the program, the journal that keeps unsaved changes through a crash, and the copies each
@@ -64,3 +64,6 @@ private:
     TJournalKeeper journal_;
     std::optional<TPreparedCopy> journalCopy_;  // from Install to Recover
 };
+
+// An Open of another folder's "baza.txt", for a store to take in (Upload).
+TOpenWork ReadFolderWork(const std::string& folder);

@@ -4,8 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "document/RegisterStore.h"
+#include "files/RegisterStore.h"
 
+class TSecret;
 class TSharedRegister;
 
 // The register shared on a PostgreSQL server: every change is made there when it is

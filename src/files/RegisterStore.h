@@ -8,15 +8,14 @@
 #include <variant>
 #include <vector>
 
-#include "document/StoreTerms.h"
 #include "files/Files.h"
 #include "files/Journal.h"
+#include "files/StoreTerms.h"
 #include "registry/AutoArray.h"
 #include "registry/Change.h"
 
 class TDocumentQuestions;
 class TProgress;
-class TSecret;
 struct TBackup;
 struct TEntryChange;
 struct TSharedRows;
@@ -148,21 +147,3 @@ public:
     // up, and whatever the store holds outside is let go.
     virtual void Leave() = 0;
 };
-
-// The one place a store is chosen: a folder's (empty: the working folder at start), or a
-// server's by its connection string. A server is reached before anything else happens: where
-// it cannot be, EInOutError is thrown.
-struct TFolderAddress {
-    std::string folder;
-};
-struct TSharedAddress {
-    std::string connection;
-    std::shared_ptr<TSecret> password;
-};
-using TStoreAddress = std::variant<TFolderAddress, TSharedAddress>;
-
-std::unique_ptr<TRegisterStore> MakeStore(TStoreAddress address, TDocumentQuestions& questions,
-                                          TRegisterStore::TWait wait);
-
-// An Open of another folder's "baza.txt", for a store to take in (Upload).
-TOpenWork ReadFolderWork(const std::string& folder);

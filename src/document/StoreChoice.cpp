@@ -1,8 +1,7 @@
-#include "document/RegisterStore.h"
+#include "document/StoreChoice.h"
 
-#include "document/FolderStore.h"
-#include "document/SharedStore.h"
-#include "server/Secret.h"
+#include "files/FolderStore.h"
+#include "server/SharedStore.h"
 
 std::unique_ptr<TRegisterStore> MakeStore(TStoreAddress address, TDocumentQuestions& questions,
                                           TRegisterStore::TWait wait) {
@@ -11,10 +10,8 @@ std::unique_ptr<TRegisterStore> MakeStore(TStoreAddress address, TDocumentQuesti
                         return std::make_unique<TFolderStore>(questions, std::move(folder.folder));
                     },
                     [&wait](TSharedAddress& server) -> std::unique_ptr<TRegisterStore> {
-                        TSecret password =
-                            server.password ? std::move(*server.password) : TSecret();
-                        return std::make_unique<TSharedStore>(server.connection,
-                                                              std::move(password), std::move(wait));
+                        return std::make_unique<TSharedStore>(
+                            server.connection, std::move(server.password), std::move(wait));
                     }},
         address);
 }

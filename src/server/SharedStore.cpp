@@ -1,4 +1,4 @@
-#include "document/SharedStore.h"
+#include "server/SharedStore.h"
 
 #include <utility>
 

@@ -1,17 +1,17 @@
-#include "document/FolderStore.h"
+#include "files/FolderStore.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <utility>
 
-#include "document/DocumentQuestions.h"
+#include "files/DocumentQuestions.h"
+#include "files/EntryChange.h"
 #include "files/FileDiscard.h"
 #include "files/InOutError.h"
 #include "files/Paths.h"
 #include "files/Progress.h"
 #include "files/Replacement.h"
-#include "server/SharedRegister.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "document/JournalKeeper.h"
+#include "files/JournalKeeper.h"
 
 #include <utility>
 
-#include "document/DocumentQuestions.h"
+#include "files/DocumentQuestions.h"
 #include "files/InOutError.h"
 #include "registry/AutoArray.h"
 
