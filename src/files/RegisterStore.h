@@ -78,7 +78,9 @@ struct TStoreRecovery {
 // and kept copies, or a register shared on a server. The document holds the register in
 // memory, the undo history and the observer, and goes through its store for everything that
 // reaches the outside; what a store can do beyond that, it says (Abilities), so that no one
-// asks which store it is. Whatever the abilities leave out is refused with EInOutError.
+// asks which store it is. A command its abilities leave out is refused with EInOutError
+// (kNotOffered); what it does not keep has a plain answer (no kept copies, no news, no
+// history).
 class TRegisterStore {
 public:
     // Makes a change in the register in memory, the way the window's command makes it;

@@ -272,12 +272,12 @@ void TMainWindow::ShowTime(const QString& time) {
 // A register that is not kept in files (a server's) is loaded as it is now, without the
 // questions about the file.
 void TMainWindow::ActionOpenExecute() {
-    const bool onServer = !document_.Can(TStoreCan::Save);
-    if (!onServer && document_.Loaded() &&
+    const bool inFiles = document_.Can(TStoreCan::Save);
+    if (inFiles && document_.Loaded() &&
         dialogs_.Ask(TBoxKind::Warning, kAskReload) == TAnswer::No) {
         return;
     }
-    if (!onServer && dialogs_.Ask(TBoxKind::Plain, kAskLoad) == TAnswer::No) {
+    if (inFiles && dialogs_.Ask(TBoxKind::Plain, kAskLoad) == TAnswer::No) {
         return;
     }
     if (!document_.BaseFileExists()) {
@@ -298,9 +298,9 @@ void TMainWindow::ActionOpenExecute() {
         document_.OpenStopped();
         return;  // stopped by the user: the register, the status bar and the table as they were
     }
-    layout_.panels[0]->setText(onServer ? kServerLoaded : kLoaded);
+    layout_.panels[0]->setText(inFiles ? kLoaded : kServerLoaded);
     ShowCount();
-    if (!onServer) {
+    if (inFiles) {
         dialogs_.Notify(TBoxKind::Plain, kFileAdded);
     }
     EnableLoadedCommands();
@@ -338,10 +338,10 @@ bool TMainWindow::LoadRegister() {
     try {
         // A server others change too may be slow or far away: the window goes on painting
         // after a moment.
-        const bool onServer = document_.Can(TStoreCan::News);
+        const bool remote = document_.Can(TStoreCan::News);
         TProgressBox progress(this, kLoading,
-                              onServer ? TServerWaitBox::kBoxDelay : TProgressBox::kDelay,
-                              onServer ? std::optional(TServerWaitBox::kMoment) : std::nullopt);
+                              remote ? TServerWaitBox::kBoxDelay : TProgressBox::kDelay,
+                              remote ? std::optional(TServerWaitBox::kMoment) : std::nullopt);
         opened = progress.RunFor(document_.OpenWork());
     } catch (...) {
         SetShownRows(NothingShown());
