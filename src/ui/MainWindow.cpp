@@ -622,17 +622,22 @@ void TMainWindow::ActionHistoryExecute() {
     window->open();
 }
 
+// A folder by its name, unless it is the folder the program started in; a server by its
+// database.
 void TMainWindow::ShowCaption() {
-    const TStorePlace place = document_.Where();
-    if (const auto* server = std::get_if<TServerPlace>(&place)) {
-        setWindowTitle(WindowCaption(QString::fromStdString(server->database)));
-        return;
-    }
-    const QFileInfo folder(FolderName(document_.Folder()));
-    const bool atStart = document_.Folder().empty() || folder.canonicalFilePath() == startFolder_;
-    setWindowTitle(WindowCaption(
-        atStart ? QString()
-                : (folder.fileName().isEmpty() ? folder.filePath() : folder.fileName())));
+    const QString name = std::visit(
+        TOverloaded{
+            [this](const TFolderPlace& place) {
+                const QFileInfo folder(FolderName(place.folder));
+                const bool atStart =
+                    place.folder.empty() || folder.canonicalFilePath() == startFolder_;
+                return atStart
+                           ? QString()
+                           : (folder.fileName().isEmpty() ? folder.filePath() : folder.fileName());
+            },
+            [](const TServerPlace& server) { return QString::fromStdString(server.database); }},
+        document_.Where());
+    setWindowTitle(WindowCaption(name));
 }
 
 // ---- a register shared on a server
