@@ -31,8 +31,8 @@ struct TUnprotected {
     std::string keptAs;  // SetAside: where the spoilt journal went
 };
 
-// What the register document asks and tells the user. The windows answer, each in its own
-// words; the document only decides what follows from the answer.
+// What the register document and its store ask and tell the user. The windows answer, each in
+// its own words; the document and the store only decide what follows from the answer.
 class TDocumentQuestions {
 public:
     virtual ~TDocumentQuestions() = default;

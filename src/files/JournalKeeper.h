@@ -13,7 +13,7 @@ class TDocumentQuestions;
 struct TRestoreOffer;
 class Torvel;
 
-// The register document's side of the change journal: what Open does with a journal left
+// The folder store's side of the change journal: what Open does with a journal left
 // behind by a crash, when the journal starts, empties and goes, and when the user hears that
 // the unsaved changes are not protected against a crash.
 class TJournalKeeper {
