@@ -1,0 +1,16 @@
+#pragma once
+
+class TRegisterDocument;
+
+// What the main window's commands depend on, read from the register document in one place:
+// each command's enabled state is a function of this alone.
+struct TCommandState {
+    bool loaded = false;     // a register is loaded
+    bool onServer = false;   // it is the register an office shares on a server
+    bool mayChange = false;  // the user may change it (a server's reader may not)
+    bool saved = true;       // nothing is unsaved
+    bool mayUndo = false;    // the history has a change to take back
+    bool mayRedo = false;    // and one to make again
+};
+
+TCommandState CommandStateOf(const TRegisterDocument& document);
