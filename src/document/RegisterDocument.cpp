@@ -59,6 +59,29 @@ std::optional<std::int32_t> AffectedEntry(const TChange& change, std::int32_t co
     return entry;
 }
 
+// The entries a change made here touched, told from the count of entries after it.
+TTableChange TableChangeOf(const TChange& change, std::int32_t count) {
+    switch (change.kind) {
+        case TChangeKind::Add:
+            return TTableChange::Inserted(count - 1, 1);
+        case TChangeKind::Edit:
+        case TChangeKind::Put:
+            return TTableChange::Changed(change.number);
+        case TChangeKind::Insert:
+            return TTableChange::Inserted(change.number, 1);
+        case TChangeKind::Delete:
+            return TTableChange::Removed(change.number - 1, 1);
+        case TChangeKind::Append:
+        case TChangeKind::AppendStored:
+            return TTableChange::Inserted(count - change.number, change.number);
+        case TChangeKind::Truncate:
+        case TChangeKind::Sort:
+        case TChangeKind::Reorder:
+            break;
+    }
+    return TTableChange::Reset();
+}
+
 // The record number a change by number worked on, as the user knows it; none for an order.
 std::optional<std::int32_t> ChangedNumber(const TChange& change) {
     switch (change.kind) {
@@ -441,8 +464,14 @@ bool TRegisterDocument::ServerBehind() const {
 
 // Once the history is up to date, so that the views see what can be taken back.
 void TRegisterDocument::Tell(const TChange& change, std::optional<std::int32_t> current) {
+    // On a server the copy may have taken others' changes with it: the views show it anew.
     if (observer_) {
-        observer_->EntriesChanged({.change = &change, .current = current, .remote = false});
+        observer_->EntriesChanged(
+            {.change = &change,
+             .current = current,
+             .remote = false,
+             .serverChanged = false,
+             .table = shared_ ? TTableChange::Reset() : TableChangeOf(change, Count())});
     }
     if (!shared_) {
         SetSaved(false);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "document/DocumentObserver.h"
 #include "registry/AutoArray.h"
 #include "ui/Cp1251.h"
 #include "ui/FieldCaption.h"
@@ -81,6 +82,52 @@ void TCurtableModel::ShowEntries(std::vector<std::int32_t> indices) {
     allCount_ = 0;
     entries_ = std::move(indices);
     endResetModel();
+}
+
+void TCurtableModel::Follow(const TTableChange& change) {
+    using TKind = TTableChange::TKind;
+    const std::int32_t count = registry_ ? registry_->Count() : 0;
+    const std::int32_t moved = change.kind == TKind::Inserted  ? change.count
+                               : change.kind == TKind::Removed ? -change.count
+                                                               : 0;
+    const bool follows = allEntries_ && change.kind != TKind::Reset && change.count > 0 &&
+                         change.entry >= 0 && allCount_ + moved == count &&
+                         change.entry + change.count <= std::max(allCount_, count);
+    if (!follows) {
+        ShowAllEntries();
+        return;
+    }
+    const int first = change.entry + 1;  // the row of the first entry touched
+    const int last = first + change.count - 1;
+    switch (change.kind) {
+        case TKind::Changed:
+            emit dataChanged(index(first, 0), index(last, ColumnCount - 1));
+            return;
+        case TKind::Inserted:
+            beginInsertRows({}, first, last);
+            allCount_ = count;
+            endInsertRows();
+            NumbersMovedFrom(last + 1);
+            return;
+        case TKind::Removed:
+            beginRemoveRows({}, first, last);
+            allCount_ = count;
+            endRemoveRows();
+            NumbersMovedFrom(first);
+            return;
+        case TKind::Reset:
+            break;
+    }
+}
+
+// The rows from `row` on show other entries' places: their record numbers are others.
+void TCurtableModel::NumbersMovedFrom(int row) {
+    const int last = rowCount() - 1;
+    if (row > last) {
+        return;
+    }
+    emit dataChanged(index(row, Number), index(last, Number));
+    emit headerDataChanged(Qt::Vertical, row, last);
 }
 
 std::vector<std::int32_t> TCurtableModel::ShownEntries() const {

@@ -6,6 +6,7 @@
 #include <vector>
 
 class Torvel;
+struct TTableChange;
 
 // The rows of the main table: row 0 holds the column titles, every other row one entry of
 // the registry. The model keeps only which entry each row shows and builds the cells when
@@ -46,6 +47,13 @@ public:
     // The title row and the given entries (0-based registry indices), in the given order.
     void ShowEntries(std::vector<std::int32_t> indices);
 
+    // While the table shows every entry: follows a change of the registry, which has been
+    // made, entry by entry (a reset only where the change says so, or where the count does
+    // not follow); the rows after entries inserted or removed take the record numbers of
+    // their new places. Showing chosen entries, shows every entry anew.
+    void Follow(const TTableChange& change);
+    bool ShowsAllEntries() const { return allEntries_; }
+
     // The registry indices of the data rows, in table order: what the table shows.
     std::vector<std::int32_t> ShownEntries() const;
 
@@ -60,6 +68,8 @@ public:
     static QString Title(int column);
 
 private:
+    void NumbersMovedFrom(int row);
+
     const std::unique_ptr<Torvel>& registry_;
     bool allEntries_ = false;
     std::int32_t allCount_ = 0;  // entries shown in all-entries mode, fixed at the reset

@@ -942,7 +942,7 @@ void TMainWindow::EntriesChanged(const TEntriesChanged& what) {
         if (keepRows_) {
             ShowKeptRows(*what.change);
         } else {
-            ShowAllEntries();
+            ShowChangedEntries(what.table);
         }
         announcer_->Announce(Confirmations::Changed(*what.change, EntryCount()));
     }
@@ -959,6 +959,16 @@ void TMainWindow::EntriesChanged(const TEntriesChanged& what) {
         }
     }
     UpdateCommands();
+}
+
+// The table shows every entry after a change: where it did already, it follows the entries
+// the change touched, and keeps its current cell and where it was scrolled to.
+void TMainWindow::ShowChangedEntries(const TTableChange& change) {
+    if (shown_.ShowsAll() && layout_.model->ShowsAllEntries()) {
+        layout_.model->Follow(change);
+    } else {
+        ShowAllEntries();
+    }
 }
 
 // Other users changed the register: the table shows it whole, as the server has it now, with

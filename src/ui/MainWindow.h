@@ -32,6 +32,7 @@ class TViewCommands;
 class Torvel;
 struct TChange;
 struct TCommandState;
+struct TTableChange;
 
 // The main window (layout name Form1): the nine commands behind its menu and toolbar, the
 // table of entries and the status bar with the clock; the controls themselves are
@@ -124,6 +125,7 @@ private:
     void ActionRedoExecute();
     void ActionHistoryExecute();
     void ShowCurrentEntry(std::int32_t entry, int column);
+    void ShowChangedEntries(const TTableChange& change);
     void ShowServerEntries();
     bool MayLeave();
     void ActionOpenFolderExecute();
