@@ -84,50 +84,29 @@ void TCurtableModel::ShowEntries(std::vector<std::int32_t> indices) {
     endResetModel();
 }
 
+// Rows are inserted only at the end, and never removed one by one: Qt's header walks every row
+// after a removal or an insertion before its end, which costs more than showing every entry
+// anew (a reset), and the record numbers of all the rows after would change as well.
 void TCurtableModel::Follow(const TTableChange& change) {
     using TKind = TTableChange::TKind;
     const std::int32_t count = registry_ ? registry_->Count() : 0;
-    const std::int32_t moved = change.kind == TKind::Inserted  ? change.count
-                               : change.kind == TKind::Removed ? -change.count
-                                                               : 0;
-    const bool follows = allEntries_ && change.kind != TKind::Reset && change.count > 0 &&
-                         change.entry >= 0 && allCount_ + moved == count &&
-                         change.entry + change.count <= std::max(allCount_, count);
-    if (!follows) {
+    const bool changed = change.kind == TKind::Changed && allCount_ == count;
+    const bool appended = change.kind == TKind::Inserted && change.entry == allCount_ &&
+                          allCount_ + change.count == count;
+    if (!allEntries_ || change.count <= 0 || change.entry < 0 ||
+        change.entry + change.count > count || !(changed || appended)) {
         ShowAllEntries();
         return;
     }
     const int first = change.entry + 1;  // the row of the first entry touched
     const int last = first + change.count - 1;
-    switch (change.kind) {
-        case TKind::Changed:
-            emit dataChanged(index(first, 0), index(last, ColumnCount - 1));
-            return;
-        case TKind::Inserted:
-            beginInsertRows({}, first, last);
-            allCount_ = count;
-            endInsertRows();
-            NumbersMovedFrom(last + 1);
-            return;
-        case TKind::Removed:
-            beginRemoveRows({}, first, last);
-            allCount_ = count;
-            endRemoveRows();
-            NumbersMovedFrom(first);
-            return;
-        case TKind::Reset:
-            break;
-    }
-}
-
-// The rows from `row` on show other entries' places: their record numbers are others.
-void TCurtableModel::NumbersMovedFrom(int row) {
-    const int last = rowCount() - 1;
-    if (row > last) {
+    if (changed) {
+        emit dataChanged(index(first, 0), index(last, ColumnCount - 1));
         return;
     }
-    emit dataChanged(index(row, Number), index(last, Number));
-    emit headerDataChanged(Qt::Vertical, row, last);
+    beginInsertRows({}, first, last);
+    allCount_ = count;
+    endInsertRows();
 }
 
 std::vector<std::int32_t> TCurtableModel::ShownEntries() const {

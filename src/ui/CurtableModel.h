@@ -47,10 +47,10 @@ public:
     // The title row and the given entries (0-based registry indices), in the given order.
     void ShowEntries(std::vector<std::int32_t> indices);
 
-    // While the table shows every entry: follows a change of the registry, which has been
-    // made, entry by entry (a reset only where the change says so, or where the count does
-    // not follow); the rows after entries inserted or removed take the record numbers of
-    // their new places. Showing chosen entries, shows every entry anew.
+    // Follows a change of the registry, which has been made: while the table shows every
+    // entry, entries changed are told as changed and entries added at the end as rows
+    // inserted; anything else (a reset, entries removed or put in between, a count that does
+    // not follow, a table of chosen entries) shows every entry anew.
     void Follow(const TTableChange& change);
     bool ShowsAllEntries() const { return allEntries_; }
 
@@ -68,8 +68,6 @@ public:
     static QString Title(int column);
 
 private:
-    void NumbersMovedFrom(int row);
-
     const std::unique_ptr<Torvel>& registry_;
     bool allEntries_ = false;
     std::int32_t allCount_ = 0;  // entries shown in all-entries mode, fixed at the reset

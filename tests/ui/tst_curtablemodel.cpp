@@ -143,9 +143,9 @@ void TestCurtableModel::millionEntriesAddNoRows() {
 // The change is made in the registry first, then told, as the document tells its views.
 void TestCurtableModel::followsAChangeRowByRow_data() {
     QTest::addColumn<bool>("chosenShown");  // the table shows chosen entries, not all
-    QTest::addColumn<int>("change");        // 0 Edit of entry 1, 1 Add, 2 Delete of number 2
-    QTest::addColumn<int>("told");          // 0 as made, 1 told as an Edit of entry 1
-    QTest::addColumn<QString>("signal");    // the first one the model sent
+    QTest::addColumn<int>("change");  // 0 Edit of entry 1, 1 Add, 2 Delete of number 2, 3 Insert
+    QTest::addColumn<int>("told");    // 0 as made, 1 told as an Edit of entry 1
+    QTest::addColumn<QString>("signal");  // the first one the model sent
     QTest::addColumn<int>("firstRow");
     QTest::addColumn<QStringList>("models");  // the rows' models after it
     const QStringList models{u"ВАЗ-2107"_qs, u"ГАЗ"_qs, QString()};
@@ -153,8 +153,10 @@ void TestCurtableModel::followsAChangeRowByRow_data() {
                           << QStringList{models[0], u"Х"_qs, models[2]};
     QTest::newRow("add") << false << 1 << 0 << u"rowsInserted"_qs << 4
                          << (QStringList(models) << u"Х"_qs);
-    QTest::newRow("delete") << false << 2 << 0 << u"rowsRemoved"_qs << 2
+    QTest::newRow("delete") << false << 2 << 0 << u"modelReset"_qs << 0
                             << QStringList{models[0], models[2]};
+    QTest::newRow("insert") << false << 3 << 0 << u"modelReset"_qs << 0
+                            << QStringList{u"Х"_qs, models[0], models[1], models[2]};
     QTest::newRow("a count that does not follow")
         << false << 2 << 1 << u"modelReset"_qs << 0 << QStringList{models[0], models[2]};
     QTest::newRow("chosen entries")
@@ -168,14 +170,12 @@ void TestCurtableModel::followsAChangeRowByRow() {
     QFETCH(QString, signal);
     QFETCH(int, firstRow);
     QFETCH(QStringList, models);
-    // The tester would read the rows beside those inserted or removed before the model is
-    // told, and the register has changed by then.
-    tester_.reset();
     chosenShown ? model_->ShowEntries({0}) : model_->ShowAllEntries();
     const TChange::TValues values{W(u"Х"_qs), "", "", "", "", "", "", ""};
-    const TChange made[] = {TChange::Edit(1, values), TChange::Add(values), TChange::Delete(2)};
+    const TChange made[] = {TChange::Edit(1, values), TChange::Add(values), TChange::Delete(2),
+                            TChange::Insert(0, values)};
     const TTableChange tables[] = {TTableChange::Changed(1), TTableChange::Inserted(3, 1),
-                                   TTableChange::Removed(1, 1)};
+                                   TTableChange::Removed(1, 1), TTableChange::Inserted(0, 1)};
     ApplyChange(*registry_, made[change]);
     QSignalSpy changed(model_.get(), &QAbstractItemModel::dataChanged);
     QSignalSpy inserted(model_.get(), &QAbstractItemModel::rowsInserted);
@@ -188,11 +188,11 @@ void TestCurtableModel::followsAChangeRowByRow() {
         QCOMPARE(changed.front().at(0).toModelIndex(), model_->index(firstRow, 0));
         QCOMPARE(changed.front().at(1).toModelIndex(), model_->index(firstRow, 8));
     }
-    if (signal == u"rowsInserted"_qs || signal == u"rowsRemoved"_qs) {
-        const QSignalSpy& rows = signal == u"rowsInserted"_qs ? inserted : removed;
-        QCOMPARE(rows.size(), 1);
-        QCOMPARE(rows.front().at(1).toInt(), firstRow);
-        QCOMPARE(rows.front().at(2).toInt(), firstRow);
+    QCOMPARE(removed.size(), 0);
+    if (signal == u"rowsInserted"_qs) {
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted.front().at(1).toInt(), firstRow);
+        QCOMPARE(inserted.front().at(2).toInt(), firstRow);
     }
     QCOMPARE(model_->rowCount(), models.size() + 1);
     for (int row = 1; row <= models.size(); ++row) {

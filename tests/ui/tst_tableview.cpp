@@ -529,15 +529,15 @@ void TestTableView::changesScrollTheirEntryIntoView() {
     QVERIFY(RowInView(1500));
 }
 
-// An Edit, a Delete and an Add tell the table which rows changed, so that it keeps where it is
-// scrolled to and its current cell follows the entry; only a Sort shows everything anew.
+// An Edit and an Add tell the table which rows changed, so that it keeps where it is scrolled
+// to and its current cell; a Delete and a Sort show every entry anew, the entry that took the
+// deleted one's place current.
 void TestTableView::changesOfOneEntryKeepTheTableAndTellWhatChanged() {
     OpenRegister(300);
     TCurtableModel& model = main().TableModel();
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
-    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
     table()->setCurrentIndex(model.index(150, 3));
     table()->scrollTo(model.index(150, 3), QAbstractItemView::PositionAtCenter);
     const int scrolled = table()->verticalScrollBar()->value();
@@ -550,35 +550,33 @@ void TestTableView::changesOfOneEntryKeepTheTableAndTellWhatChanged() {
     windows_->document.Apply(TChange::Edit(149, values));
     QCOMPARE(resets.size(), 0);
     QCOMPARE(changed.size(), 1);
-    QCOMPARE(changed.front().at(0).toModelIndex().row(), 150);
-    QCOMPARE(changed.front().at(1).toModelIndex().row(), 150);
+    QCOMPARE(changed.front().at(0).toModelIndex(), model.index(150, 0));
+    QCOMPARE(changed.front().at(1).toModelIndex(), model.index(150, 8));
     QCOMPARE(cell(150, 1), u"VAZ"_qs);
     QCOMPARE(table()->currentIndex(), model.index(150, 3));
-    QCOMPARE(table()->verticalScrollBar()->value(), scrolled);
-
-    table()->setFocus();
-    dialogs().QueueAnswer(TAnswer::Yes);
-    QTest::keyClick(table(), Qt::Key_Delete);
-    QCOMPARE(resets.size(), 0);
-    QCOMPARE(removed.size(), 1);
-    QCOMPARE(removed.front().at(1).toInt(), 150);
-    QCOMPARE(removed.front().at(2).toInt(), 150);
-    QCOMPARE(model.rowCount(), 300);
-    QCOMPARE(table()->currentIndex(), model.index(150, 3));
-    QCOMPARE(cell(150, 0), u"150"_qs);  // the next entry, numbered for its new place
-    QCOMPARE(cell(150, 1), u"ВАЗ-151"_qs);
     QCOMPARE(table()->verticalScrollBar()->value(), scrolled);
 
     windows_->document.Apply(TChange::Add(values));
     QCOMPARE(resets.size(), 0);
     QCOMPARE(inserted.size(), 1);
-    QCOMPARE(inserted.front().at(1).toInt(), 300);
+    QCOMPARE(inserted.front().at(1).toInt(), 301);
+    QCOMPARE(inserted.front().at(2).toInt(), 301);
+    QCOMPARE(model.rowCount(), 302);
+    QCOMPARE(table()->currentIndex(), model.index(301, 3));
+    QCOMPARE(cell(301, 0), u"301"_qs);
+
+    table()->setCurrentIndex(model.index(150, 3));
+    table()->setFocus();
+    dialogs().QueueAnswer(TAnswer::Yes);
+    QTest::keyClick(table(), Qt::Key_Delete);
+    QCOMPARE(resets.size(), 1);
     QCOMPARE(model.rowCount(), 301);
-    QCOMPARE(table()->currentIndex(), model.index(300, 3));
-    QCOMPARE(cell(300, 0), u"300"_qs);
+    QCOMPARE(table()->currentIndex(), model.index(150, 3));
+    QCOMPARE(cell(150, 0), u"150"_qs);
+    QCOMPARE(cell(150, 1), u"ВАЗ-151"_qs);
 
     windows_->document.Apply(TChange::Sort(1));
-    QCOMPARE(resets.size(), 1);
+    QCOMPARE(resets.size(), 2);
     QCOMPARE(model.rowCount(), 301);
 }
 
