@@ -10,9 +10,7 @@
 
 #include "BenchDialogs.h"
 #include "BenchFolder.h"
-#include "document/RegisterDocument.h"
-#include "ui/DialogQuestions.h"
-#include "ui/MainWindow.h"
+#include "ui/ProgramWindows.h"
 
 struct TFolderWindow {
     explicit TFolderWindow(std::int64_t entries) : folder(static_cast<std::uint64_t>(entries)) {
@@ -24,7 +22,7 @@ struct TFolderWindow {
 
     TBenchFolder folder;
     TBenchDialogs dialogs;
-    TDialogQuestions questions{dialogs};
-    TRegisterDocument document{questions};
-    TMainWindow form{document, dialogs};
+    TProgramWindows windows{dialogs};
+    TRegisterDocument& document = windows.document;
+    TMainWindow& form = windows.main;
 };

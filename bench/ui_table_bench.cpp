@@ -148,6 +148,43 @@ BENCHMARK(BM_DeleteKey)
     ->Args({10'000'000, 1})
     ->Unit(benchmark::kMillisecond);
 
+// An Edit of the entry in the middle of the register, as the Edit window makes it: through the
+// register document (journaled, undoable), the table following it and painted. Shown: every
+// entry (0) or every tenth, as a search's result (1).
+void BM_EditInWindow(benchmark::State& bench) {
+    Window window(bench.range(0));
+    window.ShowAll();
+    const auto middle = static_cast<std::int32_t>(bench.range(0) / 2);
+    window.table->setCurrentIndex(window.form.TableModel().index(middle + 1, 6));
+    TChange::TValues values{"Lada", "b", "c", "d", "e", "f", "g", "h"};
+    for (auto _ : bench) {
+        values[1] = values[1] == "b" ? "c" : "b";
+        window.document.Apply(TChange::Edit(middle, values));
+        window.table->repaint();
+    }
+}
+BENCHMARK(BM_EditInWindow)
+    ->ArgNames({"n"})
+    ->Args({1'000'000})
+    ->Args({10'000'000})
+    ->Unit(benchmark::kMillisecond);
+
+// An Add, as the Add window makes it: the new entry at the end, current and scrolled into view.
+void BM_AddInWindow(benchmark::State& bench) {
+    Window window(bench.range(0));
+    window.ShowAll();
+    const TChange::TValues values{"Lada", "b", "c", "d", "e", "f", "g", "h"};
+    for (auto _ : bench) {
+        window.document.Apply(TChange::Add(values));
+        window.table->repaint();
+    }
+}
+BENCHMARK(BM_AddInWindow)
+    ->ArgNames({"n"})
+    ->Args({1'000'000})
+    ->Args({10'000'000})
+    ->Unit(benchmark::kMillisecond);
+
 // Its peer: the same delete through the register document with no window to follow it.
 void BM_DeleteInDocument(benchmark::State& bench) {
     TBenchDialogs dialogs;

@@ -4,20 +4,14 @@
 #include <vector>
 
 #include "document/CommandLine.h"
-#include "document/RegisterDocument.h"
 #include "files/InOutError.h"
 #include "files/Paths.h"
 #include "server/LogVerifier.h"
 #include "server/SharedRegister.h"
-#include "ui/AddWindow.h"
 #include "ui/CommandBoundary.h"
-#include "ui/DialogQuestions.h"
-#include "ui/EditWindow.h"
-#include "ui/MainWindow.h"
 #include "ui/ProgramFont.h"
+#include "ui/ProgramWindows.h"
 #include "ui/RealDialogs.h"
-#include "ui/SearchWindow.h"
-#include "ui/SortWindow.h"
 
 int main(int argc, char* argv[]) {
     // Read before any window exists: --help, --version and a refused path need no display.
@@ -66,17 +60,10 @@ int main(int argc, char* argv[]) {
     UseProgramFont();
 
     TRealDialogs dialogs;
-    TDialogQuestions questions(dialogs);
-    TRegisterDocument document(questions, line.folder);
-    TMainWindow mainWindow(document, dialogs);
-    TAddWindow addWindow(document, mainWindow, dialogs);
-    TEditWindow editWindow(document, mainWindow, dialogs);
-    TSearchWindow searchWindow(document, mainWindow, dialogs);
-    TSortWindow sortWindow(document, mainWindow, dialogs);
-    mainWindow.SetToolWindows(&addWindow, &editWindow, &searchWindow, &sortWindow);
-    mainWindow.ShowCentred();
+    TProgramWindows windows(dialogs, line.folder);
+    windows.main.ShowCentred();
     if (!line.connection.empty()) {
-        RunCommand(dialogs, [&] { mainWindow.ConnectToServer(line.connection); });
+        RunCommand(dialogs, [&] { windows.main.ConnectToServer(line.connection); });
     }
     return QApplication::exec();
 }

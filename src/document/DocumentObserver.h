@@ -5,6 +5,30 @@
 
 struct TChange;
 
+// Which entries of the register a change touched, in register positions (0-based), so that a
+// view can follow it entry by entry instead of showing everything anew.
+struct TTableChange {
+    enum class TKind {
+        Reset,     // any entry may have changed, and their count: show them all anew
+        Changed,   // the values of `count` entries from `entry` on
+        Inserted,  // `count` entries now at `entry` on, those after them moved up as many
+        Removed,   // `count` entries once at `entry` on, those after them moved down as many
+    };
+    TKind kind = TKind::Reset;
+    std::int32_t entry = 0;
+    std::int32_t count = 0;
+
+    static TTableChange Reset() { return {}; }
+    static TTableChange Changed(std::int32_t entry) { return {TKind::Changed, entry, 1}; }
+    static TTableChange Inserted(std::int32_t entry, std::int32_t count) {
+        return {TKind::Inserted, entry, count};
+    }
+    static TTableChange Removed(std::int32_t entry, std::int32_t count) {
+        return {TKind::Removed, entry, count};
+    }
+    bool operator==(const TTableChange&) const = default;
+};
+
 // What changed the entries, for the views to follow.
 struct TEntriesChanged {
     // The command's change, after which the table shows the whole register; none for the
@@ -20,6 +44,8 @@ struct TEntriesChanged {
     // On a server reached anew that is not the one whose changes the copy held (a standby
     // promoted behind it, another cluster): the register was loaded anew from it.
     bool serverChanged = false;
+    // Which entries the command's change touched; a reset for everything else.
+    TTableChange table = TTableChange::Reset();
 };
 
 // Follows the register document: the windows show what it holds.

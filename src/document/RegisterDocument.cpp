@@ -65,6 +65,29 @@ std::optional<std::int32_t> AffectedEntry(const TChange& change, std::int32_t co
     return after.entry;
 }
 
+// The entries a change made here touched, told from the count of entries after it.
+TTableChange TableChangeOf(const TChange& change, std::int32_t count) {
+    const auto appended = [count](const TEntryRows& rows) {
+        const auto added = static_cast<std::int32_t>(rows.Count());
+        return TTableChange::Inserted(count - added, added);
+    };
+    return std::visit(
+        TOverloaded{
+            [count](const TChange::TAdd&) { return TTableChange::Inserted(count - 1, 1); },
+            [](const TChange::TEdit& edit) { return TTableChange::Changed(edit.index); },
+            [](const TChange::TPut& put) { return TTableChange::Changed(put.index); },
+            [](const TChange::TInsert& insert) { return TTableChange::Inserted(insert.index, 1); },
+            [](const TChange::TDelete& deletion) {
+                return TTableChange::Removed(deletion.recordNumber - 1, 1);
+            },
+            [&appended](const TChange::TAppend& append) { return appended(append.rows); },
+            [&appended](const TChange::TAppendStored& append) { return appended(append.stored); },
+            [](const TChange::TTruncate&) { return TTableChange::Reset(); },
+            [](const TChange::TSort&) { return TTableChange::Reset(); },
+            [](const TChange::TReorder&) { return TTableChange::Reset(); }},
+        change.what);
+}
+
 // The record number a change by number worked on, as the user knows it; none for an order or
 // a list.
 std::optional<std::int32_t> ChangedNumber(const TChange& change) {
@@ -114,6 +137,10 @@ bool TRegisterDocument::Protected() const {
 
 bool TRegisterDocument::Can(TStoreCan can) const {
     return store_->Abilities().Has(can);
+}
+
+TStoreAbilities TRegisterDocument::Abilities() const {
+    return store_->Abilities();
 }
 
 TStorePlace TRegisterDocument::Where() const {
@@ -316,8 +343,15 @@ bool TRegisterDocument::ServerBehind() const {
 
 // Once the history is up to date, so that the views see what can be taken back.
 void TRegisterDocument::Tell(const TChange& change, std::optional<std::int32_t> current) {
+    // On a server the copy may have taken others' changes with it: the views show it anew.
     if (observer_) {
-        observer_->EntriesChanged({.change = &change, .current = current, .remote = false});
+        observer_->EntriesChanged(
+            {.change = &change,
+             .current = current,
+             .remote = false,
+             .serverChanged = false,
+             .table = Can(TStoreCan::News) ? TTableChange::Reset()
+                                           : TableChangeOf(change, Count())});
     }
     MarkUnsaved();
 }

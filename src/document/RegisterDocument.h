@@ -86,6 +86,7 @@ public:
 
     // What the register's store can do, and where it keeps the register.
     bool Can(TStoreCan can) const;
+    TStoreAbilities Abilities() const;
     TStorePlace Where() const;
     // The folder's "baza.txt" as last read or written; empty on a server.
     std::string BaseFileName() const;

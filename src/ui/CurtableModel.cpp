@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "document/DocumentObserver.h"
 #include "registry/AutoArray.h"
 #include "ui/Cp1251.h"
 #include "ui/FieldCaption.h"
@@ -81,6 +82,31 @@ void TCurtableModel::ShowEntries(std::vector<std::int32_t> indices) {
     allCount_ = 0;
     entries_ = std::move(indices);
     endResetModel();
+}
+
+// Rows are inserted only at the end, and never removed one by one: Qt's header walks every row
+// after a removal or an insertion before its end, which costs more than showing every entry
+// anew (a reset), and the record numbers of all the rows after would change as well.
+void TCurtableModel::Follow(const TTableChange& change) {
+    using TKind = TTableChange::TKind;
+    const std::int32_t count = registry_ ? registry_->Count() : 0;
+    const bool changed = change.kind == TKind::Changed && allCount_ == count;
+    const bool appended = change.kind == TKind::Inserted && change.entry == allCount_ &&
+                          allCount_ + change.count == count;
+    if (!allEntries_ || change.count <= 0 || change.entry < 0 ||
+        change.entry + change.count > count || !(changed || appended)) {
+        ShowAllEntries();
+        return;
+    }
+    const int first = change.entry + 1;  // the row of the first entry touched
+    const int last = first + change.count - 1;
+    if (changed) {
+        emit dataChanged(index(first, 0), index(last, ColumnCount - 1));
+        return;
+    }
+    beginInsertRows({}, first, last);
+    allCount_ = count;
+    endInsertRows();
 }
 
 std::vector<std::int32_t> TCurtableModel::ShownEntries() const {

@@ -6,6 +6,7 @@
 #include <vector>
 
 class Torvel;
+struct TTableChange;
 
 // The rows of the main table: row 0 holds the column titles, every other row one entry of
 // the registry. The model keeps only which entry each row shows and builds the cells when
@@ -45,6 +46,13 @@ public:
     void ShowAllEntries();
     // The title row and the given entries (0-based registry indices), in the given order.
     void ShowEntries(std::vector<std::int32_t> indices);
+
+    // Follows a change of the registry, which has been made: while the table shows every
+    // entry, entries changed are told as changed and entries added at the end as rows
+    // inserted; anything else (a reset, entries removed or put in between, a count that does
+    // not follow, a table of chosen entries) shows every entry anew.
+    void Follow(const TTableChange& change);
+    bool ShowsAllEntries() const { return allEntries_; }
 
     // The registry indices of the data rows, in table order: what the table shows.
     std::vector<std::int32_t> ShownEntries() const;

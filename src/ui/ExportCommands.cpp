@@ -10,9 +10,7 @@
 #include <QPrinter>
 
 #include "document/RegisterDocument.h"
-#include "export/CsvWriter.h"
 #include "export/ShownRows.h"
-#include "export/XlsxWriter.h"
 #include "files/Paths.h"
 #include "files/Progress.h"
 #include "files/RegisterStore.h"
@@ -20,8 +18,8 @@
 #include "ui/Cp1251.h"
 #include "ui/CurtableModel.h"
 #include "ui/Dialogs.h"
+#include "ui/ExportFormats.h"
 #include "ui/ExportTexts.h"
-#include "ui/PdfFile.h"
 #include "ui/ProgressBox.h"
 
 namespace {
@@ -58,31 +56,6 @@ int PrintedPages(const QPrinter& printer, int pageCount) {
         return pageCount;
     }
     return std::min(printer.toPage(), pageCount) - printer.fromPage() + 1;
-}
-
-// The kinds of file Export offers, in the order of the save box's list.
-struct TExportKind {
-    const QString& name;
-    bool xlsx;
-    TCsvOptions csv;
-};
-
-const std::array<TExportKind, 5>& ExportKinds() {
-    static const std::array<TExportKind, 5> kinds{{
-        {ExportTexts::kCsvUtf8Semicolon, false, {TByteEncoding::Utf8WithBom, ';'}},
-        {ExportTexts::kCsvUtf8Comma, false, {TByteEncoding::Utf8WithBom, ','}},
-        {ExportTexts::kCsv1251Semicolon, false, {TByteEncoding::Windows1251, ';'}},
-        {ExportTexts::kCsv1251Comma, false, {TByteEncoding::Windows1251, ','}},
-        {ExportTexts::kXlsxKind, true, {}},
-    }};
-    return kinds;
-}
-
-QString SheetsSplitText(const TExportRows& rows, int sheets) {
-    const QString name = QString::fromStdString(rows.SheetName());
-    return name == ExportTexts::kEntriesSheet
-               ? ExportTexts::kSheetsSplit.arg(sheets)
-               : ExportTexts::kRowsSplit.arg(QString::number(sheets), name);
 }
 
 // The folder of a folder's register, whole.
@@ -194,19 +167,11 @@ void TExportCommands::ExportPdf() {
 }
 
 void TExportCommands::ExportPdfPages() {
-    const TFileChoice choice = dialogs_.ChooseSaveFile(
-        ExportTexts::kPdfCaption, SuggestedPath(QStringLiteral("pdf")), {ExportTexts::kPdfKind});
-    if (choice.path.isEmpty()) {
-        announcer_.Announce(ExportTexts::kPdfCancelled);
-        return;
-    }
-    TRegisterPrinter pages(rows_, Heading());
-    TProgressBox progress(&window_, ExportTexts::kWritingPdf);
-    const bool done =
-        progress.Run([&](TProgress& report) { WritePdf(FileName(choice.path), pages, report); });
-    announcer_.Announce(done ? ExportTexts::kPdfSaved.arg(pages.PageCount())
-                                   .arg(QDir::toNativeSeparators(choice.path))
-                             : ExportTexts::kPdfCancelled);
+    const std::optional<TWrittenFile> written =
+        WriteChosenFile(TExportCommand::Pdf, ExportTexts::kPdfCaption, ExportTexts::kWritingPdf);
+    announcer_.Announce(written ? ExportTexts::kPdfSaved.arg(written->parts)
+                                      .arg(QDir::toNativeSeparators(written->path))
+                                : ExportTexts::kPdfCancelled);
 }
 
 void TExportCommands::Export() {
@@ -214,36 +179,41 @@ void TExportCommands::Export() {
 }
 
 void TExportCommands::ExportFile() {
-    QStringList names;
-    for (const TExportKind& kind : ExportKinds()) {
-        names << kind.name;
-    }
-    const TFileChoice choice = dialogs_.ChooseSaveFile(ExportTexts::kExportCaption,
-                                                       SuggestedPath(QStringLiteral("csv")), names);
-    if (choice.path.isEmpty()) {
-        announcer_.Announce(ExportTexts::kExportCancelled);
-        return;
-    }
-    const bool byName = choice.kind < 0 || choice.kind >= static_cast<int>(ExportKinds().size());
-    const TExportKind& kind =
-        byName ? ExportKinds()[choice.path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)
-                                   ? ExportKinds().size() - 1
-                                   : 0]
-               : ExportKinds()[static_cast<std::size_t>(choice.kind)];
-    const std::string path = FileName(choice.path);
-    TProgressBox progress(&window_, ExportTexts::kExporting);
-    const bool done = progress.Run([&](TProgress& report) {
-        if (kind.xlsx) {
-            WriteXlsx(rows_, path, report);
-        } else {
-            WriteCsv(rows_, path, kind.csv, report);
-        }
-    });
-    const int sheets = XlsxSheetCount(rows_.Count());
-    if (done && kind.xlsx && sheets > 1) {
-        dialogs_.Notify(TBoxKind::Plain, SheetsSplitText(rows_, sheets));
+    const std::optional<TWrittenFile> written = WriteChosenFile(
+        TExportCommand::Export, ExportTexts::kExportCaption, ExportTexts::kExporting);
+    if (written && !written->notice.isEmpty()) {
+        dialogs_.Notify(TBoxKind::Plain, written->notice);
     }
     announcer_.Announce(
-        done ? ExportTexts::kExported.arg(rows_.Count()).arg(QDir::toNativeSeparators(choice.path))
-             : ExportTexts::kExportCancelled);
+        written
+            ? ExportTexts::kExported.arg(rows_.Count()).arg(QDir::toNativeSeparators(written->path))
+            : ExportTexts::kExportCancelled);
+}
+
+// The file the user names, in the format chosen among those the command offers; none where
+// the save box or the progress box was cancelled.
+std::optional<TExportCommands::TWrittenFile> TExportCommands::WriteChosenFile(
+    TExportCommand command, const QString& caption, const QString& writing) {
+    const std::vector<const TExportFormat*> offered = FormatsOffered(command);
+    QStringList names;
+    for (const TExportFormat* format : offered) {
+        names << format->name;
+    }
+    const TFileChoice choice =
+        dialogs_.ChooseSaveFile(caption, SuggestedPath(offered.front()->extension), names);
+    if (choice.path.isEmpty()) {
+        return std::nullopt;
+    }
+    const TExportFormat& format = ChosenFormat(offered, choice);
+    const std::string path = FileName(choice.path);
+    const TPrintHeading heading = Heading();
+    int parts = 0;
+    TProgressBox progress(&window_, writing);
+    if (!progress.Run(
+            [&](TProgress& report) { parts = format.write(rows_, heading, path, report); })) {
+        return std::nullopt;
+    }
+    return TWrittenFile{.path = choice.path,
+                        .parts = parts,
+                        .notice = format.notice ? format.notice(rows_, parts) : QString()};
 }

@@ -6,6 +6,7 @@
 
 #include "export/ExportTable.h"
 #include "files/StoreTerms.h"
+#include "ui/ExportFormats.h"
 #include "ui/RegisterPrinter.h"
 
 class QPrinter;
@@ -36,9 +37,18 @@ public:
     QString SuggestedPath(const QString& extension) const;
 
 private:
+    // A file written: where, in how many parts (pages, sheets), and what the user is told of it.
+    struct TWrittenFile {
+        QString path;
+        int parts = 0;
+        QString notice;
+    };
+
     void PrintPages(QPrinter& printer);
     void ExportPdfPages();
     void ExportFile();
+    std::optional<TWrittenFile> WriteChosenFile(TExportCommand command, const QString& caption,
+                                                const QString& writing);
     // Runs the work; should it fail, the screen reader hears `failed` after the error's box.
     void Confirming(const QString& failed, const std::function<void()>& work);
     // What the heading of a printed page names: the register's folder, or its server.

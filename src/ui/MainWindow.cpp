@@ -17,7 +17,6 @@
 #include <chrono>
 #include <exception>
 #include <future>
-#include <iterator>
 #include <utility>
 
 #include "document/RegisterDocument.h"
@@ -32,6 +31,7 @@
 #include "ui/AppTitle.h"
 #include "ui/Clock.h"
 #include "ui/CommandBoundary.h"
+#include "ui/CommandState.h"
 #include "ui/Confirmations.h"
 #include "ui/Cp1251.h"
 #include "ui/CurtableModel.h"
@@ -177,54 +177,95 @@ void TMainWindow::ShowCentred() {
     setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
+namespace {
+
+bool Always(const TCommandState&) {
+    return true;
+}
+bool Unsaved(const TCommandState& state) {
+    return !state.saved;
+}
+bool Loaded(const TCommandState& state) {
+    return state.loaded;
+}
+// A server's reader is offered no command that changes the register.
+bool LoadedToChange(const TCommandState& state) {
+    return state.loaded && state.can.Has(TStoreCan::Change);
+}
+bool LoadedWithCopies(const TCommandState& state) {
+    return state.loaded && state.can.Has(TStoreCan::KeepCopies);
+}
+bool LoadedToAddLists(const TCommandState& state) {
+    return LoadedToChange(state) && state.can.Has(TStoreCan::AddLists);
+}
+bool LoadedWithHistory(const TCommandState& state) {
+    return state.loaded && state.can.Has(TStoreCan::History);
+}
+bool LoadedToCopyOut(const TCommandState& state) {
+    return state.loaded && state.can.Has(TStoreCan::CopyOut);
+}
+// A folder's register goes up into an empty shared one, loaded or not.
+bool MayUpload(const TCommandState& state) {
+    return state.can.Has(TStoreCan::Upload);
+}
+bool MayUndo(const TCommandState& state) {
+    return state.mayUndo;
+}
+bool MayRedo(const TCommandState& state) {
+    return state.mayRedo;
+}
+
+}  // namespace
+
+// Print, export and the summary work on what the table shows, the bar's result included;
+// every other command that fills the table closes the bar first.
+std::span<const TMainWindow::TCommand> TMainWindow::Commands() {
+    using W = TMainWindow;
+    using L = TMainWindowLayout;
+    static const TCommand commands[] = {
+        {&L::openAction, &W::ActionOpenExecute, Always, false},
+        {&L::saveAction, &W::ActionSaveExecute, Unsaved, true},
+        {&L::addAction, &W::ActionAddExecute, LoadedToChange, false},
+        {&L::editAction, &W::ActionEditExecute, LoadedToChange, false},
+        {&L::deleteAction, &W::ActionDeleteExecute, LoadedToChange, false},
+        {&L::showAction, &W::ActionShowExecute, Loaded, false},
+        {&L::showAllAction, &W::ActionShowAllExecute, Loaded, false},
+        {&L::searchAction, &W::ActionSearchExecute, Loaded, false},
+        {&L::sortAction, &W::ActionSortExecute, LoadedToChange, false},
+        {&L::printAction, &W::ActionPrintExecute, Loaded, true},
+        {&L::exportPdfAction, &W::ActionExportPdfExecute, Loaded, true},
+        {&L::exportAction, &W::ActionExportExecute, Loaded, true},
+        {&L::findAction, &W::ActionFindExecute, Loaded, true},
+        {&L::summaryAction, &W::ActionSummaryExecute, Loaded, true},
+        {&L::plateRepeatsAction, &W::ActionPlateRepeatsExecute, Loaded, false},
+        {&L::undoAction, &W::ActionUndoExecute, MayUndo, false},
+        {&L::redoAction, &W::ActionRedoExecute, MayRedo, false},
+        {&L::historyAction, &W::ActionHistoryExecute, LoadedWithHistory, true},
+        {&L::exitItem, &W::ExitClick, Always, true},
+        {&L::openFolderAction, &W::ActionOpenFolderExecute, Always, false},
+        {&L::restoreAction, &W::ActionRestoreBackupExecute, LoadedWithCopies, false},
+        {&L::addFromFileAction, &W::ActionAddFromFileExecute, LoadedToAddLists, false},
+        {&L::connectAction, &W::ActionConnectServerExecute, Always, false},
+        {&L::copyToFolderAction, &W::ActionCopyToFolderExecute, LoadedToCopyOut, true},
+        {&L::uploadAction, &W::ActionUploadFolderExecute, MayUpload, false},
+        {&L::widerAction, &W::ActionWiderColumnExecute, Always, true},
+        {&L::narrowerAction, &W::ActionNarrowerColumnExecute, Always, true},
+        {&L::originalViewAction, &W::ActionOriginalViewExecute, Always, true},
+    };
+    return commands;
+}
+
 // Every command runs through the command boundary, and only while the window is enabled.
 // A command that fills the table closes the find bar first, so the table never shows a
 // filter that no longer applies; the bar's finds never read a register that changes.
 void TMainWindow::ConnectCommands() {
-    const std::pair<QAction*, void (TMainWindow::*)()> commands[] = {
-        {layout_.openAction, &TMainWindow::ActionOpenExecute},
-        {layout_.saveAction, &TMainWindow::ActionSaveExecute},
-        {layout_.addAction, &TMainWindow::ActionAddExecute},
-        {layout_.editAction, &TMainWindow::ActionEditExecute},
-        {layout_.deleteAction, &TMainWindow::ActionDeleteExecute},
-        {layout_.showAction, &TMainWindow::ActionShowExecute},
-        {layout_.showAllAction, &TMainWindow::ActionShowAllExecute},
-        {layout_.searchAction, &TMainWindow::ActionSearchExecute},
-        {layout_.sortAction, &TMainWindow::ActionSortExecute},
-        {layout_.printAction, &TMainWindow::ActionPrintExecute},
-        {layout_.exportPdfAction, &TMainWindow::ActionExportPdfExecute},
-        {layout_.exportAction, &TMainWindow::ActionExportExecute},
-        {layout_.findAction, &TMainWindow::ActionFindExecute},
-        {layout_.summaryAction, &TMainWindow::ActionSummaryExecute},
-        {layout_.plateRepeatsAction, &TMainWindow::ActionPlateRepeatsExecute},
-        {layout_.undoAction, &TMainWindow::ActionUndoExecute},
-        {layout_.redoAction, &TMainWindow::ActionRedoExecute},
-        {layout_.historyAction, &TMainWindow::ActionHistoryExecute},
-        {layout_.exitItem, &TMainWindow::ExitClick},
-        {layout_.openFolderAction, &TMainWindow::ActionOpenFolderExecute},
-        {layout_.restoreAction, &TMainWindow::ActionRestoreBackupExecute},
-        {layout_.addFromFileAction, &TMainWindow::ActionAddFromFileExecute},
-        {layout_.connectAction, &TMainWindow::ActionConnectServerExecute},
-        {layout_.copyToFolderAction, &TMainWindow::ActionCopyToFolderExecute},
-        {layout_.uploadAction, &TMainWindow::ActionUploadFolderExecute},
-        {layout_.widerAction, &TMainWindow::ActionWiderColumnExecute},
-        {layout_.narrowerAction, &TMainWindow::ActionNarrowerColumnExecute},
-        {layout_.originalViewAction, &TMainWindow::ActionOriginalViewExecute}};
-    // Print, export and the summary work on what the table shows, the bar's result included.
-    const QAction* const keepFind[] = {
-        layout_.saveAction,         layout_.findAction,    layout_.printAction,
-        layout_.exportPdfAction,    layout_.exportAction,  layout_.exitItem,
-        layout_.copyToFolderAction, layout_.widerAction,   layout_.narrowerAction,
-        layout_.originalViewAction, layout_.historyAction, layout_.summaryAction};
-    for (const auto& [action, handler] : commands) {
-        const bool closesFind =
-            std::find(std::begin(keepFind), std::end(keepFind), action) == std::end(keepFind);
-        connect(action, &QAction::triggered, this, [this, handler, closesFind] {
-            RunGuarded([this, handler, closesFind] {
-                if (closesFind) {
+    for (const TCommand& command : Commands()) {
+        connect(layout_.*command.action, &QAction::triggered, this, [this, &command] {
+            RunGuarded([this, &command] {
+                if (!command.keepsFindBar) {
                     findBar_->Close();
                 }
-                (this->*handler)();
+                (this->*command.handler)();
             });
             // The command may have connected anew, or have run while news came in.
             WatchServer();
@@ -234,6 +275,21 @@ void TMainWindow::ConnectCommands() {
     connect(layout_.recentMenu, &QMenu::aboutToShow, this, &TMainWindow::ListRecentFolders);
     connect(layout_.menuKey, &QAction::triggered, this,
             [this] { RunGuarded([this] { OpenFirstMenu(); }); });
+}
+
+void TMainWindow::UpdateCommands(const TCommandState& state) {
+    for (const TCommand& command : Commands()) {
+        (layout_.*command.action)->setEnabled(command.enabledWhen(state));
+    }
+    // The access keys of "&Отменить" and "Повто&рить" stay with the changing texts.
+    layout_.undoAction->setText(UndoText(document_.NextUndo()).insert(0, u'&'));
+    layout_.redoAction->setText(RedoText(document_.NextRedo()).insert(5, u'&'));
+    layout_.ShowHistoryHint(state.can.Has(TStoreCan::History));
+    layout_.ShowAddFromFileHint(!state.can.Has(TStoreCan::AddLists));
+}
+
+void TMainWindow::UpdateCommands() {
+    UpdateCommands(CommandStateOf(document_));
 }
 
 // As Alt and the menu's letter do: the menu opens with its first available item chosen.
@@ -257,6 +313,7 @@ void TMainWindow::FormCreate() {
     layout_.panels[1]->setText(kEntriesPrefix + QString::number(0));
     SetShownRows(NothingShown());
     ShowCaption();
+    UpdateCommands();
     if (!document_.Folder().empty()) {
         TRecentFolders::Add(FolderName(document_.Folder()));
     }
@@ -303,32 +360,10 @@ void TMainWindow::ActionOpenExecute() {
     if (inFiles) {
         dialogs_.Notify(TBoxKind::Plain, kFileAdded);
     }
-    EnableLoadedCommands();
+    // The commands of a loaded register, also where the recovery's questions fail.
+    UpdateCommands();
     document_.Recover();
-    ShowUndoState();
     announcer_->Announce(Confirmations::Loaded(EntryCount()));
-}
-
-// On a server a reader's window offers no command that changes the register, and nothing
-// there is restored from a folder's copies.
-void TMainWindow::EnableLoadedCommands() {
-    const bool mayChange = document_.Can(TStoreCan::Change);
-    for (QAction* action :
-         {layout_.addAction, layout_.editAction, layout_.deleteAction, layout_.sortAction}) {
-        action->setEnabled(mayChange);
-    }
-    for (QAction* action :
-         {layout_.showAction, layout_.showAllAction, layout_.searchAction, layout_.printAction,
-          layout_.exportPdfAction, layout_.exportAction, layout_.findAction}) {
-        action->setEnabled(true);
-    }
-    layout_.restoreAction->setEnabled(document_.Can(TStoreCan::KeepCopies));
-    layout_.addFromFileAction->setEnabled(document_.Can(TStoreCan::AddLists) && mayChange);
-    layout_.ShowAddFromFileHint(!document_.Can(TStoreCan::AddLists));
-    layout_.copyToFolderAction->setEnabled(document_.Can(TStoreCan::CopyOut));
-    layout_.uploadAction->setEnabled(document_.Can(TStoreCan::Upload));
-    layout_.historyAction->setEnabled(document_.Can(TStoreCan::History));
-    layout_.ShowHistoryHint(document_.Can(TStoreCan::History));
 }
 
 // The table keeps showing the current register while the new one is read, and is cleared
@@ -512,14 +547,6 @@ void TMainWindow::ActionRedoExecute() {
     document_.Redo();
 }
 
-void TMainWindow::ShowUndoState() {
-    // The access keys of "&Отменить" and "Повто&рить" stay with the changing texts.
-    layout_.undoAction->setText(UndoText(document_.NextUndo()).insert(0, u'&'));
-    layout_.undoAction->setEnabled(document_.NextUndo() != nullptr);
-    layout_.redoAction->setText(RedoText(document_.NextRedo()).insert(5, u'&'));
-    layout_.redoAction->setEnabled(document_.NextRedo() != nullptr);
-}
-
 bool TMainWindow::MayLeave() {
     return document_.Saved() || dialogs_.Ask(TBoxKind::Warning, kAskLeave) != TAnswer::No;
 }
@@ -580,29 +607,17 @@ void TMainWindow::SwitchToFolder(const QString& folder) {
     SetShownRows(NothingShown());
     document_.SwitchFolder(QFile::encodeName(absolute).toStdString());
     ShowNothingLoaded();
-    layout_.uploadAction->setEnabled(false);
     TRecentFolders::Add(leaving);
     TRecentFolders::Add(absolute);
 }
 
-// As after start-up, on the register the document has now: only Open to be had.
+// As after start-up, on the register the document has now.
 void TMainWindow::ShowNothingLoaded() {
     WatchServer();
-    for (QAction* action : layout_.commands->actions()) {
-        action->setEnabled(action == layout_.openAction);
-    }
-    // Print, export and the find work on a loaded register only.
-    for (QAction* action : {layout_.printAction, layout_.exportPdfAction, layout_.exportAction,
-                            layout_.findAction, layout_.restoreAction, layout_.addFromFileAction,
-                            layout_.copyToFolderAction, layout_.historyAction}) {
-        action->setEnabled(false);
-    }
-    layout_.ShowHistoryHint(document_.Can(TStoreCan::History));
-    layout_.ShowAddFromFileHint(!document_.Can(TStoreCan::AddLists));
+    UpdateCommands();
     layout_.panels[0]->setText(kNotLoaded);
     ShowCount();
     ShowCaption();
-    ShowUndoState();
 }
 
 // The history of the entry in the table's current row, in a window of its own; focus goes back
@@ -672,7 +687,6 @@ void TMainWindow::ConnectToServer(const std::string& connection) {
     document_.SwitchToServer(connection, std::move(password));
     SetShownRows(NothingShown());
     ShowNothingLoaded();
-    layout_.uploadAction->setEnabled(document_.Can(TStoreCan::Upload));
 }
 
 // Byte for byte what a Save in that folder writes; the shared register is not changed.
@@ -703,7 +717,7 @@ void TMainWindow::ActionUploadFolderExecute() {
     }
     document_.Upload(*read);
     layout_.panels[0]->setText(kServerLoaded);
-    EnableLoadedCommands();
+    UpdateCommands();
     ShowAllEntries();
     ShowCount();
     dialogs_.Notify(TBoxKind::Plain, kUploaded.arg(EntryCount()));
@@ -940,7 +954,7 @@ void TMainWindow::EntriesChanged(const TEntriesChanged& what) {
         if (keepRows_) {
             ShowKeptRows(*what.change);
         } else {
-            ShowAllEntries();
+            ShowChangedEntries(what.table);
         }
         announcer_->Announce(Confirmations::Changed(*what.change, EntryCount()));
     }
@@ -956,7 +970,17 @@ void TMainWindow::EntriesChanged(const TEntriesChanged& what) {
             layout_.table->scrollTo(next);
         }
     }
-    ShowUndoState();
+    UpdateCommands();
+}
+
+// The table shows every entry after a change: where it did already, it follows the entries
+// the change touched, and keeps its current cell and where it was scrolled to.
+void TMainWindow::ShowChangedEntries(const TTableChange& change) {
+    if (shown_.ShowsAll() && layout_.model->ShowsAllEntries()) {
+        layout_.model->Follow(change);
+    } else {
+        ShowAllEntries();
+    }
 }
 
 // Other users changed the register: the table shows it whole, as the server has it now, with
@@ -1087,8 +1111,8 @@ void TMainWindow::ActionOriginalViewExecute() {
     view_->ShowOriginalView();
 }
 
-void TMainWindow::SavedChanged(bool saved) {
-    layout_.saveAction->setEnabled(!saved);
+void TMainWindow::SavedChanged(bool) {
+    UpdateCommands();
 }
 
 void TMainWindow::ProtectionChanged(bool protectedAgainstCrash) {

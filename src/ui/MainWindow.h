@@ -7,6 +7,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ class TToolWindow;
 class TViewCommands;
 class Torvel;
 struct TChange;
+struct TCommandState;
+struct TTableChange;
 
 // The main window (layout name Form1): the nine commands behind its menu and toolbar, the
 // table of entries and the status bar with the clock; the controls themselves are
@@ -83,7 +86,20 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // A command of the menus and the toolbar: its action, its handler, when it is enabled and
+    // whether it works on what the find bar shows (the bar stays open) or fills the table.
+    struct TCommand {
+        QAction* TMainWindowLayout::*action;
+        void (TMainWindow::*handler)();
+        bool (*enabledWhen)(const TCommandState& state);
+        bool keepsFindBar;
+    };
+    static std::span<const TCommand> Commands();
+
     void ConnectCommands();
+    // Every command enabled or not as the state says; called on every change of it.
+    void UpdateCommands(const TCommandState& state);
+    void UpdateCommands();
     void OpenFirstMenu();
 
     void FormCreate();
@@ -108,8 +124,8 @@ private:
     void ActionUndoExecute();
     void ActionRedoExecute();
     void ActionHistoryExecute();
-    void ShowUndoState();
     void ShowCurrentEntry(std::int32_t entry, int column);
+    void ShowChangedEntries(const TTableChange& change);
     void ShowServerEntries();
     bool MayLeave();
     void ActionOpenFolderExecute();
@@ -124,7 +140,6 @@ private:
     void ActionConnectServerExecute();
     void ActionCopyToFolderExecute();
     void ActionUploadFolderExecute();
-    void EnableLoadedCommands();
     void WatchServer();
     void ServerHasNews();
     void TakeServerNews();

@@ -141,9 +141,6 @@ void TMainWindowLayout::CreateActions(QMainWindow& window) {
             CreateAction(window, QLatin1String(command.name), command.caption, command.hint,
                          command.key, QLatin1String(command.picture));
     }
-    for (QAction* action : commands->actions()) {
-        action->setEnabled(action == openAction);
-    }
     CreateFindAction(window);
     CreateQuestionActions(window);
 }
@@ -155,7 +152,6 @@ void TMainWindowLayout::CreateFindAction(QMainWindow& window) {
     findAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     findAction->setShortcutContext(Qt::WindowShortcut);
     findAction->setShortcutVisibleInContextMenu(true);
-    findAction->setEnabled(false);
     window.addAction(findAction);
 }
 
@@ -178,16 +174,11 @@ void TMainWindowLayout::CreateQuestionActions(QMainWindow& window) {
     summaryAction->setObjectName(QStringLiteral("ActionSummary"));
     summaryAction->setToolTip(
         QStringLiteral("Сколько записей у каждого значения столбца, с диаграммой"));
-    summaryAction->setEnabled(false);
-    QObject::connect(findAction, &QAction::enabledChanged, summaryAction, &QAction::setEnabled);
     plateRepeatsAction = new QAction(Picture(QStringLiteral("repeats")),
                                      QStringLiteral("Пов&торы номеров"), &window);
     plateRepeatsAction->setObjectName(QStringLiteral("ActionPlateRepeats"));
     plateRepeatsAction->setToolTip(
         QStringLiteral("Показать записи с одинаковыми номером и регионом"));
-    plateRepeatsAction->setEnabled(false);
-    QObject::connect(findAction, &QAction::enabledChanged, plateRepeatsAction,
-                     &QAction::setEnabled);
 }
 
 void TMainWindowLayout::CreateExportActions(QMainWindow& window) {
@@ -202,7 +193,6 @@ void TMainWindowLayout::CreateExportActions(QMainWindow& window) {
         *action = new QAction(BlankPicture(), caption, &window);
         (*action)->setObjectName(QLatin1String(name));
         (*action)->setToolTip(hint);
-        (*action)->setEnabled(false);
     }
 }
 
@@ -261,13 +251,10 @@ void TMainWindowLayout::CreateFolderItems(QMainWindow& window) {
     recentMenu->setStyle(menuStyle);
     restoreAction = new QAction(BlankPicture(), QStringLiteral("Восстановить из &копии…"), &window);
     restoreAction->setObjectName(QStringLiteral("ActionRestoreBackup"));
-    restoreAction->setEnabled(false);
     fileMenu->addAction(restoreAction);
     addFromFileAction = new QAction(BlankPicture(), QStringLiteral("Добавить из &файла…"), &window);
     addFromFileAction->setObjectName(QStringLiteral("ActionAddFromFile"));
-    addFromFileAction->setEnabled(false);
     fileMenu->addAction(addFromFileAction);
-    ShowAddFromFileHint(false);
     CreateServerItems(window);
 }
 
@@ -281,7 +268,6 @@ void TMainWindowLayout::CreateServerItems(QMainWindow& window) {
     for (const auto& [action, name, caption] : items) {
         *action = new QAction(BlankPicture(), caption, &window);
         (*action)->setObjectName(QLatin1String(name));
-        (*action)->setEnabled(*action == connectAction);
         fileMenu->addAction(*action);
     }
 }
@@ -296,7 +282,6 @@ void TMainWindowLayout::CreateUndoActions(QMainWindow& window) {
         (*action)->setObjectName(name);
         (*action)->setShortcutContext(Qt::WindowShortcut);
         (*action)->setShortcutVisibleInContextMenu(true);
-        (*action)->setEnabled(false);
         window.addAction(*action);
     }
     undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
@@ -328,16 +313,14 @@ void TMainWindowLayout::CreateViewActions(QMainWindow& window) {
     }
 }
 
-// Disabled, with the reason as its hint, until a shared register is loaded.
+// A shared register's alone; its hint, set by the window, says why a folder's has none.
 void TMainWindowLayout::CreateHistoryAction(QMainWindow& window) {
     historyAction = new QAction(BlankPicture(), QStringLiteral("История &записи"), &window);
     historyAction->setObjectName(QStringLiteral("ActionHistory"));
     historyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));
     historyAction->setShortcutContext(Qt::WindowShortcut);
     historyAction->setShortcutVisibleInContextMenu(true);
-    historyAction->setEnabled(false);
     window.addAction(historyAction);
-    ShowHistoryHint(false);
 }
 
 void TMainWindowLayout::ShowHistoryHint(bool onServer) {

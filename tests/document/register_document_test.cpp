@@ -69,6 +69,7 @@ class TEventLog : public TDocumentObserver {
 public:
     void EntriesChanged(const TEntriesChanged& what) override {
         events.push_back(what.change ? "entries" : "entries restored");
+        tables.push_back(what.table);
         if (what.current) {
             events.push_back("current " + std::to_string(*what.current));
         }
@@ -78,6 +79,7 @@ public:
         events.push_back(isProtected ? "protected" : "unprotected");
     }
     std::vector<std::string> events;
+    std::vector<TTableChange> tables;
 };
 
 class RegisterDocumentTest : public TWorkFolder {
@@ -451,4 +453,26 @@ TEST_F(RegisterDocumentTest, AListPreparedOnAWorkerIsTheAppendThatApplyMakes) {
     EXPECT_EQ(ReadBytes("baza.txt"), kFiveSaved);
     document_.Undo();
     EXPECT_EQ(document_.Count(), 2);
+}
+
+// The views are told which entries each change touched, in positions after it; an order, a
+// list taken back and whatever else is told as a reset.
+TEST_F(RegisterDocumentTest, EachChangeTellsWhichEntriesItTouched) {
+    Open(document_);
+    log_.tables.clear();
+    const TChange::TValues values{"Lada", "b", "c", "d", "e", "f", "g", "h"};
+    document_.Apply(TChange::Edit(1, values));
+    document_.Apply(TChange::Add(values));
+    document_.Apply(TChange::Delete(1));
+    document_.Undo();  // the deleted entry put back in its place
+    document_.Undo();  // the entry added deleted
+    document_.Apply(TChange::Append(ThreeListRows()));
+    document_.Undo();  // the list cut off
+    document_.Apply(TChange::Sort(TSortKey::Model));
+    document_.Undo();  // the old order
+    using T = TTableChange;
+    EXPECT_EQ(log_.tables,
+              (std::vector<TTableChange>{T::Changed(1), T::Inserted(2, 1), T::Removed(0, 1),
+                                         T::Inserted(0, 1), T::Removed(2, 1), T::Inserted(2, 3),
+                                         T::Reset(), T::Reset(), T::Reset()}));
 }

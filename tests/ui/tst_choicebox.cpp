@@ -15,7 +15,7 @@
 #include "support/AccessibleControls.h"
 #include "support/FileBytes.h"
 #include "support/Find.h"
-#include "support/ProgramWindows.h"
+#include "support/ProgramFixture.h"
 #include "ui/ChoiceBox.h"
 #include "ui/ChoiceDialog.h"
 
@@ -37,7 +37,7 @@ QAccessibleInterface* CurrentItem(TChoiceBox* box) {
 
 }  // namespace
 
-class TestChoiceBox : public QObject {
+class TestChoiceBox : public QObject, public ProgramFixture {
     Q_OBJECT
 
 private slots:
@@ -56,9 +56,6 @@ private slots:
 private:
     TChoiceBox* Box(const QString& which);
 
-    QString startDir_;
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<ProgramWindows> windows_;
     std::unique_ptr<TChoiceDialog> restoreBox_;
 };
 
@@ -67,17 +64,7 @@ void TestChoiceBox::initTestCase() {
 }
 
 void TestChoiceBox::init() {
-    startDir_ = QDir::currentPath();
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-    QVERIFY(QDir::setCurrent(dir_->path()));
-    QFile base(u"baza.txt"_qs);
-    QVERIFY(base.open(QIODevice::WriteOnly));
-    base.write(Fixture("flow_baza.txt"));
-    base.close();
-    windows_ = std::make_unique<ProgramWindows>();
-    windows_->Form1.ShowCentred();
-    QVERIFY(QTest::qWaitForWindowActive(&windows_->Form1));
+    QVERIFY(EnterFolder(Fixture("flow_baza.txt")));
     windows_->dialogs.QueueAnswer(TAnswer::Yes);
     Action(windows_->Form1, u"ActionOpen"_qs)->trigger();
     Action(windows_->Form1, u"ActionFind"_qs)->trigger();
@@ -89,9 +76,7 @@ void TestChoiceBox::init() {
 
 void TestChoiceBox::cleanup() {
     restoreBox_.reset();
-    windows_.reset();
-    QVERIFY(QDir::setCurrent(startDir_));
-    dir_.reset();
+    QVERIFY(LeaveFolder());
 }
 
 // The find bar's boxes, or the restore box's list of copies, shown and active.

@@ -4,7 +4,9 @@
 #include <QtTest>
 #include <memory>
 
+#include "document/DocumentObserver.h"
 #include "registry/AutoArray.h"
+#include "registry/Change.h"
 #include "support/RegisterText.h"
 #include "ui/Cp1251.h"
 #include "ui/CurtableModel.h"
@@ -20,6 +22,8 @@ private slots:
     void cellsAreReadOnlyAndSelectable();
     void replacedRegistryIsReadAfresh();
     void millionEntriesAddNoRows();
+    void followsAChangeRowByRow_data();
+    void followsAChangeRowByRow();
 
 private:
     QString Cell(int row, int column) const {
@@ -134,6 +138,67 @@ void TestCurtableModel::millionEntriesAddNoRows() {
     QCOMPARE(model_->rowCount(), 1'000'001);
     QCOMPARE(Cell(1'000'000, 0), QStringLiteral("1000000"));
     QCOMPARE(Cell(1'000'000, 1), QStringLiteral("ВАЗ"));
+}
+
+// The change is made in the registry first, then told, as the document tells its views.
+void TestCurtableModel::followsAChangeRowByRow_data() {
+    QTest::addColumn<bool>("chosenShown");  // the table shows chosen entries, not all
+    QTest::addColumn<int>("change");  // 0 Edit of entry 1, 1 Add, 2 Delete of number 2, 3 Insert
+    QTest::addColumn<int>("told");    // 0 as made, 1 told as an Edit of entry 1
+    QTest::addColumn<QString>("signal");  // the first one the model sent
+    QTest::addColumn<int>("firstRow");
+    QTest::addColumn<QStringList>("models");  // the rows' models after it
+    const QStringList models{u"ВАЗ-2107"_qs, u"ГАЗ"_qs, QString()};
+    QTest::newRow("edit") << false << 0 << 0 << u"dataChanged"_qs << 2
+                          << QStringList{models[0], u"Х"_qs, models[2]};
+    QTest::newRow("add") << false << 1 << 0 << u"rowsInserted"_qs << 4
+                         << (QStringList(models) << u"Х"_qs);
+    QTest::newRow("delete") << false << 2 << 0 << u"modelReset"_qs << 0
+                            << QStringList{models[0], models[2]};
+    QTest::newRow("insert") << false << 3 << 0 << u"modelReset"_qs << 0
+                            << QStringList{u"Х"_qs, models[0], models[1], models[2]};
+    QTest::newRow("a count that does not follow")
+        << false << 2 << 1 << u"modelReset"_qs << 0 << QStringList{models[0], models[2]};
+    QTest::newRow("chosen entries")
+        << true << 0 << 0 << u"modelReset"_qs << 0 << QStringList{models[0], u"Х"_qs, models[2]};
+}
+
+void TestCurtableModel::followsAChangeRowByRow() {
+    QFETCH(bool, chosenShown);
+    QFETCH(int, change);
+    QFETCH(int, told);
+    QFETCH(QString, signal);
+    QFETCH(int, firstRow);
+    QFETCH(QStringList, models);
+    chosenShown ? model_->ShowEntries({0}) : model_->ShowAllEntries();
+    const TChange::TValues values{W(u"Х"_qs), "", "", "", "", "", "", ""};
+    const TChange made[] = {TChange::Edit(1, values), TChange::Add(values), TChange::Delete(2),
+                            TChange::Insert(0, values)};
+    const TTableChange tables[] = {TTableChange::Changed(1), TTableChange::Inserted(3, 1),
+                                   TTableChange::Removed(1, 1), TTableChange::Inserted(0, 1)};
+    ApplyChange(*registry_, made[change]);
+    QSignalSpy changed(model_.get(), &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(model_.get(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(model_.get(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(model_.get(), &QAbstractItemModel::modelReset);
+    model_->Follow(told == 0 ? tables[change] : TTableChange::Changed(1));
+    QCOMPARE(reset.size(), signal == u"modelReset"_qs ? 1 : 0);
+    if (signal == u"dataChanged"_qs) {
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.front().at(0).toModelIndex(), model_->index(firstRow, 0));
+        QCOMPARE(changed.front().at(1).toModelIndex(), model_->index(firstRow, 8));
+    }
+    QCOMPARE(removed.size(), 0);
+    if (signal == u"rowsInserted"_qs) {
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted.front().at(1).toInt(), firstRow);
+        QCOMPARE(inserted.front().at(2).toInt(), firstRow);
+    }
+    QCOMPARE(model_->rowCount(), models.size() + 1);
+    for (int row = 1; row <= models.size(); ++row) {
+        QCOMPARE(Cell(row, 1), models[row - 1]);
+        QCOMPARE(Cell(row, 0), QString::number(row));
+    }
 }
 
 QTEST_MAIN(TestCurtableModel)

@@ -31,6 +31,8 @@ private slots:
     void suggestedNameIsTheFolderAndTheDate();
     void eachTellsWhatItWroteOrThatItDidNot_data();
     void eachTellsWhatItWroteOrThatItDidNot();
+    void eachKindOfTheSaveBoxWritesItsOwnFormat_data();
+    void eachKindOfTheSaveBoxWritesItsOwnFormat();
 
 private:
     void Open();
@@ -227,6 +229,38 @@ void ExportTest::eachTellsWhatItWroteOrThatItDidNot() {
     QCOMPARE(w_->dialogs.Boxes().size() - 1, static_cast<std::size_t>(errors));
     QTRY_COMPARE(spoken.size(), 1);
     QCOMPARE(spoken.front().at(0).toString(), said.arg(path));
+}
+
+// The kind chosen in the save box decides what is written, whatever the name says; a name typed
+// without a kind of the list goes by its extension.
+void ExportTest::eachKindOfTheSaveBoxWritesItsOwnFormat_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("begins");
+    const QByteArray utf8Title = "\xEF\xBB\xBF\xE2\x84\x96";  // the byte-order mark, "№"
+    const QByteArray cp1251Title = "\xB9";
+    const QByteArray zip("PK\x03\x04", 4);
+    QTest::newRow("UTF-8 ;") << 0 << u"rows.out"_qs << utf8Title + ';';
+    QTest::newRow("UTF-8 ,") << 1 << u"rows.out"_qs << utf8Title + ',';
+    QTest::newRow("1251 ;") << 2 << u"rows.xlsx"_qs << cp1251Title + ';';
+    QTest::newRow("1251 ,") << 3 << u"rows.out"_qs << cp1251Title + ',';
+    QTest::newRow("XLSX") << 4 << u"rows.csv"_qs << zip;
+    QTest::newRow("by name, xlsx") << -1 << u"rows.XLSX"_qs << zip;
+    QTest::newRow("by name, csv") << -1 << u"rows.csv"_qs << utf8Title + ';';
+    QTest::newRow("by name, other") << -1 << u"rows.out"_qs << utf8Title + ';';
+}
+
+void ExportTest::eachKindOfTheSaveBoxWritesItsOwnFormat() {
+    QFETCH(int, kind);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, begins);
+    Action(w_->Form1, u"ActionShowAll"_qs)->trigger();
+    const QString path = dir_->filePath(file);
+    w_->dialogs.QueueFileChoice({path, kind});
+    Action(w_->Form1, u"ActionExport"_qs)->trigger();
+    QVERIFY(w_->dialogs.AllAnswersUsed());
+    const QByteArray written = FileBytes(path);
+    QVERIFY2(written.startsWith(begins), written.left(16).toHex().constData());
 }
 
 QTEST_MAIN(ExportTest)

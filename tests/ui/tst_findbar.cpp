@@ -20,7 +20,7 @@
 #include "registry/EntryFinder.h"
 #include "support/Documents.h"
 #include "support/Find.h"
-#include "support/ProgramWindows.h"
+#include "support/ProgramFixture.h"
 #include "support/RegisterText.h"
 #include "tools/BazaGenerator.h"
 #include "ui/Announcer.h"
@@ -56,7 +56,7 @@ void TypeKeys(QWidget* widget, const QString& text) {
 
 }  // namespace
 
-class TestFindBar : public QObject {
+class TestFindBar : public QObject, public ProgramFixture {
     Q_OBJECT
 
 private slots:
@@ -90,27 +90,15 @@ private:
     QWidget* Bar() const { return Find<QWidget>(main(), u"FindBar"_qs); }
     QLabel* Count() const { return Find<QLabel>(main(), u"FindCount"_qs); }
     TMainWindow& main() const { return windows_->Form1; }
-
-    QString startDir_;
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<ProgramWindows> windows_;
 };
 
 void TestFindBar::init() {
-    startDir_ = QDir::currentPath();
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-    QVERIFY(QDir::setCurrent(dir_->path()));
-    windows_ = std::make_unique<ProgramWindows>();
-    windows_->Form1.ShowCentred();
-    QVERIFY(QTest::qWaitForWindowActive(&windows_->Form1));
+    QVERIFY(EnterFolder());
     OpenRegister();
 }
 
 void TestFindBar::cleanup() {
-    windows_.reset();
-    QVERIFY(QDir::setCurrent(startDir_));
-    dir_.reset();
+    QVERIFY(LeaveFolder());
 }
 
 void TestFindBar::OpenRegister() {

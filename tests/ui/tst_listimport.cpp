@@ -16,7 +16,7 @@
 #include "registry/AutoArray.h"
 #include "support/AccessibleControls.h"
 #include "support/Find.h"
-#include "support/ProgramWindows.h"
+#include "support/ProgramFixture.h"
 #include "support/RegisterText.h"
 #include "ui/ChoiceBox.h"
 #include "ui/CurtableModel.h"
@@ -45,7 +45,7 @@ const QString kCounts =
 
 }  // namespace
 
-class TestListImport : public QObject {
+class TestListImport : public QObject, public ProgramFixture {
     Q_OBJECT
 
 private slots:
@@ -62,26 +62,14 @@ private:
     QString WriteList(const QString& name, const QByteArray& bytes) const;
     void OpenRegister();
     TMainWindow& main() const { return windows_->Form1; }
-
-    QString startDir_;
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<ProgramWindows> windows_;
 };
 
 void TestListImport::init() {
-    startDir_ = QDir::currentPath();
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-    QVERIFY(QDir::setCurrent(dir_->path()));
-    windows_ = std::make_unique<ProgramWindows>();
-    windows_->Form1.ShowCentred();
-    QVERIFY(QTest::qWaitForWindowActive(&windows_->Form1));
+    QVERIFY(EnterFolder());
 }
 
 void TestListImport::cleanup() {
-    windows_.reset();
-    QVERIFY(QDir::setCurrent(startDir_));
-    dir_.reset();
+    QVERIFY(LeaveFolder());
 }
 
 QString TestListImport::WriteList(const QString& name, const QByteArray& bytes) const {

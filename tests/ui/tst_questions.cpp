@@ -26,7 +26,7 @@
 #include "support/AccessibleControls.h"
 #include "support/FileBytes.h"
 #include "support/Find.h"
-#include "support/ProgramWindows.h"
+#include "support/ProgramFixture.h"
 #include "support/RegisterText.h"
 #include "ui/Announcer.h"
 #include "ui/CurtableModel.h"
@@ -47,7 +47,7 @@ const QStringList kLines{
 
 }  // namespace
 
-class TestQuestions : public QObject {
+class TestQuestions : public QObject, public ProgramFixture {
     Q_OBJECT
 
 private slots:
@@ -71,26 +71,14 @@ private:
     void OpenRegister(const QStringList& lines);
     QStringList NumbersShown() const;
     TMainWindow& main() const { return windows_->Form1; }
-
-    QString startDir_;
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<ProgramWindows> windows_;
 };
 
 void TestQuestions::init() {
-    startDir_ = QDir::currentPath();
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-    QVERIFY(QDir::setCurrent(dir_->path()));
-    windows_ = std::make_unique<ProgramWindows>();
-    windows_->Form1.ShowCentred();
-    QVERIFY(QTest::qWaitForWindowActive(&windows_->Form1));
+    QVERIFY(EnterFolder());
 }
 
 void TestQuestions::cleanup() {
-    windows_.reset();
-    QVERIFY(QDir::setCurrent(startDir_));
-    dir_.reset();
+    QVERIFY(LeaveFolder());
 }
 
 void TestQuestions::OpenRegister(const QStringList& lines) {

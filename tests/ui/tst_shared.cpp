@@ -79,6 +79,7 @@ private slots:
 
     void connectingThroughTheBoxThenOpenAsksNothingAndSaveStaysOff();
     void anotherClerksChangeAppearsWithinASecond();
+    void anotherClerksChangeWaitsWhileACommandRuns();
     void aChangeOfAnEntryChangedMeanwhileIsNotMadeAndTheTableFollows();
     void anEditBeatenByAnotherClerkIsNotReportedMade();
     void aReaderHasNoCommandThatChanges();
@@ -179,6 +180,31 @@ void SharedTest::anotherClerksChangeAppearsWithinASecond() {
     QCOMPARE(second->Table().data(second->Table().index(1, 1)).toString(), u"GAZ"_qs);
     QCOMPARE(second->window.PanelText(1), QStringLiteral("Записей: 2"));
     QCOMPARE(second->dialogs.Unexpected(), 0);
+}
+
+// The news of the first clerk's delete come while the second clerk's "Показать" asks for a
+// record number: they wait until the command has ended, so that the number typed means the
+// entry the table showed when the box came up.
+void SharedTest::anotherClerksChangeWaitsWhileACommandRuns() {
+    const auto first = OpenedClerk();
+    for (const char* model : {"VAZ", "GAZ"}) {
+        first->document.Apply(TChange::Add({model, "b", "c", "d", "e", "f", "g", "h"}));
+    }
+    const auto second = OpenedClerk();
+    QCOMPARE(second->document.Count(), 2);
+    std::int32_t countMeanwhile = -1;
+    second->dialogs.WhileNextInput([&] {
+        first->document.Apply(TChange::Delete(1));
+        QTest::qWait(1500);  // longer than the news take to come in between commands
+        countMeanwhile = second->document.Count();
+    });
+    second->dialogs.QueueInput(u"2"_qs);
+    second->Command(u"ActionShow")->trigger();
+    QCOMPARE(countMeanwhile, 2);
+    QCOMPARE(second->Table().rowCount(), 2);
+    QCOMPARE(second->Table().data(second->Table().index(1, 1)).toString(), u"GAZ"_qs);
+    QCOMPARE(second->dialogs.Unexpected(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(second->document.Count(), 1, 1000);
 }
 
 // The second clerk acts on the table as it stood, before the news of the first one's change

@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -15,6 +17,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "registry/Change.h"
 #include "support/Documents.h"
 #include "support/Find.h"
 #include "support/ProgramWindows.h"
@@ -74,6 +77,7 @@ private slots:
     void deleteKeyAsksAndDeletesTheEntry_data();
     void deleteKeyAsksAndDeletesTheEntry();
     void changesScrollTheirEntryIntoView();
+    void changesOfOneEntryKeepTheTableAndTellWhatChanged();
 
 private:
     void StartWindows();
@@ -523,6 +527,57 @@ void TestTableView::changesScrollTheirEntryIntoView() {
     Action(main(), u"ActionRedo"_qs)->trigger();
     QCOMPARE(table()->currentIndex().row(), 1500);
     QVERIFY(RowInView(1500));
+}
+
+// An Edit and an Add tell the table which rows changed, so that it keeps where it is scrolled
+// to and its current cell; a Delete and a Sort show every entry anew, the entry that took the
+// deleted one's place current.
+void TestTableView::changesOfOneEntryKeepTheTableAndTellWhatChanged() {
+    OpenRegister(300);
+    TCurtableModel& model = main().TableModel();
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    table()->setCurrentIndex(model.index(150, 3));
+    table()->scrollTo(model.index(150, 3), QAbstractItemView::PositionAtCenter);
+    const int scrolled = table()->verticalScrollBar()->value();
+    QVERIFY(scrolled > 0);
+    const auto cell = [&model](int row, int column) {
+        return model.data(model.index(row, column)).toString();
+    };
+
+    TChange::TValues values{"VAZ", "b", "c", "d", "e", "f", "g", "h"};
+    windows_->document.Apply(TChange::Edit(149, values));
+    QCOMPARE(resets.size(), 0);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.front().at(0).toModelIndex(), model.index(150, 0));
+    QCOMPARE(changed.front().at(1).toModelIndex(), model.index(150, 8));
+    QCOMPARE(cell(150, 1), u"VAZ"_qs);
+    QCOMPARE(table()->currentIndex(), model.index(150, 3));
+    QCOMPARE(table()->verticalScrollBar()->value(), scrolled);
+
+    windows_->document.Apply(TChange::Add(values));
+    QCOMPARE(resets.size(), 0);
+    QCOMPARE(inserted.size(), 1);
+    QCOMPARE(inserted.front().at(1).toInt(), 301);
+    QCOMPARE(inserted.front().at(2).toInt(), 301);
+    QCOMPARE(model.rowCount(), 302);
+    QCOMPARE(table()->currentIndex(), model.index(301, 3));
+    QCOMPARE(cell(301, 0), u"301"_qs);
+
+    table()->setCurrentIndex(model.index(150, 3));
+    table()->setFocus();
+    dialogs().QueueAnswer(TAnswer::Yes);
+    QTest::keyClick(table(), Qt::Key_Delete);
+    QCOMPARE(resets.size(), 1);
+    QCOMPARE(model.rowCount(), 301);
+    QCOMPARE(table()->currentIndex(), model.index(150, 3));
+    QCOMPARE(cell(150, 0), u"150"_qs);
+    QCOMPARE(cell(150, 1), u"ВАЗ-151"_qs);
+
+    windows_->document.Apply(TChange::Sort(TSortKey::Model));
+    QCOMPARE(resets.size(), 2);
+    QCOMPARE(model.rowCount(), 301);
 }
 
 QTEST_MAIN(TestTableView)

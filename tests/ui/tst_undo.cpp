@@ -46,6 +46,7 @@ private slots:
     void undoShowsTheWholeRegisterWithTheEntryCurrentAndMarksUnsaved();
     void keysRunTheCommandsOnlyWhileTheWindowIsEnabled();
     void openStartsAnEmptyHistorySaveKeepsIt();
+    void redoOfADeleteInTheMiddleMakesTheNextEntryCurrent();
 
 private:
     QAction* Undo() const { return Action(windows_->Form1, u"ActionUndo"_qs); }
@@ -266,6 +267,35 @@ void UndoTest::openStartsAnEmptyHistorySaveKeepsIt() {
     QVERIFY(!Undo()->isEnabled());
     QVERIFY(!Redo()->isEnabled());
     QCOMPARE(Undo()->text().remove(u'&'), u"Отменить"_qs);
+}
+
+// Five entries, each of its own surname, so that an entry one off either way shows: after the
+// Redo of deleting entry 3, the entry that took its place, once 4, is current, and no other.
+void UndoTest::redoOfADeleteInTheMiddleMakesTheNextEntryCurrent() {
+    const QStringList surnames{u"Антонов"_qs, u"Борисов"_qs, u"Васильев"_qs, u"Григорьев"_qs,
+                               u"Денисов"_qs};
+    QFile file(u"baza.txt"_qs);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    for (int i = 0; i < surnames.size(); ++i) {
+        const QString line =
+            u"ваз белый а%1 77 2008 %2 иван ул.мира"_qs.arg(i + 1).arg(surnames[i]);
+        file.write(QByteArray::fromStdString(W(line) + "\r\n"));
+    }
+    file.close();
+    Open();
+    const TCurtableModel& model = windows_->Form1.TableModel();
+    const auto currentSurname = [this, &model] {
+        return model.data(model.index(CurrentRow(), TCurtableModel::Surname)).toString();
+    };
+    DeleteEntry(u"3"_qs);
+    QCOMPARE(currentSurname(), u"Григорьев"_qs);
+    Undo()->trigger();
+    QCOMPARE(currentSurname(), u"Васильев"_qs);
+    Redo()->trigger();
+    QCOMPARE(model.rowCount(), 5);
+    QCOMPARE(CurrentRow(), 3);
+    QCOMPARE(currentSurname(), u"Григорьев"_qs);
+    QCOMPARE(model.data(model.index(CurrentRow(), TCurtableModel::Number)).toString(), u"3"_qs);
 }
 
 QTEST_MAIN(UndoTest)

@@ -25,6 +25,11 @@ void FakeDialogs::ShowError(const QString& text) {
 
 QString FakeDialogs::InputBox(const QString& caption, const QString& prompt) {
     boxes_.push_back({Type::Input, TBoxKind::Plain, caption + u'\n' + prompt});
+    if (!whileInput_.empty()) {
+        const std::function<void()> meanwhile = std::move(whileInput_.front());
+        whileInput_.pop_front();
+        meanwhile();
+    }
     if (inputs_.empty()) {
         ++unexpected_;
         return {};
@@ -132,6 +137,7 @@ void FakeDialogs::Clear() {
     boxes_.clear();
     answers_.clear();
     inputs_.clear();
+    whileInput_.clear();
     files_.clear();
     printers_.clear();
     folders_.clear();

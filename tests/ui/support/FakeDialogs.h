@@ -70,6 +70,11 @@ public:
     void QueuePassword(const QString& password) { passwords_.push_back(password); }
     void QueueAnswer(TAnswer answer) { answers_.push_back(answer); }
     void QueueInput(const QString& text) { inputs_.push_back(text); }
+    // Runs once while the next input box is up, before it answers, as the box's own event loop
+    // would let the rest of the program run meanwhile.
+    void WhileNextInput(std::function<void()> meanwhile) {
+        whileInput_.push_back(std::move(meanwhile));
+    }
     void QueueFileChoice(const TFileChoice& choice) { files_.push_back(choice); }
     void QueuePrinterFile(const QString& pdfPath) { printers_.push_back(pdfPath); }
     const QStringList& OfferedKinds() const { return kinds_; }
@@ -80,7 +85,7 @@ public:
     bool AllAnswersUsed() const {
         return answers_.empty() && inputs_.empty() && files_.empty() && printers_.empty() &&
                folders_.empty() && choices_.empty() && servers_.empty() && passwords_.empty() &&
-               openFiles_.empty() && listAnswers_.empty();
+               openFiles_.empty() && listAnswers_.empty() && whileInput_.empty();
     }
     void Clear();
 
@@ -90,6 +95,7 @@ private:
     std::vector<Box> boxes_;
     std::deque<TAnswer> answers_;
     std::deque<QString> inputs_;
+    std::deque<std::function<void()>> whileInput_;
     std::deque<TFileChoice> files_;
     std::deque<QString> printers_;
     QStringList kinds_;
