@@ -319,16 +319,43 @@ void TRegisterDocument::ApplySort(TSortedOrder sorted) {
     });
 }
 
+// On the worker; the journal is the document's one thing that only the window's thread may
+// not use meanwhile, and it asks nothing here.
+TPreparedAppend TRegisterDocument::PrepareAppend(TEntryRows rows) {
+    TPreparedAppend prepared;
+    prepared.change = TChange::Append(std::move(rows));
+    prepared.entries = AppendedEntries(prepared.change.rows);
+    prepared.protectedBefore = Protected();
+    if (!shared_) {
+        try {
+            journal_->Write(prepared.change);
+        } catch (const EInOutError&) {
+            prepared.journalFailure = std::current_exception();
+        }
+    }
+    return prepared;
+}
+
+// The record is written: what is left is quick. The change moves into the history, which the
+// observer then reads it from.
 void TRegisterDocument::ApplyAppend(TPreparedAppend prepared) {
     if (shared_) {
         Apply(prepared.change);
         return;
     }
-    ApplyMade(prepared.change, [&prepared](Torvel& registry) -> std::optional<TChange> {
-        const std::int32_t keep = registry.Count();
-        registry.Append(prepared.entries);
-        return TChange::Truncate(keep);
-    });
+    journal_->TellGap();
+    TellProtection(prepared.protectedBefore);
+    if (prepared.journalFailure) {
+        std::rethrow_exception(prepared.journalFailure);
+    }
+    const std::optional<std::int32_t> current = AffectedEntry(prepared.change, Count());
+    const std::int32_t keep = registry_->Count();
+    for (const Torvel& entries : prepared.entries) {
+        registry_->Append(entries);
+    }
+    saved_ = false;
+    history_.Record(std::move(prepared.change), TChange::Truncate(keep), HistoryBudget());
+    Tell(history_.NextUndo()->change, current);
 }
 
 TRegisterDocument::TOutcome TRegisterDocument::Apply(const TChange& change) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -45,10 +46,13 @@ struct TSortedOrder {
     TGatheredOrder order;  // the register's slots in the new order, ready to be put in place
 };
 
-// A list's Append with its entries built beforehand (AppendedEntries), on a worker.
+// A list's Append made ready on a worker (PrepareAppend): its entries built beforehand
+// (AppendedEntries), and for a folder's register its journal record written.
 struct TPreparedAppend {
     TChange change;
-    Torvel entries;
+    std::vector<Torvel> entries;        // joined in this order
+    bool protectedBefore = true;        // whether the changes were protected before the record
+    std::exception_ptr journalFailure;  // what stopped the record: the change is not made
 };
 
 // The files as a Save wrote them.
@@ -195,8 +199,15 @@ public:
     // Makes TChange::Sort of the work's key exactly as Apply does, with the order the work
     // computed. Throws as Apply does.
     void ApplySort(TSortedOrder sorted);
+    // ---- A list's Append in steps: PrepareAppend on a worker, then ApplyAppend.
+    // Builds the entries of the rows and, for a folder's register, writes the change's
+    // journal record, the long part of making it, so that the window's thread only joins
+    // them. Asks nothing; nothing else may use the document until ApplyAppend has taken the
+    // result, which must follow, since the journal holds the change already.
+    TPreparedAppend PrepareAppend(TEntryRows rows);
     // Makes the Append with its entries built beforehand, through the same door as
-    // Apply(prepared.change), joining them instead of adding them one by one.
+    // Apply(prepared.change), joining them instead of adding them one by one. Throws what
+    // stopped the journal record, with the register unchanged.
     void ApplyAppend(TPreparedAppend prepared);
 
     // Marks the data unsaved without a change.

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "registry/AutoArray.h"
+#include "registry/TwoThreads.h"
 
 TChange TChange::Add(TValues values) {
     return {.kind = TChangeKind::Add,
@@ -230,12 +231,19 @@ std::optional<TChange> ApplyChange(Torvel& base, const TChange& change) {
     return std::nullopt;
 }
 
-Torvel AppendedEntries(const TEntryRows& rows) {
-    Torvel entries;
-    entries.Reserve(rows.Count());
-    for (std::size_t entry = 0; entry < rows.Count(); ++entry) {
-        entries.Add(rows.Views(entry));
-    }
+std::vector<Torvel> AppendedEntries(const TEntryRows& rows) {
+    constexpr std::size_t kLeastPerPart = 1 << 15;
+    const std::size_t count = rows.Count();
+    const std::size_t parts = PartsFor(count, kLeastPerPart);
+    std::vector<Torvel> entries(parts);
+    RunOnThreads(parts, [&](std::size_t part) {
+        const std::size_t end = PartBegin(count, parts, part + 1);
+        Torvel& into = entries[part];
+        into.Reserve(end - PartBegin(count, parts, part));
+        for (std::size_t entry = PartBegin(count, parts, part); entry < end; ++entry) {
+            into.Add(rows.Views(entry));
+        }
+    });
     return entries;
 }
 

@@ -97,10 +97,10 @@ std::optional<TChange> ApplyChange(Torvel& base, const TChange& change);
 // entries unchanged.
 std::optional<TChange> ApplySortOrder(Torvel& base, TGatheredOrder sorted);
 
-// The rows of an Append as it adds them, in a register of their own: joined to a register
-// with Torvel::Append, they make what the Append makes, and they can be built on another
-// thread than the one that owns that register.
-Torvel AppendedEntries(const TEntryRows& rows);
+// The rows of an Append as it adds them, in registers of their own: joined to a register in
+// order with Torvel::Append, they make what the Append makes, and they can be built on another
+// thread than the one that owns that register. Built on as many threads as pay.
+std::vector<Torvel> AppendedEntries(const TEntryRows& rows);
 
 // The change that would take this one back, worked out without making it: what ApplyChange
 // would return. For a store that makes the change elsewhere (a server) and only then here.

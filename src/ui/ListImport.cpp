@@ -17,6 +17,7 @@ namespace {
 
 const QString kReadingList = QStringLiteral("Чтение списка…");
 const QString kCountingList = QStringLiteral("Подсчёт записей списка…");
+const QString kAppending = QStringLiteral("Добавление записей списка…");
 const QString kNothingToAppend = QStringLiteral("В списке нет записей, которые можно добавить.");
 // As the other commands that read the whole register: the window paints again after this.
 constexpr std::chrono::milliseconds kStillAtMost(50);
@@ -52,7 +53,8 @@ QStringList ListFileKinds() {
 }
 
 std::optional<TPreparedAppend> AskListToAppend(QWidget* window, TDialogs& dialogs,
-                                               const Torvel& registry, const QString& path) {
+                                               TRegisterDocument& document, const QString& path) {
+    const Torvel& registry = *document.Register();
     const std::string name = QFile::encodeName(path).toStdString();
     std::optional<TReadList> read =
         OnWorker<TReadList>(window, kReadingList, [&name, &registry](TProgress& progress) {
@@ -83,10 +85,10 @@ std::optional<TPreparedAppend> AskListToAppend(QWidget* window, TDialogs& dialog
     }
     // The list's millions of cells are let go on the worker too; the preview, done with,
     // reads none of them any more.
-    return OnWorker<TPreparedAppend>(window, kCountingList, [&preview, &read](TProgress&) {
+    // Nothing stops the work once the journal is written: it reports no more.
+    return OnWorker<TPreparedAppend>(window, kAppending, [&](TProgress&) {
         TEntryRows rows = RowsToAppend(preview.Entries(), preview.TakesRepeats());
         read.reset();
-        Torvel entries = AppendedEntries(rows);
-        return TPreparedAppend{TChange::Append(std::move(rows)), std::move(entries)};
+        return document.PrepareAppend(std::move(rows));
     });
 }

@@ -815,7 +815,7 @@ void TMainWindow::ActionAddFromFileExecute() {
         return;
     }
     std::optional<TPreparedAppend> append =
-        AskListToAppend(this, dialogs_, *document_.Register(), path);
+        AskListToAppend(this, dialogs_, document_, path);
     if (append) {
         document_.ApplyAppend(std::move(*append));
     }
