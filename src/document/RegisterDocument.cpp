@@ -15,6 +15,7 @@
 #include "files/Progress.h"
 #include "files/Replacement.h"
 #include "registry/AutoArray.h"
+#include "registry/TwoThreads.h"
 
 namespace {
 
@@ -324,15 +325,20 @@ void TRegisterDocument::ApplySort(TSortedOrder sorted) {
 TPreparedAppend TRegisterDocument::PrepareAppend(TEntryRows rows) {
     TPreparedAppend prepared;
     prepared.change = TChange::Append(std::move(rows));
-    prepared.entries = AppendedEntries(prepared.change.rows);
     prepared.protectedBefore = Protected();
-    if (!shared_) {
+    // The record goes mostly to the disk, the entries to the processors: both at once.
+    const auto journal = [this, &prepared] {
+        if (shared_) {
+            return;
+        }
         try {
             journal_->Write(prepared.change);
         } catch (const EInOutError&) {
             prepared.journalFailure = std::current_exception();
         }
-    }
+    };
+    RunOnTwoThreads(journal,
+                    [&prepared] { prepared.entries = AppendedEntries(prepared.change.rows); });
     return prepared;
 }
 

@@ -3,6 +3,9 @@
 #include <array>
 #include <cstring>
 
+#include "registry/ShortCopy.h"
+#include "registry/TwoThreads.h"
+
 #if defined(__x86_64__)
 #include <nmmintrin.h>
 #endif
@@ -316,6 +319,53 @@ std::string EncodeJournalRestore(const TRestoredCopy& copy) {
     return Record(payload, 0);
 }
 
+namespace {
+
+// The rows of an Append as its record holds them, after `out`'s bytes: written in place, into
+// memory sized beforehand and on as many threads as pay, since a list's rows run to many
+// megabytes. An entry's place follows from the bytes of the values before it.
+void PutRows(std::string& out, const TEntryRows& rows) {
+    const std::size_t count = rows.Count();
+    if (count == 0) {
+        return;
+    }
+    const std::size_t start = out.size();
+    const auto place = [&rows, start](std::size_t entry) {
+        return start + entry * kShortestRowBytes + rows.ValuesBegin(entry);
+    };
+    out.resize(place(count));
+    char* const data = out.data();
+    RunOverParts(count, [&](std::size_t begin, std::size_t end) {
+        char* to = data + place(begin);
+        for (std::size_t entry = begin; entry < end; ++entry) {
+            for (const std::string_view value : rows.Views(entry)) {
+                auto length = static_cast<std::uint32_t>(value.size());
+                for (int i = 0; i < 4; ++i, length >>= 8) {
+                    *to++ = static_cast<char>(length & 0xFFU);
+                }
+                CopyShort(to, value.data(), value.size());
+                to += value.size();
+            }
+        }
+    });
+}
+
+// Written in place after the record's head, which is filled in last.
+void AppendRowsRecord(std::string& out, const TChange& change, std::uint64_t ordinal) {
+    const std::size_t start = out.size();
+    out.resize(start + kRecordHead);
+    Put(out, static_cast<std::uint8_t>(change.kind));
+    Put(out, change.number);
+    PutRows(out, change.rows);
+    const std::string_view payload = std::string_view(out).substr(start + kRecordHead);
+    std::string head;
+    Put(head, static_cast<std::uint32_t>(payload.size()));
+    Put(head, RecordCrc(payload, ordinal));
+    out.replace(start, kRecordHead, head);
+}
+
+}  // namespace
+
 std::string EncodeJournal(const TBaseIdentity& base, const std::optional<TRestoredCopy>& restored,
                           const std::vector<TChange>& changes) {
     std::string bytes = EncodeJournalHeader(base);
@@ -325,14 +375,23 @@ std::string EncodeJournal(const TBaseIdentity& base, const std::optional<TRestor
         ++ordinal;
     }
     for (const TChange& change : changes) {
-        bytes += EncodeJournalRecord(change, ordinal++);
+        if (HasRows(change.kind)) {
+            AppendRowsRecord(bytes, change, ordinal++);  // a list's megabytes copied once
+        } else {
+            bytes += EncodeJournalRecord(change, ordinal++);
+        }
     }
     return bytes;
 }
 
 std::string EncodeJournalRecord(const TChange& change, std::uint64_t ordinal) {
+    if (HasRows(change.kind)) {
+        std::string record;
+        AppendRowsRecord(record, change, ordinal);
+        return record;
+    }
     std::string payload;
-    payload.reserve(kLongestPayload + 4 * change.order.size() + change.rows.Bytes());
+    payload.reserve(kLongestPayload + 4 * change.order.size());
     Put(payload, static_cast<std::uint8_t>(change.kind));
     Put(payload, change.number);
     if (HasValues(change.kind)) {
@@ -343,12 +402,6 @@ std::string EncodeJournalRecord(const TChange& change, std::uint64_t ordinal) {
     }
     for (const std::uint32_t index : change.order) {
         Put(payload, index);
-    }
-    for (std::size_t entry = 0; entry < change.rows.Count(); ++entry) {
-        for (const std::string_view value : change.rows.Views(entry)) {
-            Put(payload, static_cast<std::uint32_t>(value.size()));
-            payload += value;
-        }
     }
     return Record(payload, ordinal);
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,17 +34,32 @@ enum class TChangeKind : std::uint8_t {
 // list brought in from a file appends at once.
 class TEntryRows {
 public:
-    std::size_t Count() const { return ends_.size() / kFieldCount; }
-    std::size_t Bytes() const { return bytes_.size() + ends_.size() * sizeof(std::uint32_t); }
+    std::size_t Count() const { return block_ ? block_->ends.size() / kFieldCount : 0; }
+    std::size_t Bytes() const {
+        return block_ ? block_->bytes.size() + block_->ends.size() * sizeof(std::uint32_t) : 0;
+    }
     TValueViews Views(std::size_t entry) const;
+    // Where the entry's first value begins among the bytes of every value, one after another.
+    std::size_t ValuesBegin(std::size_t entry) const {
+        return entry == 0 ? 0 : block_->ends[entry * kFieldCount - 1];
+    }
     void Push(const TValueViews& values);
+    // Pushes every row of the other, in its order: rows made in parts, joined.
+    void Append(const TEntryRows& other);
     void Reserve(std::size_t entries, std::size_t bytes);
 
-    bool operator==(const TEntryRows&) const = default;
+    bool operator==(const TEntryRows& other) const;
 
 private:
-    std::string bytes_;
-    std::vector<std::uint32_t> ends_;  // where each value ends in bytes_
+    struct TBlock {
+        std::string bytes;
+        std::vector<std::uint32_t> ends;  // where each value ends in bytes
+    };
+    TBlock& Own();
+
+    // Shared by the copies, since a list's rows run to many megabytes and the change holding
+    // them is kept both by the journal and by the history: copied only for a copy that changes.
+    std::shared_ptr<TBlock> block_;
 };
 
 struct TChange {

@@ -7,6 +7,8 @@
 
 #include "export/ListEntries.h"
 #include "export/ListReader.h"
+#include "registry/PlateRepeats.h"
+#include "registry/TwoThreads.h"
 #include "ui/Cp1251.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldCaption.h"
@@ -56,12 +58,16 @@ std::optional<TPreparedAppend> AskListToAppend(QWidget* window, TDialogs& dialog
                                                TRegisterDocument& document, const QString& path) {
     const Torvel& registry = *document.Register();
     const std::string name = QFile::encodeName(path).toStdString();
+    // The register's plates, for the repeats, are gathered while the file is read; they serve
+    // every count of the preview.
+    std::optional<TTakenPlates> plates;
     std::optional<TReadList> read =
-        OnWorker<TReadList>(window, kReadingList, [&name, &registry](TProgress& progress) {
+        OnWorker<TReadList>(window, kReadingList, [&name, &registry, &plates](TProgress& progress) {
             TReadList done;
-            done.list = ReadListFile(name, &progress);
+            RunOnTwoThreads([&] { plates.emplace(registry); },
+                            [&] { done.list = ReadListFile(name, &progress); });
             done.shape = GuessShape(done.list, Captions());
-            done.entries = TakeList(done.list, done.shape, registry, &progress);
+            done.entries = TakeList(done.list, done.shape, *plates, &progress);
             return done;
         });
     if (!read) {
@@ -69,11 +75,11 @@ std::optional<TPreparedAppend> AskListToAppend(QWidget* window, TDialogs& dialog
     }
     const TListFile& list = read->list;
     TListPreview preview(list, read->shape, std::move(read->entries),
-                         [window, &list, &registry](const TListShape& shape) {
+                         [window, &list, &plates](const TListShape& shape) {
                              return OnWorker<TListEntries>(
                                  window, kCountingList,
-                                 [&list, &shape, &registry](TProgress& progress) {
-                                     return TakeList(list, shape, registry, &progress);
+                                 [&list, &shape, &plates](TProgress& progress) {
+                                     return TakeList(list, shape, *plates, &progress);
                                  });
                          });
     if (!dialogs.PreviewList(preview)) {
@@ -87,7 +93,7 @@ std::optional<TPreparedAppend> AskListToAppend(QWidget* window, TDialogs& dialog
     // reads none of them any more.
     // Nothing stops the work once the journal is written: it reports no more.
     return OnWorker<TPreparedAppend>(window, kAppending, [&](TProgress&) {
-        TEntryRows rows = RowsToAppend(preview.Entries(), preview.TakesRepeats());
+        TEntryRows rows = RowsToAppend(preview.TakeEntries(), preview.TakesRepeats());
         read.reset();
         return document.PrepareAppend(std::move(rows));
     });
