@@ -321,16 +321,17 @@ void TRegisterDocument::ApplySort(TSortedOrder sorted) {
 }
 
 // On the worker; the journal is the document's one thing that only the window's thread may
-// not use meanwhile, and it asks nothing here.
+// not use meanwhile, and it asks nothing here. On a server the server stores the entries, and
+// the copy here follows from its log.
 TPreparedAppend TRegisterDocument::PrepareAppend(TEntryRows rows) {
     TPreparedAppend prepared;
     prepared.change = TChange::Append(std::move(rows));
     prepared.protectedBefore = Protected();
+    if (shared_) {
+        return prepared;
+    }
     // The record goes mostly to the disk, the entries to the processors: both at once.
     const auto journal = [this, &prepared] {
-        if (shared_) {
-            return;
-        }
         try {
             journal_->Write(prepared.change);
         } catch (const EInOutError&) {

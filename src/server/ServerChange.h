@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "registry/AutoArray.h"
 #include "registry/Change.h"
 #include "server/PgConnection.h"
 
@@ -17,13 +18,17 @@ struct TServerChange {
     std::int64_t afterId = 0;
     std::int64_t beforeId = 0;
     std::int32_t key = 0;
-    // Reorder: the ids in their new order.
+    // Reorder: the ids in their new order; Truncate: the ids of the entries it removes, from
+    // the last back, each at `version`.
     std::vector<std::int64_t> ids;
     TChange::TValues values;
+    // Append, AppendStored: the entries as the register stores them.
+    Torvel entries;
 };
 
 // Makes the change on the server by one call of the schema's function for it, which checks
-// the rows it expects, makes the change and logs it under the client's id, in one statement.
+// the rows it expects, makes the change and logs it under the client's id, in one statement;
+// a list's entries appended or removed, by one call for each part of them, in one transaction.
 // False, having changed nothing, when the rows are no longer as it expects them; true also
 // when the log holds the change under that id already (a retry after a lost
 // acknowledgement), which is then not made again.

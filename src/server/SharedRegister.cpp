@@ -20,24 +20,6 @@ namespace {
 
 constexpr int kSchemaVersion = 2;
 
-// PostgreSQL's text form of a bytea[] of one field's values of the entries from `first` to
-// before `end`.
-std::string ByteaArray(const Torvel& source, int field, std::int32_t first, std::int32_t end) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string text = "{";
-    for (std::int32_t i = first; i < end; ++i) {
-        text += i > first ? ",\"\\\\x" : "\"\\\\x";
-        const std::string_view value = source.Views(i)[static_cast<std::size_t>(field)];
-        for (const char c : value) {
-            const auto byte = static_cast<unsigned char>(c);
-            text += kHex[byte >> 4];
-            text += kHex[byte & 0xF];
-        }
-        text += '"';
-    }
-    return text + "}";
-}
-
 // The indices of the positions in ascending order of position.
 std::vector<std::uint32_t> OrderOf(const std::vector<std::int64_t>& positions) {
     std::vector<std::uint32_t> order(positions.size());
@@ -71,6 +53,23 @@ TChange::TValues StoredValues(const Torvel& base, const TChange& change) {
     }
     ApplyChange(scratch, local);
     return ValuesOf(scratch.Views(0));
+}
+
+// A list's entries as the register stores them: an Append's as Add would store each, an
+// AppendStored's as they are.
+Torvel StoredEntries(const TChange& change) {
+    Torvel stored;
+    if (change.kind == TChangeKind::Append) {
+        for (const Torvel& part : AppendedEntries(change.rows)) {
+            stored.Append(part);
+        }
+        return stored;
+    }
+    stored.Reserve(change.rows.Count());
+    for (std::size_t row = 0; row < change.rows.Count(); ++row) {
+        stored.Insert(stored.Count(), change.rows.Views(row));
+    }
+    return stored;
 }
 
 }  // namespace
@@ -360,9 +359,20 @@ std::optional<TServerChange> TSharedRegister::Plan(const TChange& change) const 
             return plan;
         }
         case TChangeKind::Append:
-        case TChangeKind::Truncate:
         case TChangeKind::AppendStored:
-            break;  // a list is not brought into a shared register
+            plan.entries = StoredEntries(change);
+            return plan;
+        case TChangeKind::Truncate:
+            // The list's entries, which share its version: one another clerk added or changed
+            // since has another, and the server refuses to take the list back.
+            if (change.number < 0 || change.number > base.Count()) {
+                return std::nullopt;
+            }
+            plan.version = change.number < base.Count() ? mirror_.VersionAt(change.number) : 0;
+            for (std::int32_t index = base.Count() - 1; index >= change.number; --index) {
+                plan.ids.push_back(mirror_.IdAt(index));
+            }
+            return plan;
     }
     return std::nullopt;
 }

@@ -321,8 +321,7 @@ void TMainWindow::EnableLoadedCommands() {
         action->setEnabled(true);
     }
     layout_.restoreAction->setEnabled(!onServer);
-    layout_.addFromFileAction->setEnabled(!onServer && mayChange);
-    layout_.ShowAddFromFileHint(onServer);
+    layout_.addFromFileAction->setEnabled(mayChange);
     layout_.copyToFolderAction->setEnabled(onServer);
     layout_.uploadAction->setEnabled(onServer && mayChange);
     layout_.historyAction->setEnabled(onServer);
@@ -595,7 +594,6 @@ void TMainWindow::ShowNothingLoaded() {
         action->setEnabled(false);
     }
     layout_.ShowHistoryHint(document_.OnServer());
-    layout_.ShowAddFromFileHint(document_.OnServer());
     layout_.panels[0]->setText(kNotLoaded);
     ShowCount();
     ShowCaption();
