@@ -91,10 +91,11 @@ std::optional<TPreparedAppend> AskListToAppend(QWidget* window, TDialogs& dialog
     }
     // The list's millions of cells are let go on the worker too; the preview, done with,
     // reads none of them any more.
-    // Nothing stops the work once the journal is written: it reports no more.
-    return OnWorker<TPreparedAppend>(window, kAppending, [&](TProgress&) {
+    // "Отмена" stops the work until the journal record is written; it reports no more after.
+    return OnWorker<TPreparedAppend>(window, kAppending, [&](TProgress& progress) {
         TEntryRows rows = RowsToAppend(preview.TakeEntries(), preview.TakesRepeats());
         read.reset();
+        progress.Report(1, 2);
         return document.PrepareAppend(std::move(rows));
     });
 }
