@@ -283,6 +283,19 @@ TEST_F(ListReaderTest, AListCutInPartsIsTheListReadInOnePass) {
         EXPECT_TRUE(list.refused.empty());
     }
     {
+        SCOPED_TRACE("Windows-1251 only after the first lines");
+        std::string late;
+        for (int line = 0; line < 10'000; ++line) {
+            late += "a;b;c;d\r\n";
+        }
+        late += Cp1251("ВАЗ;белый;\"А123ВС\";77\r\n");
+        const auto lines = LinesOf(ReadCsvList(late));
+        ASSERT_EQ(lines.size(), 10'001u);
+        EXPECT_EQ(lines.back(),
+                  (std::pair<std::int64_t, TRow>{
+                      10'001, {Cp1251("ВАЗ"), Cp1251("белый"), Cp1251("А123ВС"), "77"}}));
+    }
+    {
         SCOPED_TRACE("a quote that no other follows ends the list there");
         const std::size_t open = utf8.find("Модель 119500;");
         const TListFile list = ReadCsvList(utf8.substr(0, open) + "m;\"" + utf8.substr(open));
