@@ -570,7 +570,11 @@ void TListLines::BeginLine(std::int64_t number) {
     byteBegin_ = used_;
 }
 
+// An empty value (whose bytes may be nowhere at all) adds nothing.
 void TListLines::Add(std::string_view bytes) {
+    if (bytes.empty()) {
+        return;
+    }
     std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
     Grow(bytes.size());
 }
