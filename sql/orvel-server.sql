@@ -618,6 +618,166 @@ BEGIN
 END
 $$;
 
+-- ---- A list brought in from a file, and taken back ----------------------------------------
+-- A list's entries go in parts of thousands, each part one call, all parts in one transaction
+-- (`first`: the place of the part's first entry in the list, from 0). Each entry appended or
+-- removed is logged as an add or a delete of its own, in the list's order (a removal from the
+-- last entry back), the first under the change's id and the others under ids made from it, so
+-- that every client replays them, the history of each entry names them and the log's chain
+-- and `orvel --verify-log` go on as they do; the register's row moves once a part. Every entry
+-- of one list gets the one version, so that taking the list back can tell its entries from
+-- those another clerk added or changed since. A part of a change the log holds already from an
+-- earlier transaction does nothing ('applied'): a retry after a lost acknowledgement.
+
+-- The change's id of the list's entry at `place` (from 0).
+CREATE OR REPLACE FUNCTION orvel_part_change_id(change uuid, place bigint) RETURNS uuid
+    LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN place = 0 THEN change ELSE md5(change::text || '/' || place)::uuid END
+$$;
+
+-- The change's turn for one part: the sequence number of its first row where an earlier
+-- transaction made it (nothing to do), else null; refuses a part out of its order.
+CREATE OR REPLACE FUNCTION orvel_part_turn(change uuid, first integer) RETURNS bigint
+    LANGUAGE plpgsql AS $$
+DECLARE
+    made bigint := orvel_take_turn(change);
+    ours boolean := EXISTS (SELECT FROM orvel_change c WHERE c.seq = made
+                                                          AND c.xmin = pg_current_xact_id()::xid);
+BEGIN
+    IF made IS NOT NULL AND NOT ours THEN
+        RETURN made;
+    END IF;
+    IF (first = 0) <> (made IS NULL) THEN
+        RAISE EXCEPTION 'a list''s parts go in their order, all in one transaction'
+            USING ERRCODE = 'object_not_in_prerequisite_state';
+    END IF;
+    RETURN NULL;
+END
+$$;
+
+-- The chain's end as the register's row holds it: a row of its sequence number and hash.
+CREATE OR REPLACE FUNCTION orvel_chain_end() RETURNS orvel_change
+    LANGUAGE plpgsql AS $$
+DECLARE
+    last orvel_change;
+BEGIN
+    SELECT r.last_seq, r.head_hash INTO last.seq, last.hash FROM orvel_register r
+        WHERE r.only_row;
+    RETURN last;
+END
+$$;
+
+-- Logs the row `c` after the row `previous` (its sequence number and hash), as orvel_log does,
+-- leaving the register's row to orvel_chain_moved; returns the row as logged.
+CREATE OR REPLACE FUNCTION orvel_log_after(c orvel_change, previous orvel_change)
+    RETURNS orvel_change
+    LANGUAGE plpgsql AS $$
+BEGIN
+    c.made_by := session_user;
+    c.made_at := clock_timestamp();
+    c.seq := previous.seq + 1;
+    c.hash := orvel_row_hash(previous.hash, c);
+    INSERT INTO orvel_change SELECT (c).*;
+    RETURN c;
+END
+$$;
+
+-- The register's row moved on to the row `last` logged; returns the sequence number of the
+-- change's first row.
+CREATE OR REPLACE FUNCTION orvel_chain_moved(change uuid, last orvel_change) RETURNS bigint
+    LANGUAGE plpgsql AS $$
+BEGIN
+    UPDATE orvel_register r SET last_seq = last.seq, head_hash = last.hash WHERE r.only_row;
+    RETURN (SELECT x.seq FROM orvel_change x WHERE x.change_id = change);
+END
+$$;
+
+CREATE OR REPLACE FUNCTION orvel_append(change uuid, first integer, model bytea[],
+                                        color bytea[], number bytea[], region bytea[],
+                                        tex bytea[], surname bytea[], name bytea[],
+                                        adress bytea[], OUT outcome text, OUT seq bigint)
+    LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+    SET lock_timeout = '3s' AS $$
+DECLARE
+    c orvel_change;
+    shared_version bigint;
+    previous orvel_change;
+    start bigint;
+BEGIN
+    PERFORM orvel_check_values($3, $4, $5, $6, $7, $8, $9, $10);
+    outcome := 'applied';
+    seq := orvel_part_turn(change, first);
+    IF seq IS NOT NULL THEN
+        RETURN;
+    END IF;
+    shared_version := coalesce((SELECT x.version FROM orvel_change x WHERE x.change_id = change),
+                               orvel_new_number());
+    previous := orvel_chain_end();
+    start := (SELECT coalesce(max(e.position), 0) FROM orvel_entry e);
+    FOR i IN 1..coalesce(cardinality($3), 0) LOOP
+        c := NULL;
+        c.change_id := orvel_part_change_id(change, first + i - 1);
+        c.kind := 1;
+        c.version := shared_version;
+        INSERT INTO orvel_entry AS e (version, position, model, color, number, region, tex,
+                                      surname, name, adress)
+            VALUES (shared_version, start + i * 65536, $3[i], $4[i], $5[i], $6[i], $7[i], $8[i],
+                    $9[i], $10[i])
+            RETURNING e.id INTO c.entry_id;
+        SELECT $3[i], $4[i], $5[i], $6[i], $7[i], $8[i], $9[i], $10[i]
+            INTO c.model, c.color, c.number, c.region, c.tex, c.surname, c.name, c.adress;
+        previous := orvel_log_after(c, previous);
+    END LOOP;
+    seq := orvel_chain_moved(change, previous);
+END
+$$;
+
+-- The entries of a list taken back: each must still be there at the list's version, else
+-- nothing of the part is removed ('conflict'), and the caller rolls the transaction back.
+CREATE OR REPLACE FUNCTION orvel_remove(change uuid, first integer, ids bigint[],
+                                        expected bigint, OUT outcome text, OUT seq bigint)
+    LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+    SET lock_timeout = '3s' AS $$
+DECLARE
+    c orvel_change;
+    replaced orvel_entry;
+    previous orvel_change;
+BEGIN
+    outcome := 'applied';
+    seq := orvel_part_turn(change, first);
+    IF seq IS NOT NULL THEN
+        RETURN;
+    END IF;
+    IF (SELECT count(DISTINCT w) FROM unnest(ids) AS w) <> coalesce(cardinality(ids), 0)
+       OR (SELECT count(*) FROM orvel_entry e JOIN unnest(ids) AS w(id) ON e.id = w.id
+           WHERE e.version = expected) <> coalesce(cardinality(ids), 0) THEN
+        outcome := 'conflict';
+        RETURN;
+    END IF;
+    previous := orvel_chain_end();
+    FOR i IN 1..coalesce(cardinality(ids), 0) LOOP
+        DELETE FROM orvel_entry e WHERE e.id = ids[i] RETURNING * INTO replaced;
+        c := NULL;
+        c.change_id := orvel_part_change_id(change, first + i - 1);
+        c.kind := 3;
+        c.entry_id := ids[i];
+        SELECT replaced.version, replaced.model, replaced.color, replaced.number, replaced.region,
+               replaced.tex, replaced.surname, replaced.name, replaced.adress
+            INTO c.old_version, c.old_model, c.old_color, c.old_number, c.old_region, c.old_tex,
+                 c.old_surname, c.old_name, c.old_adress;
+        previous := orvel_log_after(c, previous);
+    END LOOP;
+    seq := orvel_chain_moved(change, previous);
+END
+$$;
+
+REVOKE ALL ON FUNCTION orvel_part_change_id(uuid, bigint), orvel_part_turn(uuid, integer),
+    orvel_chain_end(), orvel_log_after(orvel_change, orvel_change),
+    orvel_chain_moved(uuid, orvel_change),
+    orvel_append(uuid, integer, bytea[], bytea[], bytea[], bytea[], bytea[], bytea[], bytea[],
+                 bytea[]),
+    orvel_remove(uuid, integer, bigint[], bigint) FROM PUBLIC;
+
 -- Group roles: grant one of them to each clerk's login role.
 DO $$
 BEGIN
@@ -654,6 +814,10 @@ GRANT EXECUTE ON FUNCTION
     orvel_insert(uuid, bigint, bigint, bytea, bytea, bytea, bytea, bytea, bytea, bytea, bytea),
     orvel_sort(uuid, integer), orvel_reorder(uuid, bytea), orvel_upload_begin(uuid),
     orvel_upload_rows(uuid, bytea[], bytea[], bytea[], bytea[], bytea[], bytea[], bytea[], bytea[]) TO orvel_clerk;
+GRANT EXECUTE ON FUNCTION
+    orvel_append(uuid, integer, bytea[], bytea[], bytea[], bytea[], bytea[], bytea[], bytea[],
+                 bytea[]),
+    orvel_remove(uuid, integer, bigint[], bigint) TO orvel_clerk;
 GRANT EXECUTE ON FUNCTION orvel_change_seq(uuid), orvel_entry_history(bigint),
     orvel_hash_field(bytea), orvel_values_fit(bytea[], integer, boolean)
     TO orvel_reader, orvel_clerk;

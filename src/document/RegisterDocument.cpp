@@ -14,6 +14,7 @@
 #include "files/Progress.h"
 #include "files/RegisterStore.h"
 #include "registry/AutoArray.h"
+#include "registry/TwoThreads.h"
 #include "server/Secret.h"
 #include "server/SharedRegister.h"
 
@@ -241,13 +242,43 @@ void TRegisterDocument::ApplySort(TSortedOrder sorted) {
     });
 }
 
+// On the worker: the store records the change ahead where it can (asking nothing), while the
+// entries are built. On a server the server stores the entries as it makes the change, and the
+// copy here follows from its log.
+TPreparedAppend TRegisterDocument::PrepareAppend(TEntryRows rows) {
+    TPreparedAppend prepared;
+    prepared.change = TChange::Append(std::move(rows));
+    prepared.protectedBefore = Protected();
+    const TEntryRows& list = std::get<TChange::TAppend>(prepared.change.what).rows;
+    // The record goes mostly to the disk, the entries to the processors: both at once.
+    const auto record = [this, &prepared] {
+        try {
+            prepared.recorded = store_->RecordAhead(prepared.change);
+        } catch (const EInOutError&) {
+            prepared.recordFailure = std::current_exception();
+        }
+    };
+    RunOnTwoThreads(record, [&prepared, &list] { prepared.entries = AppendedEntries(list); });
+    return prepared;
+}
+
+// The record is written: what is left is quick. The change moves into the history, which the
+// observer then reads it from.
 void TRegisterDocument::ApplyAppend(TPreparedAppend prepared) {
     RefuseWhileRead();
-    ApplyMade(prepared.change, [&prepared](Torvel& registry) -> std::optional<TChange> {
+    store_->RecordedAhead();
+    TellProtection(prepared.protectedBefore);
+    if (prepared.recordFailure) {
+        std::rethrow_exception(prepared.recordFailure);
+    }
+    const auto join = [&prepared](Torvel& registry) -> std::optional<TChange> {
         const std::int32_t keep = registry.Count();
-        registry.Append(prepared.entries);
+        for (const Torvel& entries : prepared.entries) {
+            registry.Append(entries);
+        }
         return TChange::Truncate(keep);
-    });
+    };
+    ApplyMade(prepared.change, join, prepared.recorded);
 }
 
 TChangeOutcome TRegisterDocument::Apply(const TChange& change) {
@@ -258,10 +289,11 @@ TChangeOutcome TRegisterDocument::Apply(const TChange& change) {
 // A change that found nothing to work on in a store that saves was journaled all the same,
 // and is told as it always was: the command still refreshes the table and marks the data
 // unsaved.
-TChangeOutcome TRegisterDocument::ApplyMade(const TChange& change, const TMaker& make) {
+TChangeOutcome TRegisterDocument::ApplyMade(const TChange& change, const TMaker& make,
+                                            bool recordedAhead) {
     const std::optional<std::int32_t> current = AffectedEntry(change, Count());
     std::optional<TChange> undo;
-    const TChangeOutcome outcome = Commit(change, make, undo);
+    const TChangeOutcome outcome = Commit(change, make, undo, recordedAhead);
     if (outcome == TChangeOutcome::Made) {
         history_.Record(change, std::move(*undo), HistoryBudget());
     }
@@ -308,11 +340,12 @@ void TRegisterDocument::RefuseWhileRead() const {
 // taken for saved. Where another user changed the entries first, the user is told once the
 // table shows what the server holds.
 TChangeOutcome TRegisterDocument::Commit(const TChange& change, const TMaker& make,
-                                         std::optional<TChange>& undo) {
+                                         std::optional<TChange>& undo, bool recordedAhead) {
     const bool before = Protected();
     TCommitted committed = TCommitted::NothingToChange;
     try {
-        committed = store_->Commit(change, *registry_, make, undo);
+        committed = recordedAhead ? store_->CommitRecorded(change, *registry_, make, undo)
+                                  : store_->Commit(change, *registry_, make, undo);
     } catch (...) {
         TellProtection(before);
         throw;

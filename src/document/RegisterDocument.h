@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -189,8 +190,15 @@ public:
     // Makes TChange::Sort of the work's key exactly as Apply does, with the order the work
     // computed (where the store makes it here). Throws as Apply does.
     void ApplySort(TSortedOrder sorted);
+    // ---- A list's Append in steps: PrepareAppend on a worker, then ApplyAppend.
+    // Builds the entries of the rows and, for a folder's register, writes the change's
+    // journal record, the long part of making it, so that the window's thread only joins
+    // them. Asks nothing; nothing else may use the document until ApplyAppend has taken the
+    // result, which must follow, since the journal holds the change already.
+    TPreparedAppend PrepareAppend(TEntryRows rows);
     // Makes the Append with its entries built beforehand, through the same door as
-    // Apply(prepared.change), joining them instead of adding them one by one.
+    // Apply(prepared.change), joining them instead of adding them one by one. Throws what
+    // stopped the journal record, with the register unchanged.
     void ApplyAppend(TPreparedAppend prepared);
 
     // ---- The register read off the window's thread
@@ -214,9 +222,12 @@ private:
     void RefuseWhileRead() const;
     // Has the store take the change and make it, records it in the history and tells the
     // observer.
-    TChangeOutcome ApplyMade(const TChange& change, const TMaker& make);
+    // `recordedAhead`: the store recorded the change already (PrepareAppend).
+    TChangeOutcome ApplyMade(const TChange& change, const TMaker& make,
+                             bool recordedAhead = false);
     // Has the store take the change and make it; marks the data unsaved where it saves.
-    TChangeOutcome Commit(const TChange& change, const TMaker& make, std::optional<TChange>& undo);
+    TChangeOutcome Commit(const TChange& change, const TMaker& make, std::optional<TChange>& undo,
+                          bool recordedAhead = false);
     // Undo or Redo: makes the step's change, then moves the history past the step.
     TChangeOutcome MakeStep(const TChange& change, void (TUndoHistory::*moved)());
     // Tells the observer of the change made, with the entry to show as current where there

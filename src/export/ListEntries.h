@@ -9,6 +9,7 @@
 #include "registry/Change.h"
 #include "registry/FieldRules.h"
 
+class TTakenPlates;
 class Torvel;
 
 // Which column of the list each of the eight values is taken from (0-based); kNoColumn
@@ -48,6 +49,10 @@ struct TListEntries {
 // one is given, hears of the lines taken and may throw ECancelled.
 TListEntries TakeList(const TListFile& list, const TListShape& shape, const Torvel& registry,
                       TProgress* progress = nullptr);
+// The same with the register's plates gathered beforehand, as for taking a list again.
+TListEntries TakeList(const TListFile& list, const TListShape& shape, const TTakenPlates& plates,
+                      TProgress* progress = nullptr);
 
-// The rows to append: the new ones, and the repeats too where asked.
-TEntryRows RowsToAppend(const TListEntries& entries, bool withRepeats);
+// The rows to append: the new ones, and the repeats too where asked; where that is every row,
+// they are the entries' own, handed over.
+TEntryRows RowsToAppend(TListEntries entries, bool withRepeats);

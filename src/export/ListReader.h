@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Another office's list, read whole before anything of it reaches the register: another
@@ -10,9 +11,53 @@
 // its values.
 enum class TListFormat { Base, Csv, Xlsx };
 
-struct TListLine {
-    std::int64_t number = 0;  // the line in the file (the row in the sheet), from 1
-    std::vector<std::string> cells;
+// Lines of a list, their cells one after another in one block of bytes. A line is built by
+// BeginLine, then each cell's bytes added (Add, or written at Room and kept by Grow) and ended
+// by EndCell, then EndLine or, to forget it, DropLine.
+class TListLines {
+public:
+    std::size_t Count() const { return numbers_.size(); }
+    // The line in the file (the row in the sheet), from 1.
+    std::int64_t Number(std::size_t line) const { return numbers_[line]; }
+    std::size_t Cells(std::size_t line) const { return CellsEnd(line) - CellsBegin(line); }
+    // Empty beyond the line's cells.
+    std::string_view Cell(std::size_t line, std::size_t cell) const;
+    std::vector<std::string> CellsOf(std::size_t line) const;
+    // The bytes of every cell.
+    std::size_t CellBytes() const { return used_; }
+    // The most cells of any line.
+    std::size_t Widest() const { return widest_; }
+
+    void BeginLine(std::int64_t number);
+    void Add(std::string_view bytes);
+    void Add(char byte) { *Room(1) = byte, Grow(1); }
+    // Where up to `most` bytes may be written after the cells' bytes, and keeping `bytes` of
+    // them.
+    char* Room(std::size_t most);
+    void Grow(std::size_t bytes) { used_ += bytes; }
+    // Back to the bytes there were, within the line begun.
+    void Truncate(std::size_t bytes) { used_ = bytes; }
+    void EndCell() { ends_.push_back(static_cast<std::uint32_t>(used_)); }
+    // Whether every cell of the line begun is empty.
+    bool OpenLineEmpty() const { return used_ == byteBegin_; }
+    void EndLine();
+    void DropLine();
+    // Every line's number moved by `lines`: for lines counted from a place in the file.
+    void MoveNumbers(std::int64_t lines);
+    void Reserve(std::size_t bytes, std::size_t lines);
+
+private:
+    std::size_t CellsBegin(std::size_t line) const { return line == 0 ? 0 : lineEnds_[line - 1]; }
+    std::size_t CellsEnd(std::size_t line) const { return lineEnds_[line]; }
+
+    std::string bytes_;  // the first used_ of them
+    std::size_t used_ = 0;
+    std::vector<std::uint32_t> ends_;      // where each cell ends in bytes_
+    std::vector<std::uint32_t> lineEnds_;  // where each line's cells end in ends_
+    std::vector<std::int64_t> numbers_;
+    std::size_t lineBegin_ = 0;  // the open line's first cell
+    std::size_t byteBegin_ = 0;  // and its first byte
+    std::size_t widest_ = 0;
 };
 
 // Why a line cannot be taken.
@@ -34,10 +79,16 @@ struct TRefusedLine {
 
 struct TListFile {
     TListFormat format = TListFormat::Base;
-    std::vector<TListLine> lines;  // every line read, the title row included
+    // Every line read but an empty one, in the file's order, the title row included: in
+    // parts, as threads of their own read them.
+    std::vector<TListLines> parts;
     std::vector<TRefusedLine> refused;
-    std::size_t columns = 0;    // the most cells of any line
-    std::size_t cellBytes = 0;  // the bytes of every cell of the lines
+    std::size_t columns = 0;  // the most cells of any line
+
+    std::size_t Lines() const;
+    std::size_t CellBytes() const;
+    // The first line's cells; none where there is no line.
+    std::vector<std::string> FirstCells() const;
 };
 
 class TProgress;

@@ -173,6 +173,21 @@ TStoreRecovery TFolderStore::Recover(Torvel& registry) {
 TCommitted TFolderStore::Commit(const TChange& change, Torvel& registry, const TMaker& make,
                                 std::optional<TChange>& undo) {
     journal_.Record(change);
+    return CommitRecorded(change, registry, make, undo);
+}
+
+// The journal is the one thing of the store a worker uses, while the window's thread waits.
+bool TFolderStore::RecordAhead(const TChange& change) {
+    journal_.Write(change);
+    return true;
+}
+
+void TFolderStore::RecordedAhead() {
+    journal_.TellGap();
+}
+
+TCommitted TFolderStore::CommitRecorded(const TChange&, Torvel& registry, const TMaker& make,
+                                        std::optional<TChange>& undo) {
     undo = make(registry);
     return undo ? TCommitted::Made : TCommitted::NothingToChange;
 }

@@ -29,6 +29,10 @@ public:
     std::unique_ptr<Torvel> Install(TOpenedRegister opened) override;
     TStoreRecovery Recover(Torvel& registry) override;
 
+    bool RecordAhead(const TChange& change) override;
+    void RecordedAhead() override;
+    TCommitted CommitRecorded(const TChange& change, Torvel& registry, const TMaker& make,
+                              std::optional<TChange>& undo) override;
     TCommitted Commit(const TChange& change, Torvel& registry, const TMaker& make,
                       std::optional<TChange>& undo) override;
     bool Protected() const override { return journal_.Protected(); }

@@ -3,6 +3,9 @@
 #include <array>
 #include <cstring>
 
+#include "registry/ShortCopy.h"
+#include "registry/TwoThreads.h"
+
 #if defined(__x86_64__)
 #include <nmmintrin.h>
 #endif
@@ -367,22 +370,56 @@ std::string EncodeJournalRestore(const TRestoredCopy& copy) {
     return Record(payload, 0);
 }
 
-std::string EncodeJournal(const TBaseIdentity& base, const std::optional<TRestoredCopy>& restored,
-                          const std::vector<TChange>& changes) {
-    std::string bytes = EncodeJournalHeader(base);
-    std::uint64_t ordinal = 0;
-    if (restored) {
-        bytes += EncodeJournalRestore(*restored);
-        ++ordinal;
+namespace {
+
+// The rows of an Append as its record holds them, after `out`'s bytes: written in place, into
+// memory sized beforehand and on as many threads as pay, since a list's rows run to many
+// megabytes. An entry's place follows from the bytes of the values before it.
+void PutRows(std::string& out, const TEntryRows& rows) {
+    const std::size_t count = rows.Count();
+    if (count == 0) {
+        return;
     }
-    for (const TChange& change : changes) {
-        bytes += EncodeJournalRecord(change, ordinal++);
-    }
-    return bytes;
+    const std::size_t start = out.size();
+    const auto place = [&rows, start](std::size_t entry) {
+        return start + entry * kShortestRowBytes + rows.ValuesBegin(entry);
+    };
+    out.resize(place(count));
+    char* const data = out.data();
+    RunOverParts(count, [&](std::size_t begin, std::size_t end) {
+        char* to = data + place(begin);
+        for (std::size_t entry = begin; entry < end; ++entry) {
+            for (const std::string_view value : rows.Views(entry)) {
+                auto length = static_cast<std::uint32_t>(value.size());
+                for (int i = 0; i < 4; ++i, length >>= 8) {
+                    *to++ = static_cast<char>(length & 0xFFU);
+                }
+                CopyShort(to, value.data(), value.size());
+                to += value.size();
+            }
+        }
+    });
 }
 
-std::string EncodeJournalRecord(const TChange& change, std::uint64_t ordinal) {
+// Written in place after the record's head, which is filled in last.
+// A list's record is written in place, so that its megabytes are copied once.
+void AppendRowsRecord(std::string& out, TChangeKind kind, const TEntryRows& rows,
+                      std::uint64_t ordinal) {
+    const std::size_t start = out.size();
+    out.resize(start + kRecordHead);
+    Put(out, static_cast<std::uint8_t>(kind));
+    Put(out, static_cast<std::int32_t>(rows.Count()));
+    PutRows(out, rows);
+    const std::string_view payload = std::string_view(out).substr(start + kRecordHead);
+    std::string head;
+    Put(head, static_cast<std::uint32_t>(payload.size()));
+    Put(head, RecordCrc(payload, ordinal));
+    out.replace(start, kRecordHead, head);
+}
+
+void AppendJournalRecord(std::string& out, const TChange& change, std::uint64_t ordinal) {
     std::string payload;
+    const TEntryRows* list = nullptr;
     const auto head = [&payload, &change](std::int32_t number, std::size_t bodyBytes) {
         payload.reserve(kLongestPayload + bodyBytes);
         Put(payload, static_cast<std::uint8_t>(change.Kind()));
@@ -392,15 +429,6 @@ std::string EncodeJournalRecord(const TChange& change, std::uint64_t ordinal) {
         for (const std::string& value : values) {
             Put(payload, static_cast<std::uint32_t>(value.size()));
             payload += value;
-        }
-    };
-    const auto rows = [&payload, &head](const TEntryRows& rows) {
-        head(static_cast<std::int32_t>(rows.Count()), rows.Bytes());
-        for (std::size_t entry = 0; entry < rows.Count(); ++entry) {
-            for (const std::string_view value : rows.Views(entry)) {
-                Put(payload, static_cast<std::uint32_t>(value.size()));
-                payload += value;
-            }
         }
     };
     std::visit(
@@ -431,10 +459,36 @@ std::string EncodeJournalRecord(const TChange& change, std::uint64_t ordinal) {
                     Put(payload, index);
                 }
             },
-            [&](const TChange::TAppend& append) { rows(append.rows); },
-            [&](const TChange::TAppendStored& append) { rows(append.stored); }},
+            [&](const TChange::TAppend& append) { list = &append.rows; },
+            [&](const TChange::TAppendStored& append) { list = &append.stored; }},
         change.what);
-    return Record(payload, ordinal);
+    if (list != nullptr) {
+        AppendRowsRecord(out, change.Kind(), *list, ordinal);
+    } else {
+        out += Record(payload, ordinal);
+    }
+}
+
+}  // namespace
+
+std::string EncodeJournal(const TBaseIdentity& base, const std::optional<TRestoredCopy>& restored,
+                          const std::vector<TChange>& changes) {
+    std::string bytes = EncodeJournalHeader(base);
+    std::uint64_t ordinal = 0;
+    if (restored) {
+        bytes += EncodeJournalRestore(*restored);
+        ++ordinal;
+    }
+    for (const TChange& change : changes) {
+        AppendJournalRecord(bytes, change, ordinal++);
+    }
+    return bytes;
+}
+
+std::string EncodeJournalRecord(const TChange& change, std::uint64_t ordinal) {
+    std::string record;
+    AppendJournalRecord(record, change, ordinal);
+    return record;
 }
 
 std::optional<TJournalContents> ParseJournal(std::string_view bytes) {

@@ -162,7 +162,7 @@ void TJournalKeeper::Leaving() {
 
 void TJournalKeeper::Record(const TChange& change) {
     try {
-        journal_.Append(change);
+        Write(change);
     } catch (const EInOutError&) {
         TellGap();
         throw;

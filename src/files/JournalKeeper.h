@@ -56,6 +56,11 @@ public:
     // the change must not be made. The first time the changes stop being protected for a
     // reason, the user is told why.
     void Record(const TChange& change);
+    // Record in two halves, for a change journaled on a worker while the window's thread
+    // waits: Write only writes and throws as Record does, asking nothing; TellGap then tells,
+    // on the window's thread, what the writing left unprotected.
+    void Write(const TChange& change) { journal_.Append(change); }
+    void TellGap();
 
     bool Protected() const { return journal_.Gap() == TJournal::TGap::None; }
 
@@ -71,7 +76,6 @@ private:
     static void Replay(const TJournalContents& contents, Torvel& registry, TRecovery& recovery);
     void NoticeSetAside(const TFoundJournal& found, bool otherBase, const std::string& keptAs);
     std::string SetAside(const TFoundJournal& found);
-    void TellGap();
 
     TDocumentQuestions& questions_;
     TJournal journal_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,10 +44,15 @@ struct TSortedOrder {
     TGatheredOrder order;  // the register's slots in the new order, ready to be put in place
 };
 
-// A list's Append with its entries built beforehand (AppendedEntries), on a worker.
+// A list's Append made ready on a worker (PrepareAppend): its entries built beforehand
+// (AppendedEntries), and, where the store records changes ahead (a folder's journal), its
+// record written.
 struct TPreparedAppend {
     TChange change;
-    Torvel entries;
+    std::vector<Torvel> entries;       // joined in this order
+    bool protectedBefore = true;       // whether the changes were protected before the record
+    bool recorded = false;             // the store recorded it ahead: only its making is left
+    std::exception_ptr recordFailure;  // what stopped the record: the change is not made
 };
 
 // The files as a Save wrote them.
@@ -114,6 +120,16 @@ public:
     // everything as it was, when the store cannot take it.
     virtual TCommitted Commit(const TChange& change, Torvel& registry, const TMaker& make,
                               std::optional<TChange>& undo) = 0;
+    // A long change recorded on a worker before it is made, so that the window's thread then
+    // only makes it (CommitRecorded): true where the store recorded it, false where it records
+    // a change as it makes it. Asks nothing; throws EInOutError where it cannot record it.
+    virtual bool RecordAhead(const TChange& change) = 0;
+    // On the window's thread after RecordAhead, whatever became of it: what the recording
+    // left unprotected is told.
+    virtual void RecordedAhead() = 0;
+    // Commit of a change RecordAhead recorded.
+    virtual TCommitted CommitRecorded(const TChange& change, Torvel& registry, const TMaker& make,
+                                      std::optional<TChange>& undo) = 0;
     // False while a change would not outlive a crash.
     virtual bool Protected() const = 0;
 

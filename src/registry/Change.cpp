@@ -3,28 +3,62 @@
 #include <utility>
 
 #include "registry/AutoArray.h"
+#include "registry/TwoThreads.h"
 
 TValueViews TEntryRows::Views(std::size_t entry) const {
     TValueViews views;
-    std::size_t begin = entry == 0 ? 0 : ends_[entry * kFieldCount - 1];
+    const std::string_view bytes(block_->bytes);
+    std::size_t begin = ValuesBegin(entry);
     for (int i = 0; i < kFieldCount; ++i) {
-        const std::size_t end = ends_[entry * kFieldCount + static_cast<std::size_t>(i)];
-        views[i] = std::string_view(bytes_).substr(begin, end - begin);
+        const std::size_t end = block_->ends[entry * kFieldCount + static_cast<std::size_t>(i)];
+        views[i] = bytes.substr(begin, end - begin);
         begin = end;
     }
     return views;
 }
 
+TEntryRows::TBlock& TEntryRows::Own() {
+    if (!block_) {
+        block_ = std::make_shared<TBlock>();
+    } else if (block_.use_count() > 1) {
+        block_ = std::make_shared<TBlock>(*block_);
+    }
+    return *block_;
+}
+
 void TEntryRows::Push(const TValueViews& values) {
+    TBlock& block = Own();
     for (const std::string_view value : values) {
-        bytes_ += value;
-        ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+        block.bytes += value;
+        block.ends.push_back(static_cast<std::uint32_t>(block.bytes.size()));
+    }
+}
+
+void TEntryRows::Append(const TEntryRows& other) {
+    if (other.Count() == 0) {
+        return;
+    }
+    TBlock& block = Own();
+    const auto base = static_cast<std::uint32_t>(block.bytes.size());
+    block.bytes += other.block_->bytes;
+    block.ends.reserve(block.ends.size() + other.block_->ends.size());
+    for (const std::uint32_t end : other.block_->ends) {
+        block.ends.push_back(base + end);
     }
 }
 
 void TEntryRows::Reserve(std::size_t entries, std::size_t bytes) {
-    ends_.reserve(entries * kFieldCount);
-    bytes_.reserve(bytes);
+    TBlock& block = Own();
+    block.ends.reserve(entries * kFieldCount);
+    block.bytes.reserve(bytes);
+}
+
+bool TEntryRows::operator==(const TEntryRows& other) const {
+    if (Count() == 0 || other.Count() == 0) {
+        return Count() == other.Count();
+    }
+    return block_ == other.block_ ||
+           (block_->bytes == other.block_->bytes && block_->ends == other.block_->ends);
 }
 
 namespace {
@@ -186,7 +220,7 @@ std::optional<TChange> BlankOfKind(std::uint8_t kind, std::index_sequence<Altern
     const auto take = [kind, &blank]<std::size_t Index>() {
         using TKind = std::variant_alternative_t<Index, TChange::TWhat>;
         if (static_cast<std::uint8_t>(TKind::kKind) == kind) {
-            blank = TChange{TKind{}};
+            blank.emplace().what.template emplace<Index>();
         }
     };
     (take.template operator()<Alternative>(), ...);
@@ -222,12 +256,19 @@ std::optional<TChange> ApplyChange(Torvel& base, const TChange& change) {
                       change.what);
 }
 
-Torvel AppendedEntries(const TEntryRows& rows) {
-    Torvel entries;
-    entries.Reserve(rows.Count());
-    for (std::size_t entry = 0; entry < rows.Count(); ++entry) {
-        entries.Add(rows.Views(entry));
-    }
+std::vector<Torvel> AppendedEntries(const TEntryRows& rows) {
+    constexpr std::size_t kLeastPerPart = 1 << 15;
+    const std::size_t count = rows.Count();
+    const std::size_t parts = PartsFor(count, kLeastPerPart);
+    std::vector<Torvel> entries(parts);
+    RunOnThreads(parts, [&](std::size_t part) {
+        const std::size_t end = PartBegin(count, parts, part + 1);
+        Torvel& into = entries[part];
+        into.Reserve(end - PartBegin(count, parts, part));
+        for (std::size_t entry = PartBegin(count, parts, part); entry < end; ++entry) {
+            into.Add(rows.Views(entry));
+        }
+    });
     return entries;
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -31,17 +32,32 @@ enum class TChangeKind : std::uint8_t {
 // list brought in from a file appends at once.
 class TEntryRows {
 public:
-    std::size_t Count() const { return ends_.size() / kFieldCount; }
-    std::size_t Bytes() const { return bytes_.size() + ends_.size() * sizeof(std::uint32_t); }
+    std::size_t Count() const { return block_ ? block_->ends.size() / kFieldCount : 0; }
+    std::size_t Bytes() const {
+        return block_ ? block_->bytes.size() + block_->ends.size() * sizeof(std::uint32_t) : 0;
+    }
     TValueViews Views(std::size_t entry) const;
+    // Where the entry's first value begins among the bytes of every value, one after another.
+    std::size_t ValuesBegin(std::size_t entry) const {
+        return entry == 0 ? 0 : block_->ends[entry * kFieldCount - 1];
+    }
     void Push(const TValueViews& values);
+    // Pushes every row of the other, in its order: rows made in parts, joined.
+    void Append(const TEntryRows& other);
     void Reserve(std::size_t entries, std::size_t bytes);
 
-    bool operator==(const TEntryRows&) const = default;
+    bool operator==(const TEntryRows& other) const;
 
 private:
-    std::string bytes_;
-    std::vector<std::uint32_t> ends_;  // where each value ends in bytes_
+    struct TBlock {
+        std::string bytes;
+        std::vector<std::uint32_t> ends;  // where each value ends in bytes
+    };
+    TBlock& Own();
+
+    // Shared by the copies, since a list's rows run to many megabytes and the change holding
+    // them is kept both by the journal and by the history: copied only for a copy that changes.
+    std::shared_ptr<TBlock> block_;
 };
 
 // One change a command makes to the registry, in the form the journal keeps and replays. Add,
@@ -182,10 +198,10 @@ std::optional<TChange> ApplyChange(Torvel& base, const TChange& change);
 // entries unchanged.
 std::optional<TChange> ApplySortOrder(Torvel& base, TGatheredOrder sorted);
 
-// The rows of an Append as it adds them, in a register of their own: joined to a register
-// with Torvel::Append, they make what the Append makes, and they can be built on another
-// thread than the one that owns that register.
-Torvel AppendedEntries(const TEntryRows& rows);
+// The rows of an Append as it adds them, in registers of their own: joined to a register in
+// order with Torvel::Append, they make what the Append makes, and they can be built on another
+// thread than the one that owns that register. Built on as many threads as pay.
+std::vector<Torvel> AppendedEntries(const TEntryRows& rows);
 
 // The one definition of what takes a change back, worked out without making it: none where
 // the change would find nothing to work on. ApplyChange returns it; a store that makes the

@@ -42,57 +42,10 @@ bool SameKey(const Torvel& registry, std::int32_t a, std::int32_t b) {
                    registry.View(b, TField::Number), registry.View(b, TField::Region));
 }
 
-// The register's first entry of each number and region, by hash: an open-addressed table
-// twice the register's size. Entries of one hash but different keys take places of their own.
-class TFirstOfKey {
-public:
-    explicit TFirstOfKey(const Torvel& registry)
-        : registry_(registry),
-          places_(std::bit_ceil(
-              std::max<std::size_t>(2 * static_cast<std::size_t>(registry.Count()), 16))),
-          mask_(places_.size() - 1) {
-        for (std::int32_t index = 0; index < registry.Count(); ++index) {
-            const std::string_view number = registry.View(index, TField::Number);
-            if (!number.empty()) {
-                Keep(index, number, registry.View(index, TField::Region));
-            }
-        }
-    }
-
-    std::int32_t Find(std::string_view number, std::string_view region) const {
-        const std::uint64_t hash = KeyHash(number, region);
-        for (std::size_t at = hash & mask_; places_[at].index >= 0; at = (at + 1) & mask_) {
-            const TPlace& place = places_[at];
-            if (place.hash == hash &&
-                SameKey(number, region, registry_.View(place.index, TField::Number),
-                        registry_.View(place.index, TField::Region))) {
-                return place.index;
-            }
-        }
-        return -1;
-    }
-
-private:
-    struct TPlace {
-        std::uint64_t hash = 0;
-        std::int32_t index = -1;
-    };
-
-    void Keep(std::int32_t index, std::string_view number, std::string_view region) {
-        const std::uint64_t hash = KeyHash(number, region);
-        std::size_t at = hash & mask_;
-        for (; places_[at].index >= 0; at = (at + 1) & mask_) {
-            if (places_[at].hash == hash && SameKey(registry_, places_[at].index, index)) {
-                return;  // an earlier entry of the same key is kept
-            }
-        }
-        places_[at] = {hash, index};
-    }
-
-    const Torvel& registry_;
-    std::vector<TPlace> places_;
-    std::size_t mask_;
-};
+// The hash of a number and region of an entry that has a number.
+std::uint64_t NumberHash(std::string_view number, std::string_view region) {
+    return std::max<std::uint64_t>(KeyHash(number, region), 1);
+}
 
 // How many entries have each hash, at most two: an open-addressed table twice the register's
 // size, eight bytes a place. A place holds the hash with its two lowest bits replaced by the
@@ -152,16 +105,99 @@ void GroupRun(const Torvel& registry, std::vector<std::int32_t> run,
 
 }  // namespace
 
-std::vector<std::int32_t> FindTakenPlates(const Torvel& registry, const TEntryRows& rows) {
-    const TFirstOfKey first(registry);
-    std::vector<std::int32_t> taken(rows.Count(), -1);
-    for (std::size_t row = 0; row < rows.Count(); ++row) {
-        const TValueViews values = rows.Views(row);
-        const std::string_view number = values[static_cast<int>(TField::Number)];
-        if (!number.empty()) {
-            taken[row] = first.Find(number, values[static_cast<int>(TField::Region)]);
+TTakenPlates::TTakenPlates(const Torvel& registry)
+    : registry_(registry),
+      shardBits_(std::bit_width(std::bit_floor(WorkThreads())) - 1),
+      tables_(std::size_t{1} << shardBits_) {
+    const auto count = static_cast<std::size_t>(registry.Count());
+    std::vector<std::uint64_t> hashes(count);
+    RunOverParts(count, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t at = begin; at < end; ++at) {
+            if (at + Torvel::kPrefetchAhead < end) {
+                registry.Prefetch(static_cast<std::int32_t>(at + Torvel::kPrefetchAhead));
+            }
+            const auto index = static_cast<std::int32_t>(at);
+            const std::string_view number = registry.View(index, TField::Number);
+            hashes[at] = number.empty() ? kNoNumber
+                                        : NumberHash(number, registry.View(index, TField::Region));
+        }
+    });
+    const std::size_t places = std::bit_ceil(std::max<std::size_t>(2 * count / tables_.size(), 16));
+    // Each table takes the entries in register order, so the first of a key is the one kept.
+    const auto build = [&](std::size_t shard) {
+        TTable& table = tables_[shard];
+        table.places.resize(places);
+        table.mask = places - 1;
+        for (std::size_t at = 0; at < count; ++at) {
+            if (hashes[at] != kNoNumber && Shard(hashes[at]) == shard) {
+                Keep(table, static_cast<std::int32_t>(at), hashes[at]);
+            }
+        }
+    };
+    if (count < kWorthTwoThreads) {
+        for (std::size_t shard = 0; shard < tables_.size(); ++shard) {
+            build(shard);
+        }
+    } else {
+        RunOnThreads(tables_.size(), build);
+    }
+}
+
+std::int32_t TTakenPlates::Find(std::string_view number, std::string_view region) const {
+    return Find(Hash(number, region), number, region);
+}
+
+std::uint64_t TTakenPlates::Hash(std::string_view number, std::string_view region) {
+    return number.empty() ? kNoNumber : NumberHash(number, region);
+}
+
+void TTakenPlates::Prefetch(std::uint64_t hash) const {
+    const TTable& table = tables_[Shard(hash)];
+    __builtin_prefetch(&table.places[hash & table.mask]);
+}
+
+std::int32_t TTakenPlates::Find(std::uint64_t hash, std::string_view number,
+                                std::string_view region) const {
+    if (hash == kNoNumber) {
+        return -1;
+    }
+    const TTable& table = tables_[Shard(hash)];
+    for (std::size_t at = hash & table.mask; table.places[at].index >= 0;
+         at = (at + 1) & table.mask) {
+        const TPlace& place = table.places[at];
+        if (place.hash == hash &&
+            SameKey(number, region, registry_.View(place.index, TField::Number),
+                    registry_.View(place.index, TField::Region))) {
+            return place.index;
         }
     }
+    return -1;
+}
+
+std::size_t TTakenPlates::Shard(std::uint64_t hash) const {
+    return shardBits_ == 0 ? 0 : static_cast<std::size_t>(hash >> (64 - shardBits_));
+}
+
+void TTakenPlates::Keep(TTable& table, std::int32_t index, std::uint64_t hash) {
+    std::size_t at = hash & table.mask;
+    for (; table.places[at].index >= 0; at = (at + 1) & table.mask) {
+        if (table.places[at].hash == hash && SameKey(registry_, table.places[at].index, index)) {
+            return;  // an earlier entry of the same key is kept
+        }
+    }
+    table.places[at] = {hash, index};
+}
+
+std::vector<std::int32_t> FindTakenPlates(const Torvel& registry, const TEntryRows& rows) {
+    const TTakenPlates first(registry);
+    std::vector<std::int32_t> taken(rows.Count(), -1);
+    RunOverParts(rows.Count(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t row = begin; row < end; ++row) {
+            const TValueViews values = rows.Views(row);
+            taken[row] = first.Find(values[static_cast<int>(TField::Number)],
+                                    values[static_cast<int>(TField::Region)]);
+        }
+    });
     return taken;
 }
 

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <unordered_map>
 
+// From the last entry back: a list taken back is removed from its last entry back, each then
+// found at once.
 std::optional<std::int32_t> TRegisterMirror::IndexOf(std::int64_t id) const {
-    const auto found = std::find(ids_.begin(), ids_.end(), id);
-    if (found == ids_.end()) {
+    const auto found = std::find(ids_.rbegin(), ids_.rend(), id);
+    if (found == ids_.rend()) {
         return std::nullopt;
     }
-    return static_cast<std::int32_t>(found - ids_.begin());
+    return static_cast<std::int32_t>(ids_.rend() - found - 1);
 }
 
 void TRegisterMirror::Replace(Torvel registry, std::vector<std::int64_t> ids,

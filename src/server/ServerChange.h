@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "server/PgConnection.h"
 
@@ -10,10 +11,15 @@
 struct TServerChange {
     const char* function = "";
     TPgParams arguments;
+    // A list goes in parts (none for an empty one), each a call of `function` with its own
+    // arguments (the change id first), in one transaction.
+    bool inParts = false;
+    std::vector<TPgParams> parts;
 };
 
 // Makes the change on the server by one call of the schema's function for it, which checks
-// the rows it expects, makes the change and logs it under the client's id, in one statement.
+// the rows it expects, makes the change and logs it under the client's id, in one statement;
+// a list's entries appended or removed, by one call for each part of them, in one transaction.
 // False, having changed nothing, when the rows are no longer as it expects them; true also
 // when the log holds the change under that id already (a retry after a lost
 // acknowledgement), which is then not made again.

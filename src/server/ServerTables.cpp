@@ -1,5 +1,6 @@
 #include "server/ServerTables.h"
 
+#include "registry/AutoArray.h"
 #include "server/PgConnection.h"
 
 std::string PackedIds(const std::vector<std::int64_t>& ids) {
@@ -19,4 +20,20 @@ std::vector<std::int64_t> UnpackedIds(std::string_view bytes) {
         ids[i] = BinaryInteger(bytes.substr(i * 8, 8));
     }
     return ids;
+}
+
+std::string ByteaArray(const Torvel& source, int field, std::int32_t first, std::int32_t end) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text = "{";
+    for (std::int32_t i = first; i < end; ++i) {
+        text += i > first ? ",\"\\\\x" : "\"\\\\x";
+        const std::string_view value = source.Views(i)[static_cast<std::size_t>(field)];
+        for (const char c : value) {
+            const auto byte = static_cast<unsigned char>(c);
+            text += kHex[byte >> 4];
+            text += kHex[byte & 0xF];
+        }
+        text += '"';
+    }
+    return text + "}";
 }

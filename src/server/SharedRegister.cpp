@@ -20,24 +20,6 @@ namespace {
 
 constexpr int kSchemaVersion = 2;
 
-// PostgreSQL's text form of a bytea[] of one field's values of the entries from `first` to
-// before `end`.
-std::string ByteaArray(const Torvel& source, int field, std::int32_t first, std::int32_t end) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string text = "{";
-    for (std::int32_t i = first; i < end; ++i) {
-        text += i > first ? ",\"\\\\x" : "\"\\\\x";
-        const std::string_view value = source.Views(i)[static_cast<std::size_t>(field)];
-        for (const char c : value) {
-            const auto byte = static_cast<unsigned char>(c);
-            text += kHex[byte >> 4];
-            text += kHex[byte & 0xF];
-        }
-        text += '"';
-    }
-    return text + "}";
-}
-
 // The indices of the positions in ascending order of position.
 std::vector<std::uint32_t> OrderOf(const std::vector<std::int64_t>& positions) {
     std::vector<std::uint32_t> order(positions.size());
@@ -77,6 +59,67 @@ TPgParams& AddValues(TPgParams& params, const TChange::TValues& values) {
 
 TPgParams& IdOrNull(TPgParams& params, std::int64_t id) {
     return id == 0 ? params.Null() : params.Int(id);
+}
+
+// A list's entries as the register stores them: an Append's as Add would store each.
+Torvel StoredEntries(const TEntryRows& rows) {
+    Torvel stored;
+    for (const Torvel& part : AppendedEntries(rows)) {
+        stored.Append(part);
+    }
+    return stored;
+}
+
+// An AppendStored's entries, as they are.
+Torvel EntriesAsStored(const TEntryRows& rows) {
+    Torvel stored;
+    stored.Reserve(rows.Count());
+    for (std::size_t row = 0; row < rows.Count(); ++row) {
+        stored.Insert(stored.Count(), rows.Views(row));
+    }
+    return stored;
+}
+
+// A list goes to the server in parts of this many entries, each one call.
+constexpr std::size_t kListEntriesACall = 4096;
+
+// The ids as an array of the server's.
+std::string IdArray(const std::vector<std::int64_t>& ids, std::size_t first, std::size_t end) {
+    std::string text = "{";
+    for (std::size_t i = first; i < end; ++i) {
+        text += (i > first ? "," : "") + std::to_string(ids[i]);
+    }
+    return text + "}";
+}
+
+// The calls of orvel_append: the change id, where the part starts, and a field's values each.
+std::vector<TPgParams> AppendParts(const std::string& changeId, const Torvel& entries) {
+    std::vector<TPgParams> parts;
+    const auto count = static_cast<std::size_t>(entries.Count());
+    for (std::size_t first = 0; first < count; first += kListEntriesACall) {
+        const std::size_t end = std::min(count, first + kListEntriesACall);
+        TPgParams& part = parts.emplace_back();
+        part.Text(changeId).Int(static_cast<std::int64_t>(first));
+        for (int field = 0; field < kFieldCount; ++field) {
+            part.Text(ByteaArray(entries, field, static_cast<std::int32_t>(first),
+                                 static_cast<std::int32_t>(end)));
+        }
+    }
+    return parts;
+}
+
+// The calls of orvel_remove: the change id, where the part starts, its ids and their version.
+std::vector<TPgParams> RemovalParts(const std::string& changeId,
+                                    const std::vector<std::int64_t>& ids, std::int64_t version) {
+    std::vector<TPgParams> parts;
+    for (std::size_t first = 0; first < ids.size(); first += kListEntriesACall) {
+        parts.emplace_back()
+            .Text(changeId)
+            .Int(static_cast<std::int64_t>(first))
+            .Text(IdArray(ids, first, std::min(ids.size(), first + kListEntriesACall)))
+            .Int(version);
+    }
+    return parts;
 }
 
 }  // namespace
@@ -328,8 +371,11 @@ std::optional<TServerChange> TSharedRegister::Plan(const TChange& change,
         plan.function = "orvel_put";
         return std::move(plan);
     };
-    const auto unshared = [](const auto&) -> TPlan {
-        return std::nullopt;  // a list is not brought into a shared register
+    const auto appended = [&](const Torvel& entries) -> TPlan {
+        plan.inParts = true;
+        plan.parts = AppendParts(changeId, entries);
+        plan.function = "orvel_append";
+        return std::move(plan);
     };
     return std::visit(
         TOverloaded{[&](const TChange::TAdd&) -> TPlan {
@@ -394,9 +440,31 @@ std::optional<TServerChange> TSharedRegister::Plan(const TChange& change,
                         plan.function = "orvel_reorder";
                         return std::move(plan);
                     },
-                    [&](const TChange::TAppend& append) { return unshared(append); },
-                    [&](const TChange::TTruncate& truncate) { return unshared(truncate); },
-                    [&](const TChange::TAppendStored& append) { return unshared(append); }},
+                    [&](const TChange::TAppend& append) -> TPlan {
+                        return appended(StoredEntries(append.rows));
+                    },
+                    [&](const TChange::TAppendStored& append) -> TPlan {
+                        return appended(EntriesAsStored(append.stored));
+                    },
+                    [&](const TChange::TTruncate& truncate) -> TPlan {
+                        // The list's entries, which share its version: one another clerk added
+                        // or changed since has another, and the server refuses to take the list
+                        // back.
+                        if (truncate.keep < 0 || truncate.keep > base.Count()) {
+                            return std::nullopt;
+                        }
+                        const std::int64_t version =
+                            truncate.keep < base.Count() ? mirror_.VersionAt(truncate.keep) : 0;
+                        std::vector<std::int64_t> ids;
+                        for (std::int32_t index = base.Count() - 1; index >= truncate.keep;
+                             --index) {
+                            ids.push_back(mirror_.IdAt(index));
+                        }
+                        plan.inParts = true;
+                        plan.parts = RemovalParts(changeId, ids, version);
+                        plan.function = "orvel_remove";
+                        return std::move(plan);
+                    }},
         change.what);
 }
 

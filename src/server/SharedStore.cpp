@@ -23,7 +23,7 @@ TStoreAbilities TSharedStore::Abilities() const {
         return {TStoreCan::CopyOut, TStoreCan::News, TStoreCan::History};
     }
     return {TStoreCan::Change, TStoreCan::Upload, TStoreCan::CopyOut, TStoreCan::News,
-            TStoreCan::History};
+            TStoreCan::History, TStoreCan::AddLists};
 }
 
 TStorePlace TSharedStore::Where() const {

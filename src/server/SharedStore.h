@@ -28,6 +28,12 @@ public:
     std::unique_ptr<Torvel> Install(TOpenedRegister opened) override;
     TStoreRecovery Recover(Torvel&) override { return {}; }  // the server kept every change
 
+    bool RecordAhead(const TChange&) override { return false; }
+    void RecordedAhead() override {}
+    TCommitted CommitRecorded(const TChange& change, Torvel& registry, const TMaker& make,
+                              std::optional<TChange>& undo) override {
+        return Commit(change, registry, make, undo);
+    }
     TCommitted Commit(const TChange& change, Torvel& registry, const TMaker& make,
                       std::optional<TChange>& undo) override;
     bool Protected() const override { return true; }

@@ -7,6 +7,8 @@
 
 #include "export/ListEntries.h"
 #include "export/ListReader.h"
+#include "registry/PlateRepeats.h"
+#include "registry/TwoThreads.h"
 #include "ui/Cp1251.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldCaption.h"
@@ -17,6 +19,7 @@ namespace {
 
 const QString kReadingList = QStringLiteral("Чтение списка…");
 const QString kCountingList = QStringLiteral("Подсчёт записей списка…");
+const QString kAppending = QStringLiteral("Добавление записей списка…");
 const QString kNothingToAppend = QStringLiteral("В списке нет записей, которые можно добавить.");
 // As the other commands that read the whole register: the window paints again after this.
 constexpr std::chrono::milliseconds kStillAtMost(50);
@@ -52,14 +55,19 @@ QStringList ListFileKinds() {
 }
 
 std::optional<TPreparedAppend> AskListToAppend(QWidget* window, TDialogs& dialogs,
-                                               const Torvel& registry, const QString& path) {
+                                               TRegisterDocument& document, const QString& path) {
+    const Torvel& registry = *document.Register();
     const std::string name = QFile::encodeName(path).toStdString();
+    // The register's plates, for the repeats, are gathered while the file is read; they serve
+    // every count of the preview.
+    std::optional<TTakenPlates> plates;
     std::optional<TReadList> read =
-        OnWorker<TReadList>(window, kReadingList, [&name, &registry](TProgress& progress) {
+        OnWorker<TReadList>(window, kReadingList, [&name, &registry, &plates](TProgress& progress) {
             TReadList done;
-            done.list = ReadListFile(name, &progress);
+            RunOnTwoThreads([&] { plates.emplace(registry); },
+                            [&] { done.list = ReadListFile(name, &progress); });
             done.shape = GuessShape(done.list, Captions());
-            done.entries = TakeList(done.list, done.shape, registry, &progress);
+            done.entries = TakeList(done.list, done.shape, *plates, &progress);
             return done;
         });
     if (!read) {
@@ -67,11 +75,11 @@ std::optional<TPreparedAppend> AskListToAppend(QWidget* window, TDialogs& dialog
     }
     const TListFile& list = read->list;
     TListPreview preview(list, read->shape, std::move(read->entries),
-                         [window, &list, &registry](const TListShape& shape) {
+                         [window, &list, &plates](const TListShape& shape) {
                              return OnWorker<TListEntries>(
                                  window, kCountingList,
-                                 [&list, &shape, &registry](TProgress& progress) {
-                                     return TakeList(list, shape, registry, &progress);
+                                 [&list, &shape, &plates](TProgress& progress) {
+                                     return TakeList(list, shape, *plates, &progress);
                                  });
                          });
     if (!dialogs.PreviewList(preview)) {
@@ -83,10 +91,11 @@ std::optional<TPreparedAppend> AskListToAppend(QWidget* window, TDialogs& dialog
     }
     // The list's millions of cells are let go on the worker too; the preview, done with,
     // reads none of them any more.
-    return OnWorker<TPreparedAppend>(window, kCountingList, [&preview, &read](TProgress&) {
-        TEntryRows rows = RowsToAppend(preview.Entries(), preview.TakesRepeats());
+    // "Отмена" stops the work until the journal record is written; it reports no more after.
+    return OnWorker<TPreparedAppend>(window, kAppending, [&](TProgress& progress) {
+        TEntryRows rows = RowsToAppend(preview.TakeEntries(), preview.TakesRepeats());
         read.reset();
-        Torvel entries = AppendedEntries(rows);
-        return TPreparedAppend{TChange::Append(std::move(rows)), std::move(entries)};
+        progress.Report(1, 2);
+        return document.PrepareAppend(std::move(rows));
     });
 }

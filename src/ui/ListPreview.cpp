@@ -55,12 +55,11 @@ QString TListPreview::RefusedText(std::size_t index) const {
 
 QStringList TListPreview::ColumnChoices() const {
     QStringList choices{QStringLiteral("(пусто)")};
-    const std::vector<std::string>* first =
-        list_.lines.empty() ? nullptr : &list_.lines.front().cells;
+    const std::vector<std::string> first = list_.FirstCells();
     for (std::size_t column = 0; column < list_.columns; ++column) {
         QString choice = QStringLiteral("Столбец %1").arg(column + 1);
-        if (first != nullptr && column < first->size() && !(*first)[column].empty()) {
-            choice += QStringLiteral(": ") + QString::fromStdString(Utf8Of((*first)[column]));
+        if (column < first.size() && !first[column].empty()) {
+            choice += QStringLiteral(": ") + QString::fromStdString(Utf8Of(first[column]));
         }
         choices << choice;
     }

@@ -20,6 +20,8 @@ public:
     const TListFile& List() const { return list_; }
     const TListShape& Shape() const { return shape_; }
     const TListEntries& Entries() const { return entries_; }
+    // The entries handed over once the preview is done with: it shows none of them after.
+    TListEntries TakeEntries() { return std::move(entries_); }
 
     // Counts the lines again through the new shape; false, with the shape as it was, when the
     // user stopped the count.

@@ -285,7 +285,6 @@ void TMainWindow::UpdateCommands(const TCommandState& state) {
     layout_.undoAction->setText(UndoText(document_.NextUndo()).insert(0, u'&'));
     layout_.redoAction->setText(RedoText(document_.NextRedo()).insert(5, u'&'));
     layout_.ShowHistoryHint(state.can.Has(TStoreCan::History));
-    layout_.ShowAddFromFileHint(!state.can.Has(TStoreCan::AddLists));
 }
 
 void TMainWindow::UpdateCommands() {
@@ -838,7 +837,7 @@ void TMainWindow::ActionAddFromFileExecute() {
         return;
     }
     std::optional<TPreparedAppend> append =
-        AskListToAppend(this, dialogs_, *document_.Register(), path);
+        AskListToAppend(this, dialogs_, document_, path);
     if (append) {
         document_.ApplyAppend(std::move(*append));
     }

@@ -32,8 +32,6 @@ const QString kHistoryHint = QStringLiteral(
     "Все изменения текущей записи по журналу сервера: когда, кто, что было и что стало");
 const QString kAddFromFileHint =
     QStringLiteral("Добавить в регистр записи из другого baza.txt, из файла CSV или XLSX");
-const QString kAddFromFileServerHint = QStringLiteral(
-    "Только для регистра в папке: в общий регистр на сервере список из файла не добавляется");
 const QString kHistoryFolderHint = QStringLiteral(
     "Только для общего регистра на сервере: регистр в папке не ведёт журнала изменений");
 constexpr QRect kDocumentArea{0, 0, 648, 356};
@@ -255,6 +253,9 @@ void TMainWindowLayout::CreateFolderItems(QMainWindow& window) {
     addFromFileAction = new QAction(BlankPicture(), QStringLiteral("Добавить из &файла…"), &window);
     addFromFileAction->setObjectName(QStringLiteral("ActionAddFromFile"));
     fileMenu->addAction(addFromFileAction);
+    addFromFileAction->setToolTip(kAddFromFileHint);
+    addFromFileAction->setStatusTip(kAddFromFileHint);
+    addFromFileAction->setWhatsThis(kAddFromFileHint);
     CreateServerItems(window);
 }
 
@@ -328,13 +329,6 @@ void TMainWindowLayout::ShowHistoryHint(bool onServer) {
     historyAction->setToolTip(hint);
     historyAction->setStatusTip(hint);
     historyAction->setWhatsThis(hint);
-}
-
-void TMainWindowLayout::ShowAddFromFileHint(bool onServer) {
-    const QString hint = onServer ? kAddFromFileServerHint : kAddFromFileHint;
-    addFromFileAction->setToolTip(hint);
-    addFromFileAction->setStatusTip(hint);
-    addFromFileAction->setWhatsThis(hint);
 }
 
 void TMainWindowLayout::CreateButtonPanel(QWidget* area) {

@@ -92,8 +92,6 @@ struct TMainWindowLayout {
     void ShowNote(const QString& note);
     // The history command's hint: what it shows, or why a folder's register has none.
     void ShowHistoryHint(bool onServer);
-    // Why "Добавить из файла…" is not to be had on a server, or what it does.
-    void ShowAddFromFileHint(bool onServer);
 
     // The window's size as laid out: the client area and the menu bar above it.
     QSize LaidOutSize() const;

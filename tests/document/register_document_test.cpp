@@ -108,6 +108,18 @@ protected:
 
 }  // namespace
 
+namespace {
+
+// A disk that takes no more bytes.
+struct TFullDisk : TSysCalls {
+    ssize_t Write(int, const void*, std::size_t) override {
+        errno = ENOSPC;
+        return -1;
+    }
+};
+
+}  // namespace
+
 TEST_F(RegisterDocumentTest, EveryChangeIsJournaledMadeShownAndMarkedUnsaved) {
     Open(document_);
     EXPECT_TRUE(document_.Loaded());
@@ -128,12 +140,7 @@ TEST_F(RegisterDocumentTest, AChangeTheJournalRefusesLeavesEverythingAsItWas) {
     Open(document_);
     document_.Apply(TChange::Sort(TSortKey::Surname));
     log_.events.clear();
-    struct TFullDisk : TSysCalls {
-        ssize_t Write(int, const void*, std::size_t) override {
-            errno = ENOSPC;
-            return -1;
-        }
-    } fullDisk;
+    TFullDisk fullDisk;
     {
         TSysCallsOverride use(fullDisk);
         EXPECT_THROW(document_.Apply(TChange::Delete(1)), EInOutError);
@@ -440,11 +447,34 @@ TEST_F(RegisterDocumentTest, AListBroughtInComesBackAfterAKill) {
     EXPECT_EQ(ReadBytes("baza.txt"), kFiveSaved);
 }
 
-// The entries built beforehand make exactly the change Apply makes, journaled the same way.
+// A record the worker could not write is thrown where the window's thread takes the Append,
+// and nothing of it is made.
+TEST_F(RegisterDocumentTest, AListWhoseRecordTheJournalRefusesIsNotAppended) {
+    Open(document_);
+    document_.Apply(TChange::Sort(TSortKey::Surname));
+    log_.events.clear();
+    TFullDisk fullDisk;
+    TPreparedAppend prepared;
+    {
+        TSysCallsOverride use(fullDisk);
+        prepared = document_.PrepareAppend(ThreeListRows());
+    }
+    EXPECT_THROW(document_.ApplyAppend(std::move(prepared)), EInOutError);
+    EXPECT_EQ(document_.Count(), 2);
+    EXPECT_TRUE(log_.events.empty());
+    EXPECT_EQ(JournalChanges(), std::vector<TChange>{TChange::Sort(TSortKey::Surname)});
+    EXPECT_EQ(document_.NextUndo()->change, TChange::Sort(TSortKey::Surname));
+}
+
+// The entries built beforehand make exactly the change Apply makes, journaled the same way,
+// the record written before the window's thread takes it.
 TEST_F(RegisterDocumentTest, AListPreparedOnAWorkerIsTheAppendThatApplyMakes) {
     Open(document_);
     const TEntryRows rows = ThreeListRows();
-    document_.ApplyAppend({TChange::Append(rows), AppendedEntries(rows)});
+    TPreparedAppend prepared = document_.PrepareAppend(rows);
+    EXPECT_EQ(JournalChanges(), std::vector<TChange>{TChange::Append(rows)});
+    EXPECT_EQ(document_.Count(), 2);
+    document_.ApplyAppend(std::move(prepared));
     EXPECT_EQ(document_.Count(), 5);
     EXPECT_EQ(JournalChanges(), std::vector<TChange>{TChange::Append(rows)});
     ASSERT_NE(document_.NextUndo(), nullptr);

@@ -219,6 +219,94 @@ TEST_F(ListReaderTest, AListWithoutTitlesMapsColumnForColumn) {
               (TListShape{.titleRow = true, .columns = {-1, -1, 1, -1, -1, -1, 0, -1}}));
 }
 
+// Every line read, with its number and cells, across the parts.
+std::vector<std::pair<std::int64_t, TRow>> LinesOf(const TListFile& list) {
+    std::vector<std::pair<std::int64_t, TRow>> lines;
+    for (const TListLines& part : list.parts) {
+        for (std::size_t line = 0; line < part.Count(); ++line) {
+            lines.emplace_back(part.Number(line), part.CellsOf(line));
+        }
+    }
+    return lines;
+}
+
+// A list of megabytes is cut in parts on several threads: what comes out must be what one
+// pass from the start gives, even where a quoted cell runs over many lines across the place
+// a part was to start, a line in a later part holds a character Windows-1251 has not, or the
+// text turns out not to be UTF-8 after its first lines.
+TEST_F(ListReaderTest, AListCutInPartsIsTheListReadInOnePass) {
+    std::string utf8;
+    std::string cp1251;
+    std::vector<std::pair<std::int64_t, TRow>> expected;
+    std::vector<TRefusedLine> refused;
+    std::int64_t physical = 1;
+    const auto add = [&](const std::string& text, const TRow& cells, int breaks) {
+        utf8 += text;
+        cp1251 += Cp1251(text);
+        expected.emplace_back(physical, cells);
+        physical += breaks;
+    };
+    for (int line = 1; line <= 120'000; ++line) {
+        const std::string n = std::to_string(line);
+        if (line == 60'000) {  // a cell of three megabytes of lines, where a part would start
+            std::string big;
+            for (int i = 0; i < 1'500'000; ++i) {
+                big += "x\n";
+            }
+            add("big;\"" + big + "\";n;77\r\n", {"big", Cp1251(big), "n", "77"}, 1'500'001);
+        } else if (line % 1000 == 0 && line < 119'000) {  // none in the last thousand
+            add("m" + n + ";\"c\r\nc\";\"н\"\"" + n + "\";77\r\n",
+                {"m" + n, "c\r\nc", Cp1251("н\"" + n), "77"}, 2);
+        } else {
+            add("Модель " + n + ";цвет;n" + n + ";77\r\n",
+                {Cp1251("Модель " + n), Cp1251("цвет"), "n" + n, "77"}, 1);
+        }
+    }
+    // Beyond the first lines: a character with no byte in Windows-1251.
+    utf8 += "m;\u2713;n;77\r\n";
+    refused.push_back({.number = physical, .fault = TLineFault::OutsideCp1251});
+    cp1251 += "m;x;n;77\r\n";
+    const std::int64_t lastWhole = physical++;
+    {
+        SCOPED_TRACE("UTF-8");
+        const TListFile list = ReadCsvList(utf8);
+        EXPECT_EQ(LinesOf(list), expected);
+        EXPECT_EQ(list.refused, refused);
+        EXPECT_EQ(list.columns, 4u);
+    }
+    {
+        SCOPED_TRACE("Windows-1251");
+        const TListFile list = ReadCsvList(cp1251);
+        auto withLast = expected;
+        withLast.emplace_back(lastWhole, TRow{"m", "x", "n", "77"});
+        EXPECT_EQ(LinesOf(list), withLast);
+        EXPECT_TRUE(list.refused.empty());
+    }
+    {
+        SCOPED_TRACE("Windows-1251 only after the first lines");
+        std::string late;
+        for (int line = 0; line < 10'000; ++line) {
+            late += "a;b;c;d\r\n";
+        }
+        late += Cp1251("ВАЗ;белый;\"А123ВС\";77\r\n");
+        const auto lines = LinesOf(ReadCsvList(late));
+        ASSERT_EQ(lines.size(), 10'001u);
+        EXPECT_EQ(lines.back(),
+                  (std::pair<std::int64_t, TRow>{
+                      10'001, {Cp1251("ВАЗ"), Cp1251("белый"), Cp1251("А123ВС"), "77"}}));
+    }
+    {
+        SCOPED_TRACE("a quote that no other follows ends the list there");
+        const std::size_t open = utf8.find("Модель 119500;");
+        const TListFile list = ReadCsvList(utf8.substr(0, open) + "m;\"" + utf8.substr(open));
+        const auto lines = LinesOf(list);
+        ASSERT_EQ(lines.size(), 119'499u);
+        EXPECT_EQ(lines.back(), expected[119'498]);
+        EXPECT_EQ(list.refused, (std::vector<TRefusedLine>{{.number = expected[119'499].first,
+                                                            .fault = TLineFault::UnclosedQuote}}));
+    }
+}
+
 TEST_F(ListReaderTest, AFileThatCannotBeReadSaysWhy) {
     const auto code = [](const std::string& path) {
         try {
@@ -260,7 +348,7 @@ TEST_F(ListReaderTest, TheUsersStopEndsTheReadingAndTheCount) {
     const std::string path = Write("long.csv", text);
     EXPECT_THROW(ReadListFile(path, &stop), ECancelled);
     const TListFile list = ReadListFile(path);
-    EXPECT_EQ(list.lines.size(), 40'000u);
+    EXPECT_EQ(list.Lines(), 40'000u);
     EXPECT_THROW(TakeList(list, GuessShape(list, Captions()), Torvel(), &stop), ECancelled);
 }
 

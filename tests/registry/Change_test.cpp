@@ -173,3 +173,23 @@ TEST(ApplyChange, AnAppendedListIsTakenBackAndMadeAgainInOneStep) {
     EXPECT_FALSE(ApplyChange(base, TChange::Truncate(-1)));
     EXPECT_EQ(Entries(base), Entries(added));
 }
+
+// A list's rows are shared by the changes that hold them (the journal's, the history's): a
+// copy that changes gets rows of its own, and the other keeps its own.
+TEST(EntryRows, ACopyThatChangesLeavesTheOtherAsItWas) {
+    TEntryRows rows;
+    rows.Push({"vaz", "white", "a1", "77", "2008", "ivanov", "ivan", "street"});
+    TEntryRows copy = rows;
+    EXPECT_EQ(copy, rows);
+    copy.Push({"gaz", "blue", "b2", "50", "2007", "petrov", "petr", "road"});
+    EXPECT_EQ(rows.Count(), 1u);
+    EXPECT_EQ(copy.Count(), 2u);
+    EXPECT_FALSE(copy == rows);
+    TEntryRows joined = rows;
+    joined.Append(copy);
+    EXPECT_EQ(joined.Count(), 3u);
+    EXPECT_EQ(joined.Views(2)[0], "gaz");
+    EXPECT_EQ(joined.Views(0)[7], "street");
+    EXPECT_EQ(rows.Count(), 1u);
+    EXPECT_EQ(TEntryRows(), TEntryRows());
+}

@@ -14,6 +14,7 @@
 #include "ServerFixture.h"
 #include "files/Files.h"
 #include "files/InOutError.h"
+#include "server/LogVerifier.h"
 
 namespace {
 
@@ -48,6 +49,39 @@ struct TKindCase {
     const char* name;
     std::vector<TChange> changes;
 };
+
+// A list of `count` entries brought in, the i-th holding `prefix` and i in its model and
+// surname, with the values of `extra` first.
+TEntryRows ListRows(const std::string& prefix, int count, const TChange::TValues& extra = {}) {
+    TEntryRows rows;
+    const auto push = [&rows](const TChange::TValues& values) {
+        TValueViews views;
+        for (int i = 0; i < kFieldCount; ++i) {
+            views[i] = values[static_cast<std::size_t>(i)];
+        }
+        rows.Push(views);
+    };
+    if (!extra[0].empty()) {
+        push(extra);
+    }
+    for (int i = 0; i < count; ++i) {
+        push(Values(prefix + "-" + std::to_string(i), " " + prefix + "ов-" + std::to_string(i)));
+    }
+    return rows;
+}
+
+// Rows as a register holds them.
+TEntryRows StoredRows(const std::vector<TChange::TValues>& entries) {
+    TEntryRows rows;
+    for (const TChange::TValues& values : entries) {
+        TValueViews views;
+        for (int i = 0; i < kFieldCount; ++i) {
+            views[i] = values[static_cast<std::size_t>(i)];
+        }
+        rows.Push(views);
+    }
+    return rows;
+}
 
 // Each change both on the server and on a local register; they must agree after each.
 class ChangeKinds : public TSharedRegisterTest, public ::testing::WithParamInterface<TKindCase> {};
@@ -112,6 +146,10 @@ INSTANTIATE_TEST_SUITE_P(
         // More than the room between two entries: the order is numbered anew on the way.
         TKindCase{"InsertsAtOnePlaceBeyondTheRoomBetweenTwo",
                   std::vector<TChange>(20, TChange::Insert(1, kHostile))},
+        TKindCase{"AListAppendedTakenBackAndMadeAgain",
+                  {TChange::Append(ListRows("вАЗ", 3, kHostile)), TChange::Truncate(5),
+                   TChange::AppendStored(StoredRows({kEveryByte, kHostile})), TChange::Truncate(5),
+                   TChange::Truncate(5)}},
         TKindCase{"OutsideTheRegisterChangesNothing",
                   {TChange::Edit(5, Values("A", "B")), TChange::Delete(0), TChange::Delete(6),
                    TChange::Sort(static_cast<TSortKey>(5)), TChange::Insert(6, kHostile),
@@ -216,6 +254,52 @@ TEST_F(SharedRegister, FetchBringsAnotherClientsChangeWithinASecond) {
     EXPECT_TRUE(SameRegister(writer->Register(), reader->Register()));
     EXPECT_EQ(reader->LastSeen(), writer->LastSeen());
     EXPECT_FALSE(reader->Fetch());
+}
+
+// A list of more entries than one call takes is one change that every client follows and the
+// log vouches for; made again under its id it is not made twice; taken back it is unless
+// another clerk changed one of its entries since.
+TEST_F(SharedRegister, AListComesInAsOneChangeAndIsTakenBackAsOne) {
+    const auto bringer = Client();
+    const auto other = Client();
+    Torvel local;
+    Fill(*bringer, local, 0, 3);
+    const TChange list = TChange::Append(ListRows("Ford", 5000));
+    const std::string id = NewChangeId();
+    ASSERT_EQ(bringer->Commit(list, id), TCommitResult::Applied);
+    ApplyChange(local, list);
+    EXPECT_TRUE(SameRegister(local, bringer->Register()));
+    ASSERT_EQ(bringer->Commit(list, id), TCommitResult::Applied);  // a retry: made once
+    EXPECT_EQ(bringer->Register().Count(), 5003);
+    ASSERT_TRUE(other->Fetch());
+    EXPECT_TRUE(SameRegister(local, other->Register()));
+    EXPECT_TRUE(SameRegister(local, Client()->Register()));
+
+    ASSERT_EQ(other->Commit(TChange::Truncate(3), NewChangeId()), TCommitResult::Applied);
+    ApplyChange(local, TChange::Truncate(3));
+    ASSERT_TRUE(bringer->Fetch());
+    EXPECT_TRUE(SameRegister(local, bringer->Register()));
+    EXPECT_TRUE(SameRegister(local, Client()->Register()));
+
+    ASSERT_EQ(bringer->Commit(TChange::Append(ListRows("Kia", 3)), NewChangeId()),
+              TCommitResult::Applied);
+    ASSERT_TRUE(other->Fetch());
+    ASSERT_EQ(other->Commit(TChange::Edit(4, Values("Changed", "Since")), NewChangeId()),
+              TCommitResult::Applied);
+    EXPECT_EQ(bringer->Commit(TChange::Truncate(3), NewChangeId()), TCommitResult::Conflict);
+    EXPECT_EQ(bringer->Register().Count(), 6);
+    EXPECT_EQ(Client()->Register().Count(), 6);
+    // Another clerk's entry after the list: the list is not taken back with it.
+    ASSERT_EQ(bringer->Commit(TChange::Append(ListRows("Uaz", 2)), NewChangeId()),
+              TCommitResult::Applied);
+    ASSERT_EQ(other->Commit(TChange::Add(Values("Late", "Comer")), NewChangeId()),
+              TCommitResult::Applied);
+    ASSERT_TRUE(bringer->Fetch());
+    EXPECT_EQ(bringer->Commit(TChange::Truncate(6), NewChangeId()), TCommitResult::Conflict);
+    EXPECT_EQ(Client()->Register().Count(), 9);
+
+    const TLogVerdict verdict = VerifyLog(ConnInfo(TServerFixture::kReader));
+    EXPECT_TRUE(verdict.intact) << verdict.finding;
 }
 
 TEST_F(SharedRegister, UploadFillsAnEmptyRegisterOnly) {

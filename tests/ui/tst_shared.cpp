@@ -94,7 +94,7 @@ private slots:
     void aDeadNetworkNeverFreezesTheWindow_data();
     void aDeadNetworkNeverFreezesTheWindow();
     void aWindowWaitingForItsServerStaysTheClerks();
-    void aListFromAFileIsNotBroughtIntoASharedRegisterAndSaysWhy();
+    void aListFromAFileComesIntoASharedRegisterAsOneChange();
 
 private:
     std::string Connection(const char* user = TTestServer::kClerk) const {
@@ -563,14 +563,38 @@ void SharedTest::aFolderRegisterHasNoHistoryAndSaysWhy() {
         clerk->Command(u"ActionHistory")->toolTip().startsWith(QStringLiteral("Все изменения")));
 }
 
-void SharedTest::aListFromAFileIsNotBroughtIntoASharedRegisterAndSaysWhy() {
-    const auto clerk = OpenedClerk();
-    QVERIFY(clerk->Command(u"ActionAdd")->isEnabled());
-    QAction* addFromFile = clerk->Command(u"ActionAddFromFile");
-    QVERIFY(!addFromFile->isEnabled());
-    QVERIFY(addFromFile->toolTip().startsWith(QStringLiteral("Только для регистра в папке")));
-    QCOMPARE(addFromFile->statusTip(), addFromFile->toolTip());
-    QCOMPARE(addFromFile->whatsThis(), addFromFile->toolTip());
+// Through the window: the list is one change on the server, which the other clerk's table
+// shows, and one step of Undo; a reader is not offered the command.
+void SharedTest::aListFromAFileComesIntoASharedRegisterAsOneChange() {
+    const auto first = OpenedClerk();
+    const auto second = OpenedClerk();
+    first->document.Apply(TChange::Add({"VAZ", "b", "c", "d", "e", "f", "g", "h"}));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"list.csv"_qs);
+    QFile list(path);
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write(
+        "gaz;blue;e789km;50;2007;petrov;oleg;road\r\nzil;red;k012hc;78;2011;sidorov;ivan;lane\r\n");
+    list.close();
+    QAction* addFromFile = first->Command(u"ActionAddFromFile");
+    QVERIFY(addFromFile->isEnabled());
+    first->dialogs.QueueOpenFile(path);
+    first->dialogs.QueueListAnswer([](TListPreview&) { return true; });
+    addFromFile->trigger();
+    QCOMPARE(first->dialogs.Unexpected(), 0);
+    QCOMPARE(first->document.Count(), 3);
+    QCOMPARE(first->document.Register()->GetModel(2), std::string("ZIL"));
+    QTRY_COMPARE_WITH_TIMEOUT(second->document.Count(), 3, 1000);
+    QCOMPARE(second->document.Register()->GetNumber(1), std::string("E789KM"));
+
+    QAction* undo = first->Command(u"ActionUndo");
+    QCOMPARE(undo->text(), u"&Отменить добавление из файла 2 записей"_qs);
+    undo->trigger();
+    QCOMPARE(first->document.Count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(second->document.Count(), 1, 1000);
+
+    const auto reader = OpenedClerk(TTestServer::kReader);
+    QVERIFY(!reader->Command(u"ActionAddFromFile")->isEnabled());
 }
 
 void SharedTest::theHistorysCsvQuotesAsTheExportDoes() {
