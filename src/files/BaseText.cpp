@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 
 #include "registry/CaseMap.h"
 #include "registry/ShortCopy.h"
@@ -19,6 +20,34 @@ constexpr char kEndOfData = 26;
 unsigned BlankBits(const char* at) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
+}
+
+// The blanks among the first sixty-four bytes.
+std::uint64_t BlankBits64(const char* at) {
+    return BlankBits(at) | std::uint64_t{BlankBits(at + 16)} << 16 |
+           std::uint64_t{BlankBits(at + 32)} << 32 | std::uint64_t{BlankBits(at + 48)} << 48;
+}
+
+// A usual line is longer than sixty-four bytes and has its seven cuts within them: they are
+// then taken in seven steps with no branch, where a search chunk by chunk mispredicts how
+// many blanks each chunk holds, once or twice a line. False for any other line.
+bool SplitWithinSixtyFour(std::string_view line, TValueViews& values) {
+    if (line.size() < 64) {
+        return false;
+    }
+    std::uint64_t blanks = BlankBits64(line.data());
+    if (std::popcount(blanks) < kFieldCount - 1) {
+        return false;
+    }
+    std::size_t start = 0;
+    for (int field = 0; field < kFieldCount - 1; ++field) {
+        const auto blank = static_cast<std::size_t>(std::countr_zero(blanks));
+        blanks &= blanks - 1;
+        values[field] = std::string_view(line.data() + start, blank - start);
+        start = blank + 1;
+    }
+    values[kFieldCount - 1] = std::string_view(line.data() + start, line.size() - start);
+    return true;
 }
 #endif
 
@@ -67,6 +96,11 @@ bool TBaseTextReader::Next(std::string_view& line) {
 
 TValueViews SplitLine(std::string_view line) {
     TValueViews values;
+#if defined(__SSE2__)
+    if (SplitWithinSixtyFour(line, values)) {
+        return values;
+    }
+#endif
     int field = 0;
     std::size_t start = 0;
     const auto cutAt = [&](std::size_t blank) {
