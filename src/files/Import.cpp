@@ -28,7 +28,8 @@ std::size_t LengthIn(const char* record, int field) {
 
 // Records one after another in a buffer that keeps its memory from run to run. It grows by
 // whole records from 256 on: a std::string grown by appending measured 0.15 % of the text
-// more at Open's peak, where the memory target leaves a few tenths of a per cent.
+// more at Open's peak, where the memory target leaves a few tenths of a per cent. Sixteen
+// bytes that may be read follow the last record, as they follow every other one's values.
 class TRecordBuffer {
 public:
     void Clear() { count_ = 0; }
@@ -45,7 +46,8 @@ public:
 
 private:
     void GrowTo(std::size_t capacity) {
-        auto larger = std::make_unique_for_overwrite<char[]>(capacity * kRecordSize);
+        auto larger = std::make_unique_for_overwrite<char[]>(capacity * kRecordSize + kSlack);
+        std::memset(larger.get() + capacity * kRecordSize, 0, kSlack);
         if (count_ > 0) {
             std::memcpy(larger.get(), bytes_.get(), count_ * kRecordSize);
         }
@@ -53,6 +55,7 @@ private:
         capacity_ = capacity;
     }
 
+    static constexpr std::size_t kSlack = 16;
     std::unique_ptr<char[]> bytes_;
     std::size_t capacity_ = 0;
     std::size_t count_ = 0;
@@ -73,7 +76,8 @@ struct TRun {
 // The entry a load builds from a record: each value taken as the record holds it and written
 // through its property. The import normalised every value but the colour the way its property
 // does, so only the colour needs its rule; the others only need what the cut to the record's
-// capacity may have left at their end removed.
+// capacity may have left at their end removed. The values are taken from the record buffer,
+// where sixteen bytes may be read past each.
 void AddEntry(Torvel& entries, const char* record) {
     constexpr auto kColor = static_cast<int>(TField::Color);
     TValueViews values = RecordValues(record);
@@ -81,7 +85,7 @@ void AddEntry(Torvel& entries, const char* record) {
         values[i] = NormalFormOfPrefix(static_cast<TField>(i), values[i]);
     }
     values[kColor] = KeptPart(TField::Color, values[kColor]);
-    entries.AddNormal(values, 1U << kColor);
+    entries.AddRoomyNormal(values, 1U << kColor);
 }
 
 void Convert(TRun& run, bool withEntries) {
@@ -98,7 +102,7 @@ void Convert(TRun& run, bool withEntries) {
         }
         run.records.Append(record);
         if (withEntries) {
-            AddEntry(run.entries, record.data());
+            AddEntry(run.entries, run.records.At(run.records.Count() - 1));
         }
     }
     run.endsData = reader.Stopped();

@@ -62,7 +62,30 @@ std::size_t Size(const TValueViews& values) {
     return size;
 }
 
-TValueViews Write(char* out, const TValueViews& values, std::uint8_t normalize) {
+namespace {
+
+struct TPlainCopy {
+    static void Normalize(TField field, std::string_view value, char* out) {
+        NormalizeInto(field, value, out);
+    }
+    static void Copy(char* out, std::string_view value) {
+        CopyShort(out, value.data(), value.size());
+    }
+};
+
+struct TRoomyCopy {
+    static void Normalize(TField field, std::string_view value, char* out) {
+        NormalizeRoomyInto(field, value, out);
+    }
+    static void Copy(char* out, std::string_view value) {
+        CopyRoomy(out, value.data(), value.size());
+    }
+};
+
+// The values are written in field order, so that what a roomy copy writes past one value
+// is written over by the next.
+template <typename Copying>
+TValueViews WriteWith(char* out, const TValueViews& values, std::uint8_t normalize) {
     char* text = out;
     if (FitsPacked(values)) {
         std::uint64_t packed = 0;
@@ -85,14 +108,24 @@ TValueViews Write(char* out, const TValueViews& values, std::uint8_t normalize) 
     for (int i = 0; i < kFieldCount; ++i) {
         const std::string_view value = values[i];
         if ((normalize >> i) & 1U) {
-            NormalizeInto(static_cast<TField>(i), value, text);
+            Copying::Normalize(static_cast<TField>(i), value, text);
         } else {
-            CopyShort(text, value.data(), value.size());
+            Copying::Copy(text, value);
         }
         written[i] = {text, value.size()};
         text += value.size();
     }
     return written;
+}
+
+}  // namespace
+
+TValueViews Write(char* out, const TValueViews& values, std::uint8_t normalize) {
+    return WriteWith<TPlainCopy>(out, values, normalize);
+}
+
+TValueViews WriteRoomy(char* out, const TValueViews& values, std::uint8_t normalize) {
+    return WriteWith<TRoomyCopy>(out, values, normalize);
 }
 
 std::string_view View(const char* block, TField field) {

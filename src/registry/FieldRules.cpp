@@ -52,14 +52,27 @@ std::string_view KeptPart(TField field, std::string_view value) {
     return IsCapitalized(field) ? Stripped(value) : value;
 }
 
-void NormalizeInto(TField field, std::string_view kept, char* out) {
+namespace {
+
+template <auto Capitalize, auto Upper, auto Copy>
+void NormalizeWith(TField field, std::string_view kept, char* out) {
     if (IsCapitalized(field)) {
-        CapitalizeInto(kept, out);
+        Capitalize(kept, out);
     } else if (field == TField::Model || field == TField::Number) {
-        UpperCaseInto(kept, out);
+        Upper(kept, out);
     } else {
-        CopyShort(out, kept.data(), kept.size());
+        Copy(out, kept.data(), kept.size());
     }
+}
+
+}  // namespace
+
+void NormalizeInto(TField field, std::string_view kept, char* out) {
+    NormalizeWith<CapitalizeInto, UpperCaseInto, CopyShort>(field, kept, out);
+}
+
+void NormalizeRoomyInto(TField field, std::string_view kept, char* out) {
+    NormalizeWith<CapitalizeRoomy, UpperCaseRoomy, CopyRoomy>(field, kept, out);
 }
 
 std::string NormalizeValue(TField field, std::string_view value) {

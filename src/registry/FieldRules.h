@@ -37,6 +37,10 @@ std::string_view KeptPart(TField field, std::string_view value);
 // bytes).
 void NormalizeInto(TField field, std::string_view kept, char* out);
 
+// NormalizeInto for a kept part followed by sixteen bytes that may be read, into an `out` of
+// which sixteen bytes past kept.size() may be read and written: those bytes may change.
+void NormalizeRoomyInto(TField field, std::string_view kept, char* out);
+
 // The normal form of a prefix of a value that was in its field's normal form. The rules map
 // a normal value to itself, so only the capitalised fields have work: they drop what the cut
 // left at the end (blanks, control characters). Costs nothing for the others.
