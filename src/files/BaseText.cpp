@@ -36,15 +36,18 @@ bool SplitWithinSixtyFour(std::string_view line, TValueViews& values) {
         return false;
     }
     std::uint64_t blanks = BlankBits64(line.data());
-    if (std::popcount(blanks) < kFieldCount - 1) {
+    std::array<std::size_t, kFieldCount - 1> cuts;
+    for (std::size_t& cut : cuts) {
+        cut = static_cast<std::size_t>(std::countr_zero(blanks));  // 64 once none is left
+        blanks &= blanks - 1;
+    }
+    if (cuts.back() == 64) {
         return false;
     }
     std::size_t start = 0;
     for (int field = 0; field < kFieldCount - 1; ++field) {
-        const auto blank = static_cast<std::size_t>(std::countr_zero(blanks));
-        blanks &= blanks - 1;
-        values[field] = std::string_view(line.data() + start, blank - start);
-        start = blank + 1;
+        values[field] = std::string_view(line.data() + start, cuts[field] - start);
+        start = cuts[field] + 1;
     }
     values[kFieldCount - 1] = std::string_view(line.data() + start, line.size() - start);
     return true;
@@ -140,13 +143,13 @@ struct TRoomyMapping {
 // The colour is upper-cased like the model; the other fields follow their own rules, which
 // change the case of a byte without regard to the bytes after it.
 template <typename Mapping>
-void StoreWith(TAutoRecord& record, const TValueViews& values) {
+void StoreWith(char* record, const TValueViews& values) {
     for (int i = 0; i < kFieldCount; ++i) {
         const auto field = static_cast<TField>(i);
         const std::string_view kept =
             field == TField::Color ? values[i] : KeptPart(field, values[i]);
         const std::size_t length = std::min(kept.size(), kFieldCapacity[i]);
-        char* at = record.data() + kFieldOffset[i];
+        char* at = record + kFieldOffset[i];
         at[0] = static_cast<char>(length);
         switch (field) {
             case TField::Model:
@@ -167,12 +170,12 @@ void StoreWith(TAutoRecord& record, const TValueViews& values) {
 }  // namespace
 
 void StoreImportedValues(TAutoRecord& record, const TValueViews& values) {
-    StoreWith<TPlainMapping>(record, values);
+    StoreWith<TPlainMapping>(record.data(), values);
 }
 
 // A record has room for sixteen bytes from the start of each of its fields' text.
 static_assert(kFieldOffset[kFieldCount - 1] + 1 + 16 <= kRecordSize);
 
-void StoreImportedRoomyValues(TAutoRecord& record, const TValueViews& values) {
+void StoreImportedRoomyValues(char* record, const TValueViews& values) {
     StoreWith<TRoomyMapping>(record, values);
 }

@@ -37,11 +37,19 @@ public:
     char* At(std::size_t index) { return bytes_.get() + index * kRecordSize; }
     std::string_view Bytes() const { return {bytes_.get(), count_ * kRecordSize}; }
 
-    void Append(const TAutoRecord& record) {
+    // A new last record, as the one before it left the bytes (zero bytes for the first): the
+    // import stores each line's values over the record before, in place.
+    char* AppendLikeLast() {
         if (count_ == capacity_) {
             GrowTo(std::max<std::size_t>(capacity_ * 2, 256));
         }
-        std::memcpy(At(count_++), record.data(), kRecordSize);
+        char* record = At(count_++);
+        if (count_ == 1) {
+            std::memset(record, 0, kRecordSize);
+        } else {
+            std::memcpy(record, record - kRecordSize, kRecordSize);
+        }
+        return record;
     }
 
 private:
@@ -93,16 +101,15 @@ void Convert(TRun& run, bool withEntries) {
     run.entries.Clear();
     run.longest = {};
     TBaseTextReader reader({run.lines.text.get(), run.lines.size});
-    TAutoRecord record{};
     std::string_view line;
     while (reader.Next(line)) {
+        char* record = run.records.AppendLikeLast();
         StoreImportedRoomyValues(record, SplitLine(line));
         for (int f = 0; f < kFieldCount; ++f) {
-            run.longest[f] = std::max(run.longest[f], LengthIn(record.data(), f));
+            run.longest[f] = std::max(run.longest[f], LengthIn(record, f));
         }
-        run.records.Append(record);
         if (withEntries) {
-            AddEntry(run.entries, run.records.At(run.records.Count() - 1));
+            AddEntry(run.entries, record);
         }
     }
     run.endsData = reader.Stopped();

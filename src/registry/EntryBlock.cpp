@@ -54,12 +54,18 @@ std::size_t HeaderOf(const char* block) {
 
 }  // namespace
 
+// One pass over the lengths alone, each read as it was stored: a sum the compiler vectorised
+// read the views two at a time, sixteen bytes across two eight-byte stores of the caller's
+// made a moment before, and waited for them to reach the cache on every entry.
 std::size_t Size(const TValueViews& values) {
-    std::size_t size = FitsPacked(values) ? kPackedHeader : kWideHeader;
-    for (const std::string_view value : values) {
-        size += value.size();
+    std::size_t size = 0;
+    bool packed = true;
+    for (int i = 0; i < kFieldCount; ++i) {
+        const std::size_t length = values[i].size();
+        packed = packed && length < (std::size_t{1} << kPackedBits[i]);
+        size += length;
     }
-    return size;
+    return size + (packed ? kPackedHeader : kWideHeader);
 }
 
 namespace {
