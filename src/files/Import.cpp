@@ -203,28 +203,47 @@ private:
     }
 
     // A free run filled with the next lines; none once the file has no more lines wanted.
+    // The reading holds a lock of its own, so that the threads handing in and writing runs
+    // meanwhile do not wait for it.
     TRun* NextRun() {
-        std::unique_lock lock(mutex_);
-        freed_.wait(lock, [this] { return stopped_ || !free_.empty(); });
-        if (stopped_) {
-            return nullptr;
-        }
-        TRun* run = free_.back();
-        free_.pop_back();
-        run->failure = nullptr;
-        run->lines.index = read_;
-        try {
-            if (!reader_.Next(run->lines)) {
-                free_.push_back(run);
-                Stop();
+        TRun* run = nullptr;
+        {
+            std::unique_lock lock(mutex_);
+            freed_.wait(lock, [this] { return stopped_ || !free_.empty(); });
+            if (stopped_) {
                 return nullptr;
             }
+            run = free_.back();
+            free_.pop_back();
+        }
+        std::lock_guard reading(readMutex_);
+        if (readingEnded_ || !Read(*run)) {
+            std::lock_guard lock(mutex_);
+            free_.push_back(run);
+            Stop();
+            return nullptr;
+        }
+        return run;
+    }
+
+    // The next lines into the run, numbered in the order of the file; false once there are
+    // none. A failure to read ends the reading, kept with the run.
+    bool Read(TRun& run) {
+        run.failure = nullptr;
+        run.lines.index = read_;
+        try {
+            if (!reader_.Next(run.lines)) {
+                readingEnded_ = true;
+                return false;
+            }
         } catch (...) {
-            run->failure = std::current_exception();
+            run.failure = std::current_exception();
+            readingEnded_ = true;
+            std::lock_guard lock(mutex_);
             Stop();
         }
         ++read_;
-        return run;
+        return true;
     }
 
     // Takes a converted run back; the thread that finds none of them being written writes
@@ -249,7 +268,7 @@ private:
             if (finished_) {
                 Stop();
             }
-            freed_.notify_all();
+            freed_.notify_one();  // one run for one thread; Stop wakes them all
         }
         writing_ = false;
     }
@@ -294,10 +313,12 @@ private:
 
     std::mutex mutex_;
     std::condition_variable freed_;
+    std::mutex readMutex_;  // over the reader, read_ and readingEnded_
+    bool readingEnded_ = false;
     std::vector<TRun> runs_;
     std::vector<TRun*> free_;
     std::vector<TRun*> ready_;  // converted, by their index, waiting to be written
-    std::uint64_t read_ = 0;
+    std::uint64_t read_ = 0;    // runs read
     std::uint64_t written_ = 0;
     bool writing_ = false;
     bool stopped_ = false;  // no more runs to take
