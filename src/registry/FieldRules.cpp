@@ -5,32 +5,8 @@
 #include "registry/CaseMap.h"
 #include "registry/ShortCopy.h"
 
-namespace {
-
-bool IsStripped(char c) {
-    return static_cast<unsigned char>(c) <= 32;
-}
-
-std::string_view StrippedEnd(std::string_view input) {
-    while (!input.empty() && IsStripped(input.back())) {
-        input.remove_suffix(1);
-    }
-    return input;
-}
-
-std::string_view Stripped(std::string_view input) {
-    while (!input.empty() && IsStripped(input.front())) {
-        input.remove_prefix(1);
-    }
-    return StrippedEnd(input);
-}
-
-bool IsCapitalized(TField field) {
-    return field == TField::Color || field == TField::Surname || field == TField::Name ||
-           field == TField::Adress;
-}
-
-}  // namespace
+using fieldrules::IsCapitalized;
+using fieldrules::Stripped;
 
 // A capitalised value is stripped at its start, so a prefix of it needs no strip there; a
 // second pass of the case mapping changes nothing, so its letters are right too.
@@ -46,10 +22,6 @@ void CapitalizeWordsInto(std::string_view input, std::string& out) {
     const std::string_view kept = Stripped(input);
     out.resize(kept.size());
     CapitalizeInto(kept, out.data());
-}
-
-std::string_view KeptPart(TField field, std::string_view value) {
-    return IsCapitalized(field) ? Stripped(value) : value;
 }
 
 namespace {
@@ -80,10 +52,6 @@ std::string NormalizeValue(TField field, std::string_view value) {
     std::string result(kept.size(), '\0');
     NormalizeInto(field, kept, result.data());
     return result;
-}
-
-std::string_view NormalFormOfPrefix(TField field, std::string_view prefix) {
-    return IsCapitalized(field) ? StrippedEnd(prefix) : prefix;
 }
 
 TValueFault StoredValueFault(TField field, std::string_view stored) {
