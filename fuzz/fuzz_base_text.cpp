@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t lines = 0;
     while (reader.Next(line)) {
         Check(roomyReader.Next(roomyLine) && roomyLine == line);
-        StoreImportedRoomyValues(roomyRecord, SplitLine(roomyLine));
+        StoreImportedRoomyValues(roomyRecord.data(), SplitLine(roomyLine));
         Check(line.find_first_of("\n\r\x1a") == std::string_view::npos);
         Check(reader.Offset() <= size);
         Check(lines < plain.size() && line == plain[lines]);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 
 #include "registry/CaseMap.h"
 #include "registry/ShortCopy.h"
@@ -19,6 +20,37 @@ constexpr char kEndOfData = 26;
 unsigned BlankBits(const char* at) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
+}
+
+// The blanks among the first sixty-four bytes.
+std::uint64_t BlankBits64(const char* at) {
+    return BlankBits(at) | std::uint64_t{BlankBits(at + 16)} << 16 |
+           std::uint64_t{BlankBits(at + 32)} << 32 | std::uint64_t{BlankBits(at + 48)} << 48;
+}
+
+// A usual line is longer than sixty-four bytes and has its seven cuts within them: they are
+// then taken in seven steps with no branch, where a search chunk by chunk mispredicts how
+// many blanks each chunk holds, once or twice a line. False for any other line.
+bool SplitWithinSixtyFour(std::string_view line, TValueViews& values) {
+    if (line.size() < 64) {
+        return false;
+    }
+    std::uint64_t blanks = BlankBits64(line.data());
+    std::array<std::size_t, kFieldCount - 1> cuts;
+    for (std::size_t& cut : cuts) {
+        cut = static_cast<std::size_t>(std::countr_zero(blanks));  // 64 once none is left
+        blanks &= blanks - 1;
+    }
+    if (cuts.back() == 64) {
+        return false;
+    }
+    std::size_t start = 0;
+    for (int field = 0; field < kFieldCount - 1; ++field) {
+        values[field] = std::string_view(line.data() + start, cuts[field] - start);
+        start = cuts[field] + 1;
+    }
+    values[kFieldCount - 1] = std::string_view(line.data() + start, line.size() - start);
+    return true;
 }
 #endif
 
@@ -67,6 +99,11 @@ bool TBaseTextReader::Next(std::string_view& line) {
 
 TValueViews SplitLine(std::string_view line) {
     TValueViews values;
+#if defined(__SSE2__)
+    if (SplitWithinSixtyFour(line, values)) {
+        return values;
+    }
+#endif
     int field = 0;
     std::size_t start = 0;
     const auto cutAt = [&](std::size_t blank) {
@@ -106,13 +143,13 @@ struct TRoomyMapping {
 // The colour is upper-cased like the model; the other fields follow their own rules, which
 // change the case of a byte without regard to the bytes after it.
 template <typename Mapping>
-void StoreWith(TAutoRecord& record, const TValueViews& values) {
+void StoreWith(char* record, const TValueViews& values) {
     for (int i = 0; i < kFieldCount; ++i) {
         const auto field = static_cast<TField>(i);
         const std::string_view kept =
             field == TField::Color ? values[i] : KeptPart(field, values[i]);
         const std::size_t length = std::min(kept.size(), kFieldCapacity[i]);
-        char* at = record.data() + kFieldOffset[i];
+        char* at = record + kFieldOffset[i];
         at[0] = static_cast<char>(length);
         switch (field) {
             case TField::Model:
@@ -133,12 +170,12 @@ void StoreWith(TAutoRecord& record, const TValueViews& values) {
 }  // namespace
 
 void StoreImportedValues(TAutoRecord& record, const TValueViews& values) {
-    StoreWith<TPlainMapping>(record, values);
+    StoreWith<TPlainMapping>(record.data(), values);
 }
 
 // A record has room for sixteen bytes from the start of each of its fields' text.
 static_assert(kFieldOffset[kFieldCount - 1] + 1 + 16 <= kRecordSize);
 
-void StoreImportedRoomyValues(TAutoRecord& record, const TValueViews& values) {
+void StoreImportedRoomyValues(char* record, const TValueViews& values) {
     StoreWith<TRoomyMapping>(record, values);
 }

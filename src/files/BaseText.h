@@ -52,5 +52,6 @@ TValueViews SplitLine(std::string_view line);
 void StoreImportedValues(TAutoRecord& record, const TValueViews& values);
 
 // The same for values of which sixteen bytes may be read from each one's start, whatever its
-// size: the lines of a reader over bytes followed by sixteen more (kReadSlack) have them.
-void StoreImportedRoomyValues(TAutoRecord& record, const TValueViews& values);
+// size: the lines of a reader over bytes followed by sixteen more (kReadSlack) have them. The
+// record is kRecordSize bytes wherever it lies.
+void StoreImportedRoomyValues(char* record, const TValueViews& values);

@@ -28,7 +28,8 @@ std::size_t LengthIn(const char* record, int field) {
 
 // Records one after another in a buffer that keeps its memory from run to run. It grows by
 // whole records from 256 on: a std::string grown by appending measured 0.15 % of the text
-// more at Open's peak, where the memory target leaves a few tenths of a per cent.
+// more at Open's peak, where the memory target leaves a few tenths of a per cent. Sixteen
+// bytes that may be read follow the last record, as they follow every other one's values.
 class TRecordBuffer {
 public:
     void Clear() { count_ = 0; }
@@ -36,16 +37,25 @@ public:
     char* At(std::size_t index) { return bytes_.get() + index * kRecordSize; }
     std::string_view Bytes() const { return {bytes_.get(), count_ * kRecordSize}; }
 
-    void Append(const TAutoRecord& record) {
+    // A new last record, as the one before it left the bytes (zero bytes for the first): the
+    // import stores each line's values over the record before, in place.
+    char* AppendLikeLast() {
         if (count_ == capacity_) {
             GrowTo(std::max<std::size_t>(capacity_ * 2, 256));
         }
-        std::memcpy(At(count_++), record.data(), kRecordSize);
+        char* record = At(count_++);
+        if (count_ == 1) {
+            std::memset(record, 0, kRecordSize);
+        } else {
+            std::memcpy(record, record - kRecordSize, kRecordSize);
+        }
+        return record;
     }
 
 private:
     void GrowTo(std::size_t capacity) {
-        auto larger = std::make_unique_for_overwrite<char[]>(capacity * kRecordSize);
+        auto larger = std::make_unique_for_overwrite<char[]>(capacity * kRecordSize + kSlack);
+        std::memset(larger.get() + capacity * kRecordSize, 0, kSlack);
         if (count_ > 0) {
             std::memcpy(larger.get(), bytes_.get(), count_ * kRecordSize);
         }
@@ -53,6 +63,7 @@ private:
         capacity_ = capacity;
     }
 
+    static constexpr std::size_t kSlack = 16;
     std::unique_ptr<char[]> bytes_;
     std::size_t capacity_ = 0;
     std::size_t count_ = 0;
@@ -73,7 +84,8 @@ struct TRun {
 // The entry a load builds from a record: each value taken as the record holds it and written
 // through its property. The import normalised every value but the colour the way its property
 // does, so only the colour needs its rule; the others only need what the cut to the record's
-// capacity may have left at their end removed.
+// capacity may have left at their end removed. The values are taken from the record buffer,
+// where sixteen bytes may be read past each.
 void AddEntry(Torvel& entries, const char* record) {
     constexpr auto kColor = static_cast<int>(TField::Color);
     TValueViews values = RecordValues(record);
@@ -81,7 +93,7 @@ void AddEntry(Torvel& entries, const char* record) {
         values[i] = NormalFormOfPrefix(static_cast<TField>(i), values[i]);
     }
     values[kColor] = KeptPart(TField::Color, values[kColor]);
-    entries.AddNormal(values, 1U << kColor);
+    entries.AddRoomyNormal(values, 1U << kColor);
 }
 
 void Convert(TRun& run, bool withEntries) {
@@ -89,16 +101,15 @@ void Convert(TRun& run, bool withEntries) {
     run.entries.Clear();
     run.longest = {};
     TBaseTextReader reader({run.lines.text.get(), run.lines.size});
-    TAutoRecord record{};
     std::string_view line;
     while (reader.Next(line)) {
+        char* record = run.records.AppendLikeLast();
         StoreImportedRoomyValues(record, SplitLine(line));
         for (int f = 0; f < kFieldCount; ++f) {
-            run.longest[f] = std::max(run.longest[f], LengthIn(record.data(), f));
+            run.longest[f] = std::max(run.longest[f], LengthIn(record, f));
         }
-        run.records.Append(record);
         if (withEntries) {
-            AddEntry(run.entries, record.data());
+            AddEntry(run.entries, record);
         }
     }
     run.endsData = reader.Stopped();
@@ -192,28 +203,47 @@ private:
     }
 
     // A free run filled with the next lines; none once the file has no more lines wanted.
+    // The reading holds a lock of its own, so that the threads handing in and writing runs
+    // meanwhile do not wait for it.
     TRun* NextRun() {
-        std::unique_lock lock(mutex_);
-        freed_.wait(lock, [this] { return stopped_ || !free_.empty(); });
-        if (stopped_) {
-            return nullptr;
-        }
-        TRun* run = free_.back();
-        free_.pop_back();
-        run->failure = nullptr;
-        run->lines.index = read_;
-        try {
-            if (!reader_.Next(run->lines)) {
-                free_.push_back(run);
-                Stop();
+        TRun* run = nullptr;
+        {
+            std::unique_lock lock(mutex_);
+            freed_.wait(lock, [this] { return stopped_ || !free_.empty(); });
+            if (stopped_) {
                 return nullptr;
             }
+            run = free_.back();
+            free_.pop_back();
+        }
+        std::lock_guard reading(readMutex_);
+        if (readingEnded_ || !Read(*run)) {
+            std::lock_guard lock(mutex_);
+            free_.push_back(run);
+            Stop();
+            return nullptr;
+        }
+        return run;
+    }
+
+    // The next lines into the run, numbered in the order of the file; false once there are
+    // none. A failure to read ends the reading, kept with the run.
+    bool Read(TRun& run) {
+        run.failure = nullptr;
+        run.lines.index = read_;
+        try {
+            if (!reader_.Next(run.lines)) {
+                readingEnded_ = true;
+                return false;
+            }
         } catch (...) {
-            run->failure = std::current_exception();
+            run.failure = std::current_exception();
+            readingEnded_ = true;
+            std::lock_guard lock(mutex_);
             Stop();
         }
         ++read_;
-        return run;
+        return true;
     }
 
     // Takes a converted run back; the thread that finds none of them being written writes
@@ -238,7 +268,7 @@ private:
             if (finished_) {
                 Stop();
             }
-            freed_.notify_all();
+            freed_.notify_one();  // one run for one thread; Stop wakes them all
         }
         writing_ = false;
     }
@@ -283,10 +313,12 @@ private:
 
     std::mutex mutex_;
     std::condition_variable freed_;
+    std::mutex readMutex_;  // over the reader, read_ and readingEnded_
+    bool readingEnded_ = false;
     std::vector<TRun> runs_;
     std::vector<TRun*> free_;
     std::vector<TRun*> ready_;  // converted, by their index, waiting to be written
-    std::uint64_t read_ = 0;
+    std::uint64_t read_ = 0;    // runs read
     std::uint64_t written_ = 0;
     bool writing_ = false;
     bool stopped_ = false;  // no more runs to take

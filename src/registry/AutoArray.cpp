@@ -1,5 +1,6 @@
 #include "registry/AutoArray.h"
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstring>
@@ -105,6 +106,12 @@ void Torvel::AddNormal(const TValueViews& values, std::uint8_t normalize) {
     Append(values, normalize);
 }
 
+void Torvel::AddRoomyNormal(const TValueViews& values, std::uint8_t normalize) {
+    const auto slot = WriteBlock(values, normalize, true);
+    std::memcpy(slots_.Extend(kSlotBytes), slot.data(), kSlotBytes);
+    Changed();
+}
+
 void Torvel::Append(const Torvel& entries) {
     const std::size_t base = text_.Size() / kTextUnit;
     if (base + entries.text_.Size() / kTextUnit > UINT32_MAX) {
@@ -147,29 +154,38 @@ void Torvel::Replace(std::int32_t index, const TValueViews& values, std::uint8_t
 
 std::array<char, Torvel::kSlotBytes> Torvel::NewBlock(const TValueViews& values,
                                                       std::uint8_t normalize) {
-    // Growing the text may move it, so values read from it are copied out first.
-    std::string copies;
-    TValueViews sources = values;
-    for (const std::string_view value : values) {
-        if (Overlaps(value, text_)) {
-            for (const std::string_view v : values) {
-                copies += v;
-            }
-            std::size_t at = 0;
-            for (int i = 0; i < kFieldCount; ++i) {
-                sources[i] = std::string_view(copies).substr(at, values[i].size());
-                at += values[i].size();
-            }
-            break;
+    // Growing the text may move it, so values read from it are copied out first. Only then:
+    // a copy of the views, read back at once, waits on their stores on every entry.
+    const bool overlaps = std::any_of(values.begin(), values.end(),
+                                      [this](std::string_view v) { return Overlaps(v, text_); });
+    if (overlaps) {
+        std::string copies;
+        for (const std::string_view v : values) {
+            copies += v;
         }
+        TValueViews sources;
+        std::size_t at = 0;
+        for (int i = 0; i < kFieldCount; ++i) {
+            sources[i] = std::string_view(copies).substr(at, values[i].size());
+            at += values[i].size();
+        }
+        return WriteBlock(sources, normalize, false);
     }
+    return WriteBlock(values, normalize, false);
+}
+
+std::array<char, Torvel::kSlotBytes> Torvel::WriteBlock(const TValueViews& sources,
+                                                        std::uint8_t normalize, bool roomy) {
     const std::size_t ref = text_.Size() / kTextUnit;
     if (ref > UINT32_MAX) {
         throw std::bad_alloc();
     }
     const std::size_t size = entryblock::Size(sources);
-    char* block = text_.Extend((size + kTextUnit - 1) / kTextUnit * kTextUnit);
-    const TValueViews stored = entryblock::Write(block, sources, normalize);
+    const std::size_t bytes = (size + kTextUnit - 1) / kTextUnit * kTextUnit;
+    char* block =
+        roomy ? text_.ExtendWithSlack(bytes, entryblock::kRoomySlack) : text_.Extend(bytes);
+    const TValueViews stored = roomy ? entryblock::WriteRoomy(block, sources, normalize)
+                                     : entryblock::Write(block, sources, normalize);
 
     std::uint64_t fingerprints = 0;
     for (int i = 0; i < kFieldCount; ++i) {

@@ -59,6 +59,10 @@ public:
     // as Add would store them, without a second pass of the rules. A value whose bit is set
     // in `normalize` is instead the part its field keeps (KeptPart) and goes through the rule.
     void AddNormal(const TValueViews& values, std::uint8_t normalize = 0);
+    // AddNormal for values outside this register, each followed by sixteen bytes that may be
+    // read: the import's values lie in its records, and copying them sixteen bytes at a time
+    // saves the choice of a copy's width for every value.
+    void AddRoomyNormal(const TValueViews& values, std::uint8_t normalize);
     void Add(std::string_view model, std::string_view color, std::string_view number,
              std::string_view region, std::string_view tex, std::string_view surname,
              std::string_view name, std::string_view adress);
@@ -164,6 +168,9 @@ private:
     TMappedBuffer SlotsInOrder(const std::vector<std::uint32_t>& order) const;
     // Writes a new block and returns its slot.
     std::array<char, kSlotBytes> NewBlock(const TValueViews& values, std::uint8_t normalize);
+    // NewBlock of values that lie outside the text; `roomy` as AddRoomyNormal's.
+    std::array<char, kSlotBytes> WriteBlock(const TValueViews& sources, std::uint8_t normalize,
+                                            bool roomy);
 
     // Every change counts, so that slots gathered from the register go back only into the
     // register they came from, unchanged. A plain count: the import adds entries on two

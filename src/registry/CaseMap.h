@@ -1,8 +1,13 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Case mapping of Windows-1251 text, one byte for each byte. Covers every letter of the
 // code page that has a partner of the other case in it; every other byte stays as it is.
@@ -87,8 +92,76 @@ void UpperCaseInto(std::string_view text, char* out);
 // written to `out`, which has room for text.size() bytes.
 void CapitalizeInto(std::string_view text, char* out);
 
+namespace casemap {
+
+enum class TMapping { Upper, Capitalize };
+
+#if defined(__SSE2__)
+// Sixteen bytes at once, unless one of them among `lanes` lies in 0x80..0xBF, the only range
+// whose letters are scattered. Everywhere else a letter's two cases differ in bit 5 alone, the
+// capital without it: A..Z and a..z, А..Я and а..я (0xC0..0xFF, every byte a letter). False
+// when the bytes need the tables.
+inline bool MappedSixteen(TMapping mapping, __m128i bytes, unsigned char before, __m128i lanes,
+                          __m128i& mapped) {
+    const __m128i scattered = _mm_cmplt_epi8(bytes, _mm_set1_epi8(-64));  // 0x80..0xBF
+    if (_mm_movemask_epi8(_mm_and_si128(scattered, lanes)) != 0) {
+        return false;
+    }
+    const __m128i folded = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+    const __m128i latin = _mm_and_si128(_mm_cmpgt_epi8(folded, _mm_set1_epi8(0x60)),
+                                        _mm_cmplt_epi8(folded, _mm_set1_epi8(0x7B)));
+    const __m128i cyrillic = _mm_cmplt_epi8(bytes, _mm_setzero_si128());  // 0xC0..0xFF here
+    const __m128i caseBit = _mm_and_si128(_mm_or_si128(latin, cyrillic), _mm_set1_epi8(0x20));
+    if (mapping == TMapping::Upper) {
+        mapped = _mm_andnot_si128(caseBit, bytes);
+    } else {
+        const __m128i previous = _mm_or_si128(_mm_slli_si128(bytes, 1), _mm_cvtsi32_si128(before));
+        const __m128i wordStart = _mm_cmpeq_epi8(previous, _mm_set1_epi8(' '));
+        mapped = _mm_xor_si128(_mm_or_si128(bytes, caseBit), _mm_and_si128(wordStart, caseBit));
+    }
+    return true;
+}
+#endif
+
+// What MapRoomy's one step leaves: texts of sixteen bytes or more, and shorter ones with a
+// byte that needs the tables.
+void MapRoomyRest(TMapping mapping, std::string_view text, char* out);
+
+// Inline, as the import maps six values of every line: a text shorter than sixteen bytes in
+// one step, where the bytes beyond it are read but not looked at, and those of `out` are
+// written back as they were.
+inline void MapRoomy(TMapping mapping, std::string_view text, char* out) {
+    const std::size_t size = text.size();
+    if (size == 0) {  // an empty value may have no address at all
+        return;
+    }
+#if defined(__SSE2__)
+    if (size < 16) {
+        const __m128i lanes =
+            _mm_cmplt_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                           _mm_set1_epi8(static_cast<char>(size)));
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data()));
+        __m128i mapped;
+        if (MappedSixteen(mapping, bytes, ' ', lanes, mapped)) {
+            const __m128i kept = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(out),
+                _mm_or_si128(_mm_and_si128(lanes, mapped), _mm_andnot_si128(lanes, kept)));
+            return;
+        }
+    }
+#endif
+    MapRoomyRest(mapping, text, out);
+}
+
+}  // namespace casemap
+
 // UpperCaseInto and CapitalizeInto for a text of which sixteen bytes may be read from its start
 // whatever its size, into an `out` of which sixteen bytes may be read and written: a short
 // text is mapped in one step too, and the bytes of `out` beyond its size stay as they were.
-void UpperCaseRoomy(std::string_view text, char* out);
-void CapitalizeRoomy(std::string_view text, char* out);
+inline void UpperCaseRoomy(std::string_view text, char* out) {
+    casemap::MapRoomy(casemap::TMapping::Upper, text, out);
+}
+inline void CapitalizeRoomy(std::string_view text, char* out) {
+    casemap::MapRoomy(casemap::TMapping::Capitalize, text, out);
+}

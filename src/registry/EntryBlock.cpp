@@ -54,15 +54,44 @@ std::size_t HeaderOf(const char* block) {
 
 }  // namespace
 
+// One pass over the lengths alone, each read as it was stored: a sum the compiler vectorised
+// read the views two at a time, sixteen bytes across two eight-byte stores of the caller's
+// made a moment before, and waited for them to reach the cache on every entry.
 std::size_t Size(const TValueViews& values) {
-    std::size_t size = FitsPacked(values) ? kPackedHeader : kWideHeader;
-    for (const std::string_view value : values) {
-        size += value.size();
+    std::size_t size = 0;
+    bool packed = true;
+    for (int i = 0; i < kFieldCount; ++i) {
+        const std::size_t length = values[i].size();
+        packed = packed && length < (std::size_t{1} << kPackedBits[i]);
+        size += length;
     }
-    return size;
+    return size + (packed ? kPackedHeader : kWideHeader);
 }
 
-TValueViews Write(char* out, const TValueViews& values, std::uint8_t normalize) {
+namespace {
+
+struct TPlainCopy {
+    static void Normalize(TField field, std::string_view value, char* out) {
+        NormalizeInto(field, value, out);
+    }
+    static void Copy(char* out, std::string_view value) {
+        CopyShort(out, value.data(), value.size());
+    }
+};
+
+struct TRoomyCopy {
+    static void Normalize(TField field, std::string_view value, char* out) {
+        NormalizeRoomyInto(field, value, out);
+    }
+    static void Copy(char* out, std::string_view value) {
+        CopyRoomy(out, value.data(), value.size());
+    }
+};
+
+// The values are written in field order, so that what a roomy copy writes past one value
+// is written over by the next.
+template <typename Copying>
+TValueViews WriteWith(char* out, const TValueViews& values, std::uint8_t normalize) {
     char* text = out;
     if (FitsPacked(values)) {
         std::uint64_t packed = 0;
@@ -85,14 +114,24 @@ TValueViews Write(char* out, const TValueViews& values, std::uint8_t normalize) 
     for (int i = 0; i < kFieldCount; ++i) {
         const std::string_view value = values[i];
         if ((normalize >> i) & 1U) {
-            NormalizeInto(static_cast<TField>(i), value, text);
+            Copying::Normalize(static_cast<TField>(i), value, text);
         } else {
-            CopyShort(text, value.data(), value.size());
+            Copying::Copy(text, value);
         }
         written[i] = {text, value.size()};
         text += value.size();
     }
     return written;
+}
+
+}  // namespace
+
+TValueViews Write(char* out, const TValueViews& values, std::uint8_t normalize) {
+    return WriteWith<TPlainCopy>(out, values, normalize);
+}
+
+TValueViews WriteRoomy(char* out, const TValueViews& values, std::uint8_t normalize) {
+    return WriteWith<TRoomyCopy>(out, values, normalize);
 }
 
 std::string_view View(const char* block, TField field) {

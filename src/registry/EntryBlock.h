@@ -20,6 +20,11 @@ std::size_t Size(const TValueViews& values);
 // through its field's rule; the others as they are. Values must not overlap `out`.
 TValueViews Write(char* out, const TValueViews& values, std::uint8_t normalize);
 
+// Write for values each followed by sixteen bytes that may be read, into an `out` with
+// sixteen bytes more past Size(values) that may be written (and are left undefined).
+inline constexpr std::size_t kRoomySlack = 16;
+TValueViews WriteRoomy(char* out, const TValueViews& values, std::uint8_t normalize);
+
 std::string_view View(const char* block, TField field);
 TValueViews Views(const char* block);
 

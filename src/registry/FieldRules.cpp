@@ -5,32 +5,8 @@
 #include "registry/CaseMap.h"
 #include "registry/ShortCopy.h"
 
-namespace {
-
-bool IsStripped(char c) {
-    return static_cast<unsigned char>(c) <= 32;
-}
-
-std::string_view StrippedEnd(std::string_view input) {
-    while (!input.empty() && IsStripped(input.back())) {
-        input.remove_suffix(1);
-    }
-    return input;
-}
-
-std::string_view Stripped(std::string_view input) {
-    while (!input.empty() && IsStripped(input.front())) {
-        input.remove_prefix(1);
-    }
-    return StrippedEnd(input);
-}
-
-bool IsCapitalized(TField field) {
-    return field == TField::Color || field == TField::Surname || field == TField::Name ||
-           field == TField::Adress;
-}
-
-}  // namespace
+using fieldrules::IsCapitalized;
+using fieldrules::Stripped;
 
 // A capitalised value is stripped at its start, so a prefix of it needs no strip there; a
 // second pass of the case mapping changes nothing, so its letters are right too.
@@ -48,18 +24,27 @@ void CapitalizeWordsInto(std::string_view input, std::string& out) {
     CapitalizeInto(kept, out.data());
 }
 
-std::string_view KeptPart(TField field, std::string_view value) {
-    return IsCapitalized(field) ? Stripped(value) : value;
+namespace {
+
+template <auto Capitalize, auto Upper, auto Copy>
+void NormalizeWith(TField field, std::string_view kept, char* out) {
+    if (IsCapitalized(field)) {
+        Capitalize(kept, out);
+    } else if (field == TField::Model || field == TField::Number) {
+        Upper(kept, out);
+    } else {
+        Copy(out, kept.data(), kept.size());
+    }
 }
 
+}  // namespace
+
 void NormalizeInto(TField field, std::string_view kept, char* out) {
-    if (IsCapitalized(field)) {
-        CapitalizeInto(kept, out);
-    } else if (field == TField::Model || field == TField::Number) {
-        UpperCaseInto(kept, out);
-    } else {
-        CopyShort(out, kept.data(), kept.size());
-    }
+    NormalizeWith<CapitalizeInto, UpperCaseInto, CopyShort>(field, kept, out);
+}
+
+void NormalizeRoomyInto(TField field, std::string_view kept, char* out) {
+    NormalizeWith<CapitalizeRoomy, UpperCaseRoomy, CopyRoomy>(field, kept, out);
 }
 
 std::string NormalizeValue(TField field, std::string_view value) {
@@ -67,10 +52,6 @@ std::string NormalizeValue(TField field, std::string_view value) {
     std::string result(kept.size(), '\0');
     NormalizeInto(field, kept, result.data());
     return result;
-}
-
-std::string_view NormalFormOfPrefix(TField field, std::string_view prefix) {
-    return IsCapitalized(field) ? StrippedEnd(prefix) : prefix;
 }
 
 TValueFault StoredValueFault(TField field, std::string_view stored) {

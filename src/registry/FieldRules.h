@@ -29,18 +29,54 @@ std::string NormalizeValue(TField field, std::string_view value);
 enum class TValueFault { None, ControlCharacter, InnerBlank };
 TValueFault StoredValueFault(TField field, std::string_view stored);
 
+namespace fieldrules {
+
+inline bool IsStripped(char c) {
+    return static_cast<unsigned char>(c) <= 32;
+}
+
+inline std::string_view StrippedEnd(std::string_view input) {
+    while (!input.empty() && IsStripped(input.back())) {
+        input.remove_suffix(1);
+    }
+    return input;
+}
+
+inline std::string_view Stripped(std::string_view input) {
+    while (!input.empty() && IsStripped(input.front())) {
+        input.remove_prefix(1);
+    }
+    return StrippedEnd(input);
+}
+
+inline bool IsCapitalized(TField field) {
+    return field == TField::Color || field == TField::Surname || field == TField::Name ||
+           field == TField::Adress;
+}
+
+}  // namespace fieldrules
+
 // The part of a written value that its field keeps (the capitalised fields strip both ends);
-// the field's rule then maps it byte for byte.
-std::string_view KeptPart(TField field, std::string_view value);
+// the field's rule then maps it byte for byte. Inline, as are NormalFormOfPrefix and the
+// fingerprint: the import takes them of every value of every line.
+inline std::string_view KeptPart(TField field, std::string_view value) {
+    return fieldrules::IsCapitalized(field) ? fieldrules::Stripped(value) : value;
+}
 
 // Writes the kept part of a value, normalised by its field's rule, to `out` (kept.size()
 // bytes).
 void NormalizeInto(TField field, std::string_view kept, char* out);
 
+// NormalizeInto for a kept part followed by sixteen bytes that may be read, into an `out` of
+// which sixteen bytes past kept.size() may be read and written: those bytes may change.
+void NormalizeRoomyInto(TField field, std::string_view kept, char* out);
+
 // The normal form of a prefix of a value that was in its field's normal form. The rules map
 // a normal value to itself, so only the capitalised fields have work: they drop what the cut
 // left at the end (blanks, control characters). Costs nothing for the others.
-std::string_view NormalFormOfPrefix(TField field, std::string_view prefix);
+inline std::string_view NormalFormOfPrefix(TField field, std::string_view prefix) {
+    return fieldrules::IsCapitalized(field) ? fieldrules::StrippedEnd(prefix) : prefix;
+}
 
 // Length and three bytes of a value in one byte: cheap enough to take of every search
 // criterion for every entry, and changed by any change of one of the four. Odd factors keep

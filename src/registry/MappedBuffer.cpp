@@ -80,6 +80,12 @@ char* TMappedBuffer::Extend(std::size_t bytes) {
     return added;
 }
 
+char* TMappedBuffer::ExtendWithSlack(std::size_t bytes, std::size_t slack) {
+    char* added = Extend(bytes + slack);
+    size_ -= slack;
+    return added;
+}
+
 // Only a hint: where the system cannot do it, the pages come one fault at a time as ever.
 void TMappedBuffer::MakeReady() {
     const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));

@@ -23,6 +23,9 @@ public:
     // Makes room for `bytes` more at the end and returns where they start. Addresses of the
     // bytes before may change; offsets stay.
     char* Extend(std::size_t bytes);
+    // Extend, with room for `slack` bytes more past the new end that may be written over;
+    // what is written there is not kept.
+    char* ExtendWithSlack(std::size_t bytes, std::size_t slack);
 
     // Makes room for `capacity` bytes in all without taking memory for them yet.
     void Reserve(std::size_t capacity);

@@ -34,6 +34,21 @@ inline void CopyShort(char* out, const char* in, std::size_t size) {
     }
 }
 
+// Copies `size` bytes sixteen at a time, reading and writing up to fifteen bytes past them:
+// for a source followed by sixteen bytes that may be read, into room that the next writes go
+// over. One or two steps for a usual value, with no choice of width to mispredict.
+inline void CopyRoomy(char* out, const char* in, std::size_t size) {
+    struct TSixteen {
+        std::uint64_t low;
+        std::uint64_t high;
+    };
+    for (std::size_t at = 0; at < size; at += sizeof(TSixteen)) {
+        TSixteen word;
+        std::memcpy(&word, in + at, sizeof word);
+        std::memcpy(out + at, &word, sizeof word);
+    }
+}
+
 // Six bytes as the low ones of a uint64 (the bytes in memory order on a little-endian
 // machine), read as four and two and joined in a register: a copy into a uint64 in memory is
 // read back before its two narrow stores can be forwarded, a stall of its own on every call.

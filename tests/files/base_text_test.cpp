@@ -155,6 +155,15 @@ TEST(Files, SplitFindsTheSameBlanksAsAByteByByteSearch) {
         }
         ASSERT_EQ(SplitLine(line), byteByByte(line)) << ::testing::PrintToString(line);
     }
+    // Lines past sixty-four bytes, whose seventh blank falls inside the first sixty-four, on
+    // their edge or beyond them: the split takes such lines in one step.
+    for (int round = 0; round < 20000; ++round) {
+        std::string line(60 + random() % 100, 'a');
+        for (char& c : line) {
+            c = random() % (3 + round % 20) == 0 ? ' ' : alphabet[2 + random() % 8];
+        }
+        ASSERT_EQ(SplitLine(line), byteByByte(line)) << ::testing::PrintToString(line);
+    }
 }
 
 TEST(Files, ImportNormalisesByFieldThenCutsToTheRecord) {

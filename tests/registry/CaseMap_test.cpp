@@ -180,6 +180,44 @@ TEST(CaseMap, MappingsGiveWhatTheTablesGive) {
     }
 }
 
+// Every byte of the code page at every place of texts of every length up to fifty (around the
+// sixteen bytes mapped at once, and twice that), after a blank and after a letter, mapped by
+// every form as the tables map it.
+TEST(CaseMap, EveryByteAtEveryPlaceMapsAsTheTablesMapIt) {
+    for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<char>(b);
+        for (std::size_t size = 1; size <= 50; ++size) {
+            for (std::size_t at = 0; at < size; ++at) {
+                for (const char before : {' ', 'x'}) {
+                    std::string text(size, 'q');
+                    if (at > 0) {
+                        text[at - 1] = before;
+                    }
+                    text[at] = byte;
+                    const auto capital = static_cast<char>(casemap::kTables.upper[b]);
+                    const auto small = static_cast<char>(casemap::kTables.lower[b]);
+                    const char capitalized = at == 0 || before == ' ' ? capital : small;
+
+                    std::string out(size + 16, '\x01');
+                    UpperCaseInto(text, out.data());
+                    ASSERT_EQ(out[at], capital) << b << " " << size << " " << at;
+                    CapitalizeInto(text, out.data());
+                    ASSERT_EQ(out[at], capitalized) << b << " " << size << " " << at;
+
+                    const std::string roomyText = text + std::string(16, byte);
+                    const std::string_view roomy(roomyText.data(), size);
+                    out.assign(size + 16, '\x01');
+                    UpperCaseRoomy(roomy, out.data());
+                    ASSERT_EQ(out[at], capital) << b << " " << size << " " << at;
+                    CapitalizeRoomy(roomy, out.data());
+                    ASSERT_EQ(out[at], capitalized) << b << " " << size << " " << at;
+                    ASSERT_EQ(out.substr(size), std::string(16, '\x01'));
+                }
+            }
+        }
+    }
+}
+
 TEST(CaseMap, WholeTextsMapByteForByte) {
     EXPECT_EQ(UpperCase("ваз-2107 ёлка ґ abc"_cp1251), "ВАЗ-2107 ЁЛКА Ґ ABC"_cp1251);
     EXPECT_EQ(LowerCase("ВАЗ-2107 ЁЛКА Ґ ABC"_cp1251), "ваз-2107 ёлка ґ abc"_cp1251);

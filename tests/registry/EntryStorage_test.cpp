@@ -102,6 +102,52 @@ TEST(EntryStorage, AddNormalStoresWhatAddStores) {
     }
 }
 
+// AddRoomyNormal copies sixteen bytes at a time and may write past a value: the entries, their
+// fingerprints and the text they take are those of AddNormal, at every length around sixteen
+// and thirty-two, for values that fit a six-byte header and for those that do not, with a
+// value normalised by its rule, and whatever the bytes after each value are.
+TEST(EntryStorage, AddRoomyNormalStoresWhatAddNormalStores) {
+    std::mt19937 random(16);
+    static const std::string alphabet("aZ\xE0\xC0\xB8\xA8\x80 -.", 10);
+    Torvel plain;
+    Torvel roomy;
+    for (int n = 0; n < 3000; ++n) {
+        // The values back to back, each followed by sixteen bytes of noise, as in a record.
+        std::string bytes;
+        std::array<std::size_t, kFieldCount> starts{};
+        std::array<std::size_t, kFieldCount> sizes{};
+        for (int f = 0; f < kFieldCount; ++f) {
+            const std::size_t size = n % 50 == 0 ? 100 + random() % 200 : random() % 40;
+            starts[f] = bytes.size();
+            sizes[f] = size;
+            for (std::size_t i = 0; i < size + 16; ++i) {
+                bytes += i < size ? alphabet[random() % alphabet.size()]
+                                  : static_cast<char>(random() % 256);
+            }
+        }
+        TValueViews views;
+        for (int f = 0; f < kFieldCount; ++f) {
+            views[f] = std::string_view(bytes).substr(starts[f], sizes[f]);
+            if (f != static_cast<int>(TField::Color)) {  // the one left to its rule
+                const std::string normal = NormalizeValue(static_cast<TField>(f), views[f]);
+                bytes.replace(starts[f], normal.size(), normal);  // never longer: in place
+                sizes[f] = normal.size();
+                views[f] = std::string_view(bytes).substr(starts[f], sizes[f]);
+            }
+        }
+        const auto color = static_cast<std::uint8_t>(1U << static_cast<int>(TField::Color));
+        views[1] = KeptPart(TField::Color, views[1]);
+        plain.AddNormal(views, color);
+        roomy.AddRoomyNormal(views, color);
+        ASSERT_EQ(Values(roomy, n), Values(plain, n)) << n;
+        ASSERT_EQ(roomy.MemoryBytes(), plain.MemoryBytes()) << n;
+        TValueViews criteria{};
+        criteria[n % kFieldCount] = plain.View(n, static_cast<TField>(n % kFieldCount));
+        ASSERT_EQ(roomy.Matches(n, criteria), plain.Matches(n, criteria)) << n;
+        ASSERT_TRUE(roomy.Matches(n, plain.Views(n))) << n;
+    }
+}
+
 // Fingerprints only let Matches skip entries quickly: over values of few letters, where many
 // fingerprints agree by chance, every answer is still that of a plain comparison.
 TEST(EntryStorage, MatchesAgreesWithAPlainComparison) {
