@@ -11,7 +11,7 @@ deps:
 	@scripts/install-deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(WERROR_ARGS) $(CMAKE_ARGS)
 
 build: configure
 	cmake --build $(BUILD)
@@ -21,8 +21,10 @@ run: configure
 	cmake --build $(BUILD) --target orvel
 	mkdir -p $(RUN_DIR)
 	[ -e $(RUN_DIR)/baza.txt ] || cp data/sample/baza.txt $(RUN_DIR)/baza.txt
-	cd $(RUN_DIR) && $(CURDIR)/$(BUILD)/src/orvel
+	cd $(RUN_DIR) && $(CURDIR)/$(BUILD)/src/app/orvel
 
+# The tests' builds, and so CI's, take every warning for an error.
+test: WERROR_ARGS = -DORVEL_WERROR=ON
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j2
 

@@ -6,8 +6,8 @@
 #include <QString>
 #include <chrono>
 
-#include "ui/Dialogs.h"
-#include "ui/ListPreview.h"
+#include "ui/dialogs/Dialogs.h"
+#include "ui/import/ListPreview.h"
 
 class TBenchDialogs : public TDialogs {
 public:

@@ -10,7 +10,7 @@
 
 #include "BenchDialogs.h"
 #include "BenchFolder.h"
-#include "ui/ProgramWindows.h"
+#include "app/ProgramWindows.h"
 
 struct TFolderWindow {
     explicit TFolderWindow(std::int64_t entries) : folder(static_cast<std::uint64_t>(entries)) {

@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <cstdint>
 
-#include "ui/ProgramFont.h"
+#include "ui/common/ProgramFont.h"
 
 inline int RunWindowBenchmarks(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -19,9 +19,9 @@
 #include "document/RegisterDocument.h"
 #include "export/ExportTable.h"
 #include "export/ShownRows.h"
-#include "ui/DialogQuestions.h"
-#include "ui/MainWindow.h"
-#include "ui/RegisterPrinter.h"
+#include "ui/dialogs/DialogQuestions.h"
+#include "ui/export/RegisterPrinter.h"
+#include "ui/main/MainWindow.h"
 
 namespace {
 

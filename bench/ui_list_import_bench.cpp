@@ -22,9 +22,9 @@
 #include "WindowBenchMain.h"
 #include "export/CsvWriter.h"
 #include "export/ShownRows.h"
-#include "files/Progress.h"
-#include "ui/Cp1251.h"
-#include "ui/CurtableModel.h"
+#include "os/Progress.h"
+#include "ui/common/Cp1251.h"
+#include "ui/table/CurtableModel.h"
 
 namespace {
 

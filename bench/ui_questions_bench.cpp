@@ -19,7 +19,7 @@
 #include "FolderWindow.h"
 #include "StallWatch.h"
 #include "WindowBenchMain.h"
-#include "ui/CurtableModel.h"
+#include "ui/table/CurtableModel.h"
 
 namespace {
 

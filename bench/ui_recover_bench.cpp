@@ -18,8 +18,8 @@
 #include "WindowBenchMain.h"
 #include "files/Backups.h"
 #include "files/JournalOnDisk.h"
-#include "files/Progress.h"
 #include "files/RegisterStore.h"
+#include "os/Progress.h"
 #include "registry/Change.h"
 
 namespace {

@@ -22,16 +22,16 @@
 #include "GeneratedRegister.h"
 #include "Timings.h"
 #include "document/RegisterDocument.h"
-#include "files/Progress.h"
 #include "files/RegisterStore.h"
+#include "os/Progress.h"
 #include "registry/AutoArray.h"
 #include "registry/Change.h"
 #include "server/SharedRegister.h"
 #include "tools/TestServer.h"
-#include "ui/CurtableModel.h"
-#include "ui/DialogQuestions.h"
-#include "ui/MainWindow.h"
-#include "ui/ProgramFont.h"
+#include "ui/common/ProgramFont.h"
+#include "ui/dialogs/DialogQuestions.h"
+#include "ui/main/MainWindow.h"
+#include "ui/table/CurtableModel.h"
 
 namespace {
 

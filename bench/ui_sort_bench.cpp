@@ -21,7 +21,7 @@
 #include "FolderWindow.h"
 #include "StallWatch.h"
 #include "WindowBenchMain.h"
-#include "ui/SortWindow.h"
+#include "ui/tools/SortWindow.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include "registry/AutoArray.h"
 #include "registry/Change.h"
 #include "tools/BazaGenerator.h"
-#include "ui/CurtableModel.h"
-#include "ui/DialogQuestions.h"
-#include "ui/Dialogs.h"
-#include "ui/MainWindow.h"
+#include "ui/dialogs/DialogQuestions.h"
+#include "ui/dialogs/Dialogs.h"
+#include "ui/main/MainWindow.h"
+#include "ui/table/CurtableModel.h"
 
 namespace {
 

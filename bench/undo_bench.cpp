@@ -11,8 +11,8 @@
 #include "BenchFolder.h"
 #include "document/RegisterDocument.h"
 #include "files/DocumentQuestions.h"
-#include "files/Progress.h"
 #include "files/RegisterStore.h"
+#include "os/Progress.h"
 
 namespace {
 

@@ -10,7 +10,7 @@ scripts/install-deps.sh
 build=build
 [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" --target orvel
-program=$PWD/$build/src/orvel
+program=$PWD/$build/src/app/orvel
 
 work=$(mktemp -d)
 mkdir -m 700 "$work/home" "$work/runtime" "$work/register"

@@ -6,13 +6,13 @@
 #include "document/DocumentObserver.h"
 #include "document/ServerWait.h"
 #include "document/StoreChoice.h"
-#include "files/BackgroundRelease.h"
 #include "files/Backups.h"
 #include "files/DocumentQuestions.h"
 #include "files/FolderStore.h"
-#include "files/InOutError.h"
-#include "files/Progress.h"
 #include "files/RegisterStore.h"
+#include "os/BackgroundRelease.h"
+#include "os/InOutError.h"
+#include "os/Progress.h"
 #include "registry/AutoArray.h"
 #include "registry/TwoThreads.h"
 #include "server/Secret.h"
@@ -378,13 +378,12 @@ bool TRegisterDocument::ServerBehind() const {
 void TRegisterDocument::Tell(const TChange& change, std::optional<std::int32_t> current) {
     // On a server the copy may have taken others' changes with it: the views show it anew.
     if (observer_) {
-        observer_->EntriesChanged(
-            {.change = &change,
-             .current = current,
-             .remote = false,
-             .serverChanged = false,
-             .table = Can(TStoreCan::News) ? TTableChange::Reset()
-                                           : TableChangeOf(change, Count())});
+        observer_->EntriesChanged({.change = &change,
+                                   .current = current,
+                                   .remote = false,
+                                   .serverChanged = false,
+                                   .table = Can(TStoreCan::News) ? TTableChange::Reset()
+                                                                 : TableChangeOf(change, Count())});
     }
     MarkUnsaved();
 }

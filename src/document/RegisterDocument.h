@@ -223,8 +223,7 @@ private:
     // Has the store take the change and make it, records it in the history and tells the
     // observer.
     // `recordedAhead`: the store recorded the change already (PrepareAppend).
-    TChangeOutcome ApplyMade(const TChange& change, const TMaker& make,
-                             bool recordedAhead = false);
+    TChangeOutcome ApplyMade(const TChange& change, const TMaker& make, bool recordedAhead = false);
     // Has the store take the change and make it; marks the data unsaved where it saves.
     TChangeOutcome Commit(const TChange& change, const TMaker& make, std::optional<TChange>& undo,
                           bool recordedAhead = false);

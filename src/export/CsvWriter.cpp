@@ -1,7 +1,7 @@
 #include "export/CsvWriter.h"
 
-#include "files/FileIo.h"
-#include "files/Replacement.h"
+#include "os/FileIo.h"
+#include "os/Replacement.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "export/ExportTable.h"
 
 #include "export/ShownRows.h"
-#include "files/FileDiscard.h"
-#include "files/Paths.h"
-#include "files/Progress.h"
-#include "files/Replacement.h"
+#include "os/FileDiscard.h"
+#include "os/Paths.h"
+#include "os/Progress.h"
+#include "os/Replacement.h"
 #include "registry/AutoArray.h"
 #include "registry/FieldRules.h"
 

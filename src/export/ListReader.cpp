@@ -16,10 +16,10 @@
 
 #include "export/Cp1251Table.h"
 #include "files/BaseText.h"
-#include "files/FileIo.h"
-#include "files/InOutError.h"
-#include "files/OsError.h"
-#include "files/Progress.h"
+#include "os/FileIo.h"
+#include "os/InOutError.h"
+#include "os/OsError.h"
+#include "os/Progress.h"
 #include "registry/FieldRules.h"
 #include "registry/TwoThreads.h"
 

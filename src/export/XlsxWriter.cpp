@@ -7,11 +7,11 @@
 #include <memory>
 
 #include "export/ByteEncoding.h"
-#include "files/FileIo.h"
-#include "files/InOutError.h"
-#include "files/OsError.h"
-#include "files/Paths.h"
-#include "files/Replacement.h"
+#include "os/FileIo.h"
+#include "os/InOutError.h"
+#include "os/OsError.h"
+#include "os/Paths.h"
+#include "os/Replacement.h"
 
 namespace {
 

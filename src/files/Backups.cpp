@@ -10,11 +10,11 @@
 #include <set>
 #include <tuple>
 
-#include "files/FileDiscard.h"
-#include "files/InOutError.h"
-#include "files/OsError.h"
-#include "files/Paths.h"
-#include "files/SysCalls.h"
+#include "os/FileDiscard.h"
+#include "os/InOutError.h"
+#include "os/OsError.h"
+#include "os/Paths.h"
+#include "os/SysCalls.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "files/BaseIdentity.h"
-#include "files/FileIdentity.h"
+#include "os/FileIdentity.h"
 #include "registry/AutoArray.h"
 
 class TBackupShelf;

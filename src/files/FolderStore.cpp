@@ -7,11 +7,11 @@
 
 #include "files/DocumentQuestions.h"
 #include "files/EntryChange.h"
-#include "files/FileDiscard.h"
-#include "files/InOutError.h"
-#include "files/Paths.h"
-#include "files/Progress.h"
-#include "files/Replacement.h"
+#include "os/FileDiscard.h"
+#include "os/InOutError.h"
+#include "os/Paths.h"
+#include "os/Progress.h"
+#include "os/Replacement.h"
 
 namespace {
 

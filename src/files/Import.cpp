@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "files/BaseText.h"
-#include "files/FileIo.h"
 #include "files/LineChunks.h"
-#include "files/Progress.h"
 #include "files/TypeRecord.h"
+#include "os/FileIo.h"
+#include "os/Progress.h"
 #include "registry/AutoArray.h"
 #include "registry/TwoThreads.h"
 

@@ -10,11 +10,11 @@
 #include <ctime>
 #include <exception>
 
-#include "files/FileDiscard.h"
-#include "files/FileIo.h"
-#include "files/OsError.h"
-#include "files/Paths.h"
-#include "files/SysCalls.h"
+#include "os/FileDiscard.h"
+#include "os/FileIo.h"
+#include "os/OsError.h"
+#include "os/Paths.h"
+#include "os/SysCalls.h"
 
 namespace {
 

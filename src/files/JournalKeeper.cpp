@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "files/DocumentQuestions.h"
-#include "files/InOutError.h"
+#include "os/InOutError.h"
 #include "registry/AutoArray.h"
 
 namespace {

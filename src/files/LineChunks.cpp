@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "files/BaseText.h"
-#include "files/ContentHash.h"
-#include "files/FileIo.h"
-#include "files/Progress.h"
+#include "os/ContentHash.h"
+#include "os/FileIo.h"
+#include "os/Progress.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -8,8 +8,8 @@
 #include <climits>
 #include <cstdlib>
 
-#include "files/Paths.h"
-#include "files/SysCalls.h"
+#include "os/Paths.h"
+#include "os/SysCalls.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "files/InOutError.h"
+#include "os/InOutError.h"
 
 namespace {
 

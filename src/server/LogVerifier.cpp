@@ -7,7 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "files/InOutError.h"
+#include "os/InOutError.h"
 #include "registry/FieldRules.h"
 #include "server/PgConnection.h"
 #include "server/ServerTables.h"

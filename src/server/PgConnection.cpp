@@ -11,7 +11,7 @@
 #include <thread>
 #include <utility>
 
-#include "files/InOutError.h"
+#include "os/InOutError.h"
 #include "server/ChunkQueue.h"
 #include "server/ConnectionString.h"
 

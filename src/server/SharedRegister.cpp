@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "files/Files.h"
-#include "files/InOutError.h"
-#include "files/Paths.h"
-#include "files/Progress.h"
+#include "os/InOutError.h"
+#include "os/Paths.h"
+#include "os/Progress.h"
 #include "server/CopyBinary.h"
 #include "server/ServerChange.h"
 #include "server/ServerTables.h"
@@ -378,93 +378,92 @@ std::optional<TServerChange> TSharedRegister::Plan(const TChange& change,
         return std::move(plan);
     };
     return std::visit(
-        TOverloaded{[&](const TChange::TAdd&) -> TPlan {
-                        AddValues(arguments, StoredValues(change));
-                        plan.function = "orvel_add";
-                        return std::move(plan);
-                    },
-                    [&](const TChange::TEdit& edit) -> TPlan {
-                        if (!base.IsIndex(edit.index)) {
-                            return std::nullopt;
-                        }
-                        Torvel entry;
-                        entry.Insert(0, base.Views(edit.index));
-                        ApplyChange(entry, TChange::Edit(0, edit.values));
-                        return put(edit.index, ValuesOf(entry.Views(0)));
-                    },
-                    [&](const TChange::TPut& stored) { return put(stored.index, stored.stored); },
-                    [&](const TChange::TDelete& deletion) -> TPlan {
-                        if (!base.IsIndex(deletion.recordNumber - 1)) {
-                            return std::nullopt;
-                        }
-                        expected(deletion.recordNumber - 1);
-                        plan.function = "orvel_delete";
-                        return std::move(plan);
-                    },
-                    [&](const TChange::TSort& sort) -> TPlan {
-                        if (FindSortKey(sort.key) == nullptr) {
-                            return std::nullopt;
-                        }
-                        arguments.Int(static_cast<std::int32_t>(sort.key));
-                        plan.function = "orvel_sort";
-                        return std::move(plan);
-                    },
-                    [&](const TChange::TInsert& insert) -> TPlan {
-                        if (insert.index < 0 || insert.index > base.Count()) {
-                            return std::nullopt;
-                        }
-                        IdOrNull(arguments, insert.index > 0 ? mirror_.IdAt(insert.index - 1) : 0);
-                        IdOrNull(arguments,
-                                 insert.index < base.Count() ? mirror_.IdAt(insert.index) : 0);
-                        AddValues(arguments, insert.stored);
-                        plan.function = "orvel_insert";
-                        return std::move(plan);
-                    },
-                    [&](const TChange::TReorder& reorder) -> TPlan {
-                        // A permutation of the indices here, or nothing.
-                        const std::vector<std::uint32_t>& order = reorder.formerIndexAt;
-                        if (order.size() != static_cast<std::size_t>(base.Count())) {
-                            return std::nullopt;
-                        }
-                        std::vector<bool> taken(order.size(), false);
-                        std::vector<std::int64_t> ids;
-                        ids.reserve(order.size());
-                        for (const std::uint32_t index : order) {
-                            if (index >= taken.size() || taken[index]) {
-                                return std::nullopt;
-                            }
-                            taken[index] = true;
-                            ids.push_back(mirror_.IdAt(static_cast<std::int32_t>(index)));
-                        }
-                        arguments.Bytes(PackedIds(ids));
-                        plan.function = "orvel_reorder";
-                        return std::move(plan);
-                    },
-                    [&](const TChange::TAppend& append) -> TPlan {
-                        return appended(StoredEntries(append.rows));
-                    },
-                    [&](const TChange::TAppendStored& append) -> TPlan {
-                        return appended(EntriesAsStored(append.stored));
-                    },
-                    [&](const TChange::TTruncate& truncate) -> TPlan {
-                        // The list's entries, which share its version: one another clerk added
-                        // or changed since has another, and the server refuses to take the list
-                        // back.
-                        if (truncate.keep < 0 || truncate.keep > base.Count()) {
-                            return std::nullopt;
-                        }
-                        const std::int64_t version =
-                            truncate.keep < base.Count() ? mirror_.VersionAt(truncate.keep) : 0;
-                        std::vector<std::int64_t> ids;
-                        for (std::int32_t index = base.Count() - 1; index >= truncate.keep;
-                             --index) {
-                            ids.push_back(mirror_.IdAt(index));
-                        }
-                        plan.inParts = true;
-                        plan.parts = RemovalParts(changeId, ids, version);
-                        plan.function = "orvel_remove";
-                        return std::move(plan);
-                    }},
+        TOverloaded{
+            [&](const TChange::TAdd&) -> TPlan {
+                AddValues(arguments, StoredValues(change));
+                plan.function = "orvel_add";
+                return std::move(plan);
+            },
+            [&](const TChange::TEdit& edit) -> TPlan {
+                if (!base.IsIndex(edit.index)) {
+                    return std::nullopt;
+                }
+                Torvel entry;
+                entry.Insert(0, base.Views(edit.index));
+                ApplyChange(entry, TChange::Edit(0, edit.values));
+                return put(edit.index, ValuesOf(entry.Views(0)));
+            },
+            [&](const TChange::TPut& stored) { return put(stored.index, stored.stored); },
+            [&](const TChange::TDelete& deletion) -> TPlan {
+                if (!base.IsIndex(deletion.recordNumber - 1)) {
+                    return std::nullopt;
+                }
+                expected(deletion.recordNumber - 1);
+                plan.function = "orvel_delete";
+                return std::move(plan);
+            },
+            [&](const TChange::TSort& sort) -> TPlan {
+                if (FindSortKey(sort.key) == nullptr) {
+                    return std::nullopt;
+                }
+                arguments.Int(static_cast<std::int32_t>(sort.key));
+                plan.function = "orvel_sort";
+                return std::move(plan);
+            },
+            [&](const TChange::TInsert& insert) -> TPlan {
+                if (insert.index < 0 || insert.index > base.Count()) {
+                    return std::nullopt;
+                }
+                IdOrNull(arguments, insert.index > 0 ? mirror_.IdAt(insert.index - 1) : 0);
+                IdOrNull(arguments, insert.index < base.Count() ? mirror_.IdAt(insert.index) : 0);
+                AddValues(arguments, insert.stored);
+                plan.function = "orvel_insert";
+                return std::move(plan);
+            },
+            [&](const TChange::TReorder& reorder) -> TPlan {
+                // A permutation of the indices here, or nothing.
+                const std::vector<std::uint32_t>& order = reorder.formerIndexAt;
+                if (order.size() != static_cast<std::size_t>(base.Count())) {
+                    return std::nullopt;
+                }
+                std::vector<bool> taken(order.size(), false);
+                std::vector<std::int64_t> ids;
+                ids.reserve(order.size());
+                for (const std::uint32_t index : order) {
+                    if (index >= taken.size() || taken[index]) {
+                        return std::nullopt;
+                    }
+                    taken[index] = true;
+                    ids.push_back(mirror_.IdAt(static_cast<std::int32_t>(index)));
+                }
+                arguments.Bytes(PackedIds(ids));
+                plan.function = "orvel_reorder";
+                return std::move(plan);
+            },
+            [&](const TChange::TAppend& append) -> TPlan {
+                return appended(StoredEntries(append.rows));
+            },
+            [&](const TChange::TAppendStored& append) -> TPlan {
+                return appended(EntriesAsStored(append.stored));
+            },
+            [&](const TChange::TTruncate& truncate) -> TPlan {
+                // The list's entries, which share its version: one another clerk added
+                // or changed since has another, and the server refuses to take the list
+                // back.
+                if (truncate.keep < 0 || truncate.keep > base.Count()) {
+                    return std::nullopt;
+                }
+                const std::int64_t version =
+                    truncate.keep < base.Count() ? mirror_.VersionAt(truncate.keep) : 0;
+                std::vector<std::int64_t> ids;
+                for (std::int32_t index = base.Count() - 1; index >= truncate.keep; --index) {
+                    ids.push_back(mirror_.IdAt(index));
+                }
+                plan.inParts = true;
+                plan.parts = RemovalParts(changeId, ids, version);
+                plan.function = "orvel_remove";
+                return std::move(plan);
+            }},
         change.what);
 }
 

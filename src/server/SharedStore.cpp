@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "files/Backups.h"
-#include "files/InOutError.h"
+#include "os/InOutError.h"
 #include "server/SharedRegister.h"
 
 TSharedStore::TSharedStore(const std::string& connection, TSecret password, TWait wait)
@@ -22,8 +22,8 @@ TStoreAbilities TSharedStore::Abilities() const {
     if (!mayChange_) {
         return {TStoreCan::CopyOut, TStoreCan::News, TStoreCan::History};
     }
-    return {TStoreCan::Change, TStoreCan::Upload, TStoreCan::CopyOut, TStoreCan::News,
-            TStoreCan::History, TStoreCan::AddLists};
+    return {TStoreCan::Change, TStoreCan::Upload,  TStoreCan::CopyOut,
+            TStoreCan::News,   TStoreCan::History, TStoreCan::AddLists};
 }
 
 TStorePlace TSharedStore::Where() const {

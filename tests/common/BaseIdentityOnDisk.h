@@ -11,7 +11,7 @@
 #include <string>
 
 #include "files/BaseIdentity.h"
-#include "files/ContentHash.h"
+#include "os/ContentHash.h"
 
 inline TBaseIdentity BaseIdentityOnDisk(const std::string& path) {
     struct stat info {};

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "files/SysCalls.h"
+#include "os/SysCalls.h"
 
 // A disk that is full for the folder of kept copies (".orvel-backups"): it cannot be made,
 // and no file gets a name in it. Everything else works.

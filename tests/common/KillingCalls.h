@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "files/SysCalls.h"
+#include "os/SysCalls.h"
 
 class TKillingCalls : public TSysCalls {
 public:

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "document/RegisterDocument.h"
-#include "files/Progress.h"
 #include "files/RegisterStore.h"
+#include "os/Progress.h"
 
 class TNoProgress : public TProgress {
 public:

@@ -1,4 +1,4 @@
-#include "document/CommandLine.h"
+#include "app/CommandLine.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

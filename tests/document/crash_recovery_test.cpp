@@ -23,11 +23,11 @@
 #include "files/FilesTestSupport.h"
 #include "files/JournalFormat.h"
 #include "files/JournalOnDisk.h"
-#include "files/Paths.h"
-#include "files/Progress.h"
 #include "files/RegisterLock.h"
 #include "files/RegisterStore.h"
-#include "files/SysCalls.h"
+#include "os/Paths.h"
+#include "os/Progress.h"
+#include "os/SysCalls.h"
 #include "registry/AutoArray.h"
 
 namespace {

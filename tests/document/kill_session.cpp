@@ -19,8 +19,8 @@
 #include "common/KillingCalls.h"
 #include "document/RegisterDocument.h"
 #include "files/DocumentQuestions.h"
-#include "files/Progress.h"
 #include "files/RegisterStore.h"
+#include "os/Progress.h"
 
 namespace {
 

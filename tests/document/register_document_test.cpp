@@ -16,13 +16,13 @@
 #include "files/DocumentQuestions.h"
 #include "files/EntryChange.h"
 #include "files/FilesTestSupport.h"
-#include "files/InOutError.h"
 #include "files/JournalFormat.h"
 #include "files/JournalOnDisk.h"
-#include "files/Progress.h"
 #include "files/RegisterLock.h"
 #include "files/RegisterStore.h"
-#include "files/SysCalls.h"
+#include "os/InOutError.h"
+#include "os/Progress.h"
+#include "os/SysCalls.h"
 #include "registry/AutoArray.h"
 
 namespace {

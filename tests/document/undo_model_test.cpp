@@ -16,8 +16,8 @@
 #include "files/DocumentQuestions.h"
 #include "files/Files.h"
 #include "files/FilesTestSupport.h"
-#include "files/Progress.h"
 #include "files/RegisterStore.h"
+#include "os/Progress.h"
 #include "registry/AutoArray.h"
 #include "tools/BazaGenerator.h"
 

@@ -18,9 +18,9 @@
 #include "export/CsvWriter.h"
 #include "export/ShownRows.h"
 #include "export/XlsxWriter.h"
-#include "files/InOutError.h"
-#include "files/Progress.h"
-#include "files/SysCalls.h"
+#include "os/InOutError.h"
+#include "os/Progress.h"
+#include "os/SysCalls.h"
 #include "registry/AutoArray.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "export/ListReader.h"
 #include "export/ShownRows.h"
 #include "export/XlsxWriter.h"
-#include "files/InOutError.h"
-#include "files/Progress.h"
+#include "os/InOutError.h"
+#include "os/Progress.h"
 #include "registry/AutoArray.h"
 
 namespace {

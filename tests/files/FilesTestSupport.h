@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "files/Files.h"
-#include "files/InOutError.h"
+#include "os/InOutError.h"
 
 // The code of the EInOutError the action raised; 0 for none.
 inline int CodeOf(const std::function<void()>& action) {

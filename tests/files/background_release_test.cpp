@@ -1,4 +1,4 @@
-#include "files/BackgroundRelease.h"
+#include "os/BackgroundRelease.h"
 
 #include <gtest/gtest.h>
 

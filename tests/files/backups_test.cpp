@@ -15,9 +15,9 @@
 
 #include "FilesTestSupport.h"
 #include "common/FullShelf.h"
-#include "files/FileIdentity.h"
-#include "files/Paths.h"
-#include "files/SysCalls.h"
+#include "os/FileIdentity.h"
+#include "os/Paths.h"
+#include "os/SysCalls.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "FilesTestSupport.h"
-#include "files/FileDiscard.h"
 #include "files/Files.h"
-#include "files/InOutError.h"
-#include "files/OsError.h"
-#include "files/SysCalls.h"
+#include "os/FileDiscard.h"
+#include "os/InOutError.h"
+#include "os/OsError.h"
+#include "os/SysCalls.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "common/Cp1251Literal.h"
 #include "files/BaseText.h"
 #include "files/Files.h"
-#include "files/Progress.h"
 #include "files/TypeRecord.h"
+#include "os/Progress.h"
 #include "registry/CaseMap.h"
 
 namespace {

@@ -17,11 +17,11 @@
 #include "FilesTestSupport.h"
 #include "common/BaseIdentityOnDisk.h"
 #include "common/Cp1251Literal.h"
-#include "files/InOutError.h"
 #include "files/Journal.h"
 #include "files/JournalFormat.h"
 #include "files/JournalOnDisk.h"
-#include "files/SysCalls.h"
+#include "os/InOutError.h"
+#include "os/SysCalls.h"
 #include "registry/AutoArray.h"
 #include "registry/Change.h"
 

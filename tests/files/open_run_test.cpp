@@ -11,15 +11,15 @@
 
 #include "FilesTestSupport.h"
 #include "files/BaseText.h"
-#include "files/ContentHash.h"
-#include "files/FileIo.h"
 #include "files/Files.h"
 #include "files/Import.h"
-#include "files/InOutError.h"
 #include "files/LineChunks.h"
-#include "files/Progress.h"
-#include "files/SysCalls.h"
 #include "files/TypeRecord.h"
+#include "os/ContentHash.h"
+#include "os/FileIo.h"
+#include "os/InOutError.h"
+#include "os/Progress.h"
+#include "os/SysCalls.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "files/Paths.h"
+#include "os/Paths.h"
 
 #include <gtest/gtest.h>
 

@@ -22,7 +22,7 @@
 
 #include "FilesTestSupport.h"
 #include "files/Files.h"
-#include "files/InOutError.h"
+#include "os/InOutError.h"
 
 namespace {
 

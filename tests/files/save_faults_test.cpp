@@ -7,8 +7,8 @@
 
 #include "FilesTestSupport.h"
 #include "files/Files.h"
-#include "files/InOutError.h"
-#include "files/SysCalls.h"
+#include "os/InOutError.h"
+#include "os/SysCalls.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <string>
 
 #include "FilesTestSupport.h"
-#include "files/FileIdentity.h"
 #include "files/Files.h"
-#include "files/InOutError.h"
 #include "files/RegisterLock.h"
+#include "os/FileIdentity.h"
+#include "os/InOutError.h"
 
 namespace {
 

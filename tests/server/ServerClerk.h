@@ -10,8 +10,8 @@
 #include "document/DocumentObserver.h"
 #include "document/RegisterDocument.h"
 #include "files/DocumentQuestions.h"
-#include "files/Progress.h"
 #include "files/RegisterStore.h"
+#include "os/Progress.h"
 
 // A clerk's register document on a shared register, as a window uses it, with the questions
 // it asks and the events it tells kept for the test.

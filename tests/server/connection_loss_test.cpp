@@ -9,7 +9,7 @@
 
 #include "RegisterCompare.h"
 #include "ServerFixture.h"
-#include "files/InOutError.h"
+#include "os/InOutError.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "RegisterCompare.h"
 #include "ServerFixture.h"
-#include "files/InOutError.h"
+#include "os/InOutError.h"
 #include "tools/TcpRelay.h"
 
 namespace {

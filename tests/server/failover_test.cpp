@@ -15,7 +15,7 @@
 #include "RegisterCompare.h"
 #include "ServerClerk.h"
 #include "ServerFixture.h"
-#include "files/InOutError.h"
+#include "os/InOutError.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "ServerClerk.h"
 #include "ServerFixture.h"
-#include "files/InOutError.h"
+#include "os/InOutError.h"
 #include "tools/TcpRelay.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "files/InOutError.h"
+#include "os/InOutError.h"
 #include "server/PgConnection.h"
 #include "server/Secret.h"
 

@@ -18,9 +18,9 @@
 #include "document/DocumentObserver.h"
 #include "document/RegisterDocument.h"
 #include "files/DocumentQuestions.h"
-#include "files/InOutError.h"
-#include "files/Progress.h"
 #include "files/RegisterStore.h"
+#include "os/InOutError.h"
+#include "os/Progress.h"
 
 namespace {
 

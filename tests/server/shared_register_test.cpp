@@ -13,7 +13,7 @@
 #include "RegisterCompare.h"
 #include "ServerFixture.h"
 #include "files/Files.h"
-#include "files/InOutError.h"
+#include "os/InOutError.h"
 #include "server/LogVerifier.h"
 
 namespace {

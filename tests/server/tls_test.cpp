@@ -6,7 +6,7 @@
 #include <string>
 
 #include "RegisterCompare.h"
-#include "files/InOutError.h"
+#include "os/InOutError.h"
 #include "server/SharedRegister.h"
 #include "tools/TestServer.h"
 

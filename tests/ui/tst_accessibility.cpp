@@ -25,10 +25,10 @@
 #include "support/ProgramWindows.h"
 #include "support/RegisterText.h"
 #include "support/ToolTesting.h"
-#include "ui/ChoiceBox.h"
-#include "ui/CurtableModel.h"
-#include "ui/MenuIconStyle.h"
-#include "ui/ProgramFont.h"
+#include "ui/common/ProgramFont.h"
+#include "ui/main/MenuIconStyle.h"
+#include "ui/speech/ChoiceBox.h"
+#include "ui/table/CurtableModel.h"
 
 namespace {
 

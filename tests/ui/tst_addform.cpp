@@ -9,9 +9,9 @@
 #include "support/AccessibleControls.h"
 #include "support/RegisterText.h"
 #include "support/ToolFixture.h"
-#include "ui/AddWindow.h"
-#include "ui/Announcer.h"
-#include "ui/ProgramFont.h"
+#include "ui/common/ProgramFont.h"
+#include "ui/speech/Announcer.h"
+#include "ui/tools/AddWindow.h"
 
 class AddFormTest : public QObject, ToolWindowFixture<TAddWindow> {
     Q_OBJECT

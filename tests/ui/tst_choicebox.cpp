@@ -16,8 +16,8 @@
 #include "support/FileBytes.h"
 #include "support/Find.h"
 #include "support/ProgramFixture.h"
-#include "ui/ChoiceBox.h"
-#include "ui/ChoiceDialog.h"
+#include "ui/dialogs/ChoiceDialog.h"
+#include "ui/speech/ChoiceBox.h"
 
 namespace {
 

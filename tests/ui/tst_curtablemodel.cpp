@@ -8,8 +8,8 @@
 #include "registry/AutoArray.h"
 #include "registry/Change.h"
 #include "support/RegisterText.h"
-#include "ui/Cp1251.h"
-#include "ui/CurtableModel.h"
+#include "ui/common/Cp1251.h"
+#include "ui/table/CurtableModel.h"
 
 class TestCurtableModel : public QObject {
     Q_OBJECT

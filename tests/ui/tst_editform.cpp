@@ -11,8 +11,8 @@
 #include "support/AccessibleControls.h"
 #include "support/RegisterText.h"
 #include "support/ToolFixture.h"
-#include "ui/EditWindow.h"
-#include "ui/ProgramFont.h"
+#include "ui/common/ProgramFont.h"
+#include "ui/tools/EditWindow.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "support/FileBytes.h"
 #include "support/Find.h"
 #include "support/ProgramWindows.h"
-#include "ui/Announcer.h"
-#include "ui/ExportCommands.h"
-#include "ui/ProgramFont.h"
+#include "ui/common/ProgramFont.h"
+#include "ui/export/ExportCommands.h"
+#include "ui/speech/Announcer.h"
 
 // Print, PDF and export through the main window's commands, with the save and print boxes
 // answered by the fake and every file read back by an independent reader.

@@ -23,10 +23,10 @@
 #include "support/ProgramFixture.h"
 #include "support/RegisterText.h"
 #include "tools/BazaGenerator.h"
-#include "ui/Announcer.h"
-#include "ui/CurtableModel.h"
-#include "ui/FindRunner.h"
-#include "ui/ToolWindow.h"
+#include "ui/speech/Announcer.h"
+#include "ui/table/CurtableModel.h"
+#include "ui/table/FindRunner.h"
+#include "ui/tools/ToolWindow.h"
 
 namespace {
 

@@ -15,14 +15,14 @@
 #include "common/FullShelf.h"
 #include "document/RegisterDocument.h"
 #include "files/RegisterLock.h"
-#include "files/SysCalls.h"
+#include "os/SysCalls.h"
 #include "registry/Change.h"
 #include "support/FakeDialogs.h"
 #include "support/Find.h"
-#include "ui/CurtableModel.h"
-#include "ui/DialogQuestions.h"
-#include "ui/MainWindow.h"
-#include "ui/RecentFolders.h"
+#include "ui/dialogs/DialogQuestions.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/RecentFolders.h"
+#include "ui/table/CurtableModel.h"
 
 namespace {
 

@@ -18,17 +18,17 @@
 
 #include "common/BaseIdentityOnDisk.h"
 #include "common/Cp1251Literal.h"
-#include "files/InOutError.h"
 #include "files/Journal.h"
 #include "files/JournalFormat.h"
 #include "files/JournalOnDisk.h"
-#include "files/SysCalls.h"
+#include "os/InOutError.h"
+#include "os/SysCalls.h"
 #include "registry/AutoArray.h"
 #include "registry/Change.h"
 #include "support/FileBytes.h"
 #include "support/Find.h"
 #include "support/ProgramWindows.h"
-#include "ui/ProgramFont.h"
+#include "ui/common/ProgramFont.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include "support/Find.h"
 #include "support/ProgramFixture.h"
 #include "support/RegisterText.h"
-#include "ui/ChoiceBox.h"
-#include "ui/CurtableModel.h"
-#include "ui/ListPreview.h"
-#include "ui/ListPreviewBox.h"
+#include "ui/import/ListPreview.h"
+#include "ui/import/ListPreviewBox.h"
+#include "ui/speech/ChoiceBox.h"
+#include "ui/table/CurtableModel.h"
 
 namespace {
 

@@ -26,19 +26,19 @@
 
 #include "document/RegisterDocument.h"
 #include "files/RegisterLock.h"
-#include "files/SysCalls.h"
+#include "os/SysCalls.h"
 #include "registry/AutoArray.h"
 #include "support/Documents.h"
 #include "support/FakeDialogs.h"
 #include "support/Find.h"
 #include "support/RegisterText.h"
-#include "ui/CellDelegate.h"
-#include "ui/Cp1251.h"
-#include "ui/CurtableModel.h"
-#include "ui/DialogQuestions.h"
-#include "ui/MainWindow.h"
-#include "ui/ProgramFont.h"
-#include "ui/ToolWindow.h"
+#include "ui/common/Cp1251.h"
+#include "ui/common/ProgramFont.h"
+#include "ui/dialogs/DialogQuestions.h"
+#include "ui/main/MainWindow.h"
+#include "ui/table/CellDelegate.h"
+#include "ui/table/CurtableModel.h"
+#include "ui/tools/ToolWindow.h"
 
 namespace {
 

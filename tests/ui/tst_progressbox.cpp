@@ -12,8 +12,8 @@
 #include <functional>
 #include <thread>
 
-#include "files/InOutError.h"
-#include "ui/ProgressBox.h"
+#include "os/InOutError.h"
+#include "ui/dialogs/ProgressBox.h"
 
 using namespace std::chrono_literals;
 

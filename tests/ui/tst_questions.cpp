@@ -28,8 +28,8 @@
 #include "support/Find.h"
 #include "support/ProgramFixture.h"
 #include "support/RegisterText.h"
-#include "ui/Announcer.h"
-#include "ui/CurtableModel.h"
+#include "ui/speech/Announcer.h"
+#include "ui/table/CurtableModel.h"
 
 namespace {
 

@@ -26,11 +26,11 @@
 #include "support/AccessibleControls.h"
 #include "support/Documents.h"
 #include "support/Find.h"
-#include "ui/AppTitle.h"
-#include "ui/DialogQuestions.h"
-#include "ui/MainWindow.h"
-#include "ui/RealDialogs.h"
-#include "ui/ServerBox.h"
+#include "ui/common/AppTitle.h"
+#include "ui/dialogs/DialogQuestions.h"
+#include "ui/dialogs/RealDialogs.h"
+#include "ui/dialogs/ServerBox.h"
+#include "ui/main/MainWindow.h"
 
 namespace {
 

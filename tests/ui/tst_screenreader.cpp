@@ -20,11 +20,11 @@
 #include "support/Find.h"
 #include "support/ProgramWindows.h"
 #include "support/ToolTesting.h"
-#include "ui/Announcer.h"
-#include "ui/Confirmations.h"
-#include "ui/CurrentCellReader.h"
-#include "ui/CurtableModel.h"
-#include "ui/ProgramFont.h"
+#include "ui/common/ProgramFont.h"
+#include "ui/speech/Announcer.h"
+#include "ui/speech/Confirmations.h"
+#include "ui/speech/CurrentCellReader.h"
+#include "ui/table/CurtableModel.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "support/RegisterText.h"
 #include "support/ToolFixture.h"
-#include "ui/ProgramFont.h"
-#include "ui/SearchWindow.h"
+#include "ui/common/ProgramFont.h"
+#include "ui/tools/SearchWindow.h"
 
 using Criteria = QList<QPair<int, QString>>;  // box number, text typed beside it
 using Indices = std::vector<std::int32_t>;

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "document/RegisterDocument.h"
-#include "files/InOutError.h"
+#include "os/InOutError.h"
 #include "registry/Change.h"
 #include "server/PgConnection.h"
 #include "support/AccessibleControls.h"
@@ -28,12 +28,12 @@
 #include "support/ToolTesting.h"
 #include "tools/TcpRelay.h"
 #include "tools/TestServer.h"
-#include "ui/CurtableModel.h"
-#include "ui/DialogQuestions.h"
-#include "ui/EditWindow.h"
-#include "ui/HistoryModel.h"
-#include "ui/HistoryWindow.h"
-#include "ui/MainWindow.h"
+#include "ui/dialogs/DialogQuestions.h"
+#include "ui/main/MainWindow.h"
+#include "ui/table/CurtableModel.h"
+#include "ui/tools/EditWindow.h"
+#include "ui/tools/HistoryModel.h"
+#include "ui/tools/HistoryWindow.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "support/RegisterText.h"
 #include "support/ToolFixture.h"
-#include "ui/Cp1251.h"
-#include "ui/ProgramFont.h"
-#include "ui/SortWindow.h"
+#include "ui/common/Cp1251.h"
+#include "ui/common/ProgramFont.h"
+#include "ui/tools/SortWindow.h"
 
 class SortFormTest : public QObject, ToolWindowFixture<TSortWindow> {
     Q_OBJECT

@@ -21,8 +21,8 @@
 #include "support/Find.h"
 #include "support/ProgramWindows.h"
 #include "tools/BazaGenerator.h"
-#include "ui/CurtableModel.h"
-#include "ui/ProgramFont.h"
+#include "ui/common/ProgramFont.h"
+#include "ui/table/CurtableModel.h"
 
 namespace {
 

@@ -23,10 +23,10 @@
 #include "support/ProgramWindows.h"
 #include "support/RegisterText.h"
 #include "support/ToolTesting.h"
-#include "ui/Announcer.h"
-#include "ui/CellDelegate.h"
-#include "ui/CurtableModel.h"
-#include "ui/TableColumns.h"
+#include "ui/speech/Announcer.h"
+#include "ui/table/CellDelegate.h"
+#include "ui/table/CurtableModel.h"
+#include "ui/table/TableColumns.h"
 
 namespace {
 

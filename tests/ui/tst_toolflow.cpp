@@ -16,12 +16,12 @@
 #include "support/FileBytes.h"
 #include "support/RegisterText.h"
 #include "support/ToolTesting.h"
-#include "ui/AddWindow.h"
-#include "ui/DialogQuestions.h"
-#include "ui/EditWindow.h"
-#include "ui/ProgramFont.h"
-#include "ui/SearchWindow.h"
-#include "ui/SortWindow.h"
+#include "ui/common/ProgramFont.h"
+#include "ui/dialogs/DialogQuestions.h"
+#include "ui/tools/AddWindow.h"
+#include "ui/tools/EditWindow.h"
+#include "ui/tools/SearchWindow.h"
+#include "ui/tools/SortWindow.h"
 
 namespace {
 

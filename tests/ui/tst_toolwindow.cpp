@@ -11,18 +11,18 @@
 #include <new>
 
 #include "document/RegisterDocument.h"
-#include "files/InOutError.h"
+#include "os/InOutError.h"
 #include "support/Documents.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeMainLink.h"
 #include "support/RegisterText.h"
 #include "support/ToolTesting.h"
-#include "ui/AddWindow.h"
-#include "ui/DialogQuestions.h"
-#include "ui/EditWindow.h"
-#include "ui/ProgramFont.h"
-#include "ui/SearchWindow.h"
-#include "ui/SortWindow.h"
+#include "ui/common/ProgramFont.h"
+#include "ui/dialogs/DialogQuestions.h"
+#include "ui/tools/AddWindow.h"
+#include "ui/tools/EditWindow.h"
+#include "ui/tools/SearchWindow.h"
+#include "ui/tools/SortWindow.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "files/BackgroundRelease.h"
-#include "ui/AppTitle.h"
-#include "ui/Clock.h"
-#include "ui/ProgramFont.h"
+#include "os/BackgroundRelease.h"
+#include "ui/common/AppTitle.h"
+#include "ui/common/ProgramFont.h"
+#include "ui/main/Clock.h"
 
 class TestUiHelpers : public QObject {
     Q_OBJECT

@@ -20,8 +20,8 @@
 #include "support/ProgramWindows.h"
 #include "support/RegisterText.h"
 #include "support/ToolTesting.h"
-#include "ui/CurtableModel.h"
-#include "ui/ProgramFont.h"
+#include "ui/common/ProgramFont.h"
+#include "ui/table/CurtableModel.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "support/RegisterText.h"
 #include "support/ToolTesting.h"
-#include "ui/FieldEdit.h"
-#include "ui/ValueCheck.h"
+#include "ui/tools/FieldEdit.h"
+#include "ui/tools/ValueCheck.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "ui/ChoiceBox.h"
+#include "ui/speech/ChoiceBox.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "document/RegisterDocument.h"
 #include "files/Files.h"
-#include "files/Progress.h"
 #include "files/RegisterStore.h"
+#include "os/Progress.h"
 #include "registry/AutoArray.h"
 
 // A register put into the document as an Open would put it, without any file behind it.

@@ -2,7 +2,7 @@
 
 #include <QPrinter>
 
-#include "ui/ListPreview.h"
+#include "ui/import/ListPreview.h"
 
 TAnswer FakeDialogs::Ask(TBoxKind kind, const QString& text) {
     boxes_.push_back({Type::Ask, kind, text});

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "ui/Dialogs.h"
+#include "ui/dialogs/Dialogs.h"
 
 // Answers the program's boxes from scripted queues and records every box it was shown.
 // A box asked for with an empty queue counts as unexpected, answers No (or the empty

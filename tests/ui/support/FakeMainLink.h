@@ -8,7 +8,7 @@
 
 #include "document/DocumentObserver.h"
 #include "registry/Change.h"
-#include "ui/MainLink.h"
+#include "ui/tools/MainLink.h"
 
 // Stands in for the main window: records what a tool window asked of it and what the main
 // window does when the register document reports a change, in order, and holds a plain

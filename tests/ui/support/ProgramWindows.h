@@ -4,10 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "app/ProgramWindows.h"
 #include "support/FakeDialogs.h"
 #include "support/Find.h"
 #include "support/RegisterText.h"
-#include "ui/ProgramWindows.h"
 
 // The five windows wired as the program wires them, with every box answered by a fake; each
 // window by its layout name.

@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
-#include "ui/Cp1251.h"
+#include "ui/common/Cp1251.h"
 
 std::string W(const QString& text) {
     const auto bytes = ToCp1251(text);

@@ -14,7 +14,7 @@
 #include "support/FakeDialogs.h"
 #include "support/FakeMainLink.h"
 #include "support/ToolTesting.h"
-#include "ui/DialogQuestions.h"
+#include "ui/dialogs/DialogQuestions.h"
 
 // What a test of one tool window works with: a new window for each test over a register
 // of the test's choosing, the main window and every box faked. A test class derives from
