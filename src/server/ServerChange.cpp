@@ -31,16 +31,16 @@ std::string Call(const TServerChange& plan, TPgParams& params) {
             params.Int(plan.id).Int(plan.version);
             return "orvel_delete($1, $2, $3)";
         case TChangeKind::Sort:
-            params.Int(plan.key);
-            return "orvel_sort($1, $2)";
+            params.Int(plan.key).Int(plan.seen).Bytes(PackedIds(plan.ids));
+            return "orvel_sort($1, $2, $3, $4)";
         case TChangeKind::Insert:
             IdOrNull(params, plan.afterId);
             IdOrNull(params, plan.beforeId);
             AddValues(params, plan.values);
             return "orvel_insert($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)";
         case TChangeKind::Reorder:
-            params.Bytes(PackedIds(plan.ids));
-            return "orvel_reorder($1, $2)";
+            params.Int(plan.seen).Bytes(PackedIds(plan.ids));
+            return "orvel_reorder($1, $2, $3)";
         case TChangeKind::Append:
         case TChangeKind::Truncate:
         case TChangeKind::AppendStored:

@@ -17,8 +17,10 @@ struct TServerChange {
     std::int64_t afterId = 0;
     std::int64_t beforeId = 0;
     std::int32_t key = 0;
-    // Reorder: the ids in their new order.
+    // Sort and Reorder: the ids in their new order, made from the register as it was after
+    // the change `seen` of the log.
     std::vector<std::int64_t> ids;
+    std::int64_t seen = 0;
     TChange::TValues values;
 };
 

@@ -17,6 +17,6 @@ inline constexpr int kUploadKind = 100;
 // The column each sort key orders by, as Torvel::SortBy; none for another key.
 const char* SortColumn(std::int32_t key);
 
-// The log's form of a reorder: the ids in their new order, eight bytes each, big-endian.
+// The log's and the order's form of ids in order: eight bytes each, big-endian.
 std::string PackedIds(const std::vector<std::int64_t>& ids);
 std::vector<std::int64_t> UnpackedIds(std::string_view bytes);

@@ -18,8 +18,6 @@ extern const char* const kServerSchemaSql;
 
 namespace {
 
-constexpr int kSchemaVersion = 2;
-
 // PostgreSQL's text form of a bytea[] of one field's values of the entries from `first` to
 // before `end`.
 std::string ByteaArray(const Torvel& source, int field, std::int32_t first, std::int32_t end) {
@@ -36,20 +34,6 @@ std::string ByteaArray(const Torvel& source, int field, std::int32_t first, std:
         text += '"';
     }
     return text + "}";
-}
-
-// The indices of the positions in ascending order of position.
-std::vector<std::uint32_t> OrderOf(const std::vector<std::int64_t>& positions) {
-    std::vector<std::uint32_t> order(positions.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        order[i] = static_cast<std::uint32_t>(i);
-    }
-    if (!std::is_sorted(positions.begin(), positions.end())) {
-        std::sort(order.begin(), order.end(), [&positions](std::uint32_t a, std::uint32_t b) {
-            return positions[a] < positions[b];
-        });
-    }
-    return order;
 }
 
 TChange::TValues ValuesOf(const TValueViews& views) {
@@ -171,28 +155,26 @@ TSharedRows TSharedRegister::ReadAll(TProgress* progress) {
         rows.lastSeenId = ChangeIdAt(snapshot.lastSeq);
         const std::uint64_t expected = ExpectedEntries();
         TRegisterMirror loaded(rows.registry);
-        std::vector<std::int64_t> positions;
-        const auto take = [&loaded, &positions, progress,
-                           expected](const TCopyBinaryReader::TRow& row) {
-            if (row.size() != 3 + kFieldCount) {
+        const std::vector<std::int64_t> order = ReadOrder();
+        const auto take = [&loaded, progress, expected](const TCopyBinaryReader::TRow& row) {
+            if (row.size() != 2 + kFieldCount) {
                 throw EInOutError::Server("Server error: the register's data arrived damaged");
             }
             TValueViews values;
             for (int i = 0; i < kFieldCount; ++i) {
-                values[i] = row[3 + i];
+                values[i] = row[2 + i];
             }
-            positions.push_back(BinaryInteger(row[0]));
-            loaded.Append(BinaryInteger(row[1]), BinaryInteger(row[2]), values);
-            if (progress != nullptr && positions.size() % kReportEvery == 0) {
-                progress->Report(positions.size(),
-                                 std::max<std::uint64_t>(expected, positions.size()));
+            loaded.Append(BinaryInteger(row[0]), BinaryInteger(row[1]), values);
+            const auto count = static_cast<std::uint64_t>(loaded.Count());
+            if (progress != nullptr && count % kReportEvery == 0) {
+                progress->Report(count, std::max<std::uint64_t>(expected, count));
             }
         };
         // In the table's own order, which the server reads fastest, the halves of the table
         // on two connections at once when it is large; the entries are put in the
         // register's order here, by moving their slots.
-        const std::string copy = std::string("COPY (SELECT position, id, version, ") +
-                                 kValueColumns + " FROM orvel_entry";
+        const std::string copy =
+            std::string("COPY (SELECT id, version, ") + kValueColumns + " FROM orvel_entry";
         const std::string end = ") TO STDOUT (FORMAT binary)";
         std::vector<TPgConnection::TCopySource> sources;
         if (helper == nullptr) {
@@ -213,7 +195,7 @@ TSharedRows TSharedRegister::ReadAll(TProgress* progress) {
             }
         }
         rollBack();
-        loaded.Reorder(OrderOf(positions));
+        loaded.OrderAs(order);
         rows.ids = loaded.TakeIds();
         rows.versions = loaded.TakeVersions();
         return rows;
@@ -225,16 +207,28 @@ TSharedRows TSharedRegister::ReadAll(TProgress* progress) {
     }
 }
 
+// The ids of the register's order, in the snapshot begun.
+std::vector<std::int64_t> TSharedRegister::ReadOrder() {
+    const TPgResult chunks =
+        connection_.Exec("SELECT ids FROM orvel_order ORDER BY chunk", TPgParams(), true);
+    std::vector<std::int64_t> ids;
+    for (int row = 0; row < PQntuples(chunks.get()); ++row) {
+        const std::vector<std::int64_t> chunk = UnpackedIds(CellBytes(chunks.get(), row, 0));
+        ids.insert(ids.end(), chunk.begin(), chunk.end());
+    }
+    return ids;
+}
+
 // The server's estimate, for the progress shown; none before the table was first analysed.
 void TSharedRegister::CheckSchemaVersion() {
     const TPgResult found = connection_.Exec(
         "SELECT CASE WHEN to_regclass('orvel_schema') IS NOT NULL THEN (SELECT version FROM "
         "orvel_schema) END");
     const std::string_view version = PQgetvalue(found.get(), 0, 0);
-    if (version == std::to_string(kSchemaVersion)) {
+    if (version == std::to_string(kServerSchemaVersion)) {
         return;
     }
-    if (!version.empty() && std::stoi(std::string(version)) < kSchemaVersion) {
+    if (!version.empty() && std::stoi(std::string(version)) < kServerSchemaVersion) {
         throw EInOutError::Server(
             "The server's register was made by an older ORVEL: the database's owner upgrades it "
             "with orvel --init-server");
@@ -330,12 +324,20 @@ std::optional<TServerChange> TSharedRegister::Plan(const TChange& change) const 
             }
             expect(change.number - 1);
             return plan;
-        case TChangeKind::Sort:
+        case TChangeKind::Sort: {
             if (SortColumn(change.number) == nullptr) {
                 return std::nullopt;
             }
             plan.key = change.number;
+            // Sorted here, where the register is in memory; the server keeps the order.
+            const std::vector<std::uint32_t> order = base.SortOrder(change.number);
+            plan.ids.resize(static_cast<std::size_t>(base.Count()));
+            for (std::size_t i = 0; i < plan.ids.size(); ++i) {
+                plan.ids[i] = mirror_.IdAt(static_cast<std::int32_t>(order.empty() ? i : order[i]));
+            }
+            plan.seen = lastSeen_;
             return plan;
+        }
         case TChangeKind::Insert:
             if (change.number < 0 || change.number > base.Count()) {
                 return std::nullopt;
@@ -357,6 +359,7 @@ std::optional<TServerChange> TSharedRegister::Plan(const TChange& change) const 
                 taken[index] = true;
                 plan.ids.push_back(mirror_.IdAt(static_cast<std::int32_t>(index)));
             }
+            plan.seen = lastSeen_;
             return plan;
         }
         case TChangeKind::Append:
@@ -511,12 +514,19 @@ bool TSharedRegister::ApplyLogRow(const PGresult* log, int row) {
         case static_cast<int>(TChangeKind::Delete):
             return mirror_.Remove(entryId);
         case static_cast<int>(TChangeKind::Sort):
-            mirror_.SortBy(static_cast<std::int32_t>(CellInt(log, row, 5)));
+            // The order the Sort made; a Sort logged before the order was kept apart from the
+            // entries names only its key.
+            if (PQgetisnull(log, row, 6) != 0) {
+                mirror_.SortBy(static_cast<std::int32_t>(CellInt(log, row, 5)));
+            } else {
+                mirror_.OrderAs(UnpackedIds(CellBytes(log, row, 6)));
+            }
             return true;
         case static_cast<int>(TChangeKind::Insert):
             return mirror_.InsertBefore(CellInt(log, row, 4), entryId, version, values);
         case static_cast<int>(TChangeKind::Reorder):
-            return mirror_.ReorderAs(UnpackedIds(CellBytes(log, row, 6)));
+            mirror_.OrderAs(UnpackedIds(CellBytes(log, row, 6)));
+            return true;
         default:
             return false;
     }

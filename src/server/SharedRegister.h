@@ -46,6 +46,9 @@ enum class TCommitResult {
                       // copy here was loaded anew
 };
 
+// The version of the server's schema that this program makes and works with.
+extern const int kServerSchemaVersion;
+
 // A new change id (a random UUID); one per command, kept for its retries.
 std::string NewChangeId();
 
@@ -176,6 +179,7 @@ private:
     // Throws unless the database holds the register at this program's schema version.
     void CheckSchemaVersion();
     std::uint64_t ExpectedEntries();
+    std::vector<std::int64_t> ReadOrder();
     void Listen();
     std::optional<TServerChange> Plan(const TChange& change) const;
     // Whether the change is in the server's log, asked on a connection made anew; false
