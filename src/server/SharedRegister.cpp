@@ -347,6 +347,10 @@ std::optional<TServerChange> TSharedRegister::Plan(const TChange& change) const 
             plan.values = change.values;
             return plan;
         case TChangeKind::Reorder: {
+            if (const std::vector<std::int64_t>* replaced = TakenBack(change.order, plan.seen)) {
+                plan.ids = *replaced;
+                return plan;
+            }
             // A permutation of the indices here, or nothing.
             if (change.order.size() != static_cast<std::size_t>(base.Count())) {
                 return std::nullopt;
@@ -368,6 +372,40 @@ std::optional<TServerChange> TSharedRegister::Plan(const TChange& change) const 
             break;  // a list is not brought into a shared register
     }
     return std::nullopt;
+}
+
+void TSharedRegister::Remember(const TServerChange& sort) {
+    // Two Sorts' orders: 160 MB at ten million entries.
+    constexpr std::size_t kKept = 2;
+    TOrderSent sent{.sent = sort.ids, .replaced = {}, .seen = sort.seen};
+    sent.replaced.reserve(sort.ids.size());
+    for (std::int32_t i = 0; i < mirror_.Count(); ++i) {
+        sent.replaced.push_back(mirror_.IdAt(i));
+    }
+    ordersSent_.push_front(std::move(sent));
+    if (ordersSent_.size() > kKept) {
+        ordersSent_.pop_back();
+    }
+}
+
+// The ids the order puts back where it takes a Sort sent from here back, with the change
+// they were seen after; none for another order.
+const std::vector<std::int64_t>* TSharedRegister::TakenBack(const std::vector<std::uint32_t>& order,
+                                                            std::int64_t& seen) const {
+    for (const TOrderSent& sent : ordersSent_) {
+        if (order.size() != sent.sent.size()) {
+            continue;
+        }
+        bool takesBack = true;
+        for (std::size_t i = 0; i < order.size() && takesBack; ++i) {
+            takesBack = order[i] < sent.sent.size() && sent.sent[order[i]] == sent.replaced[i];
+        }
+        if (takesBack) {
+            seen = sent.seen;
+            return &sent.replaced;
+        }
+    }
+    return nullptr;
 }
 
 TCommitResult TSharedRegister::Commit(const TChange& change, const std::string& changeId) {
@@ -406,6 +444,9 @@ TSentChange TSharedRegister::Send(const TChange& change, const std::string& chan
         applied = true;
     }
     sent.result = applied ? TCommitResult::Applied : TCommitResult::Conflict;
+    if (applied && plan->kind == TChangeKind::Sort) {
+        Remember(*plan);
+    }
     // What the server has taken stays taken whatever happens after it: a copy that could not
     // follow is behind until the next Fetch brings it up to date.
     try {

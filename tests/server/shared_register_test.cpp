@@ -249,6 +249,38 @@ TEST_F(SharedRegister, AnUndoOfASortAfterAnotherClerksAddKeepsTheAddAtTheEnd) {
     EXPECT_TRUE(SameRegister(expected, Client()->Register()));
 }
 
+// The Undo of a Sort is worked out on the copy as the Sort left it; the copy may have taken
+// other clerks' changes before the clerk undoes it, and the Sort is taken back all the same.
+TEST_F(SharedRegister, AnUndoOfASortAfterTheCopyHasTakenOtherClerksChangesTakesItBack) {
+    const auto sorter = Client();
+    const auto other = Client();
+    Torvel local;
+    Fill(*sorter, local, 0, 5);
+    ASSERT_TRUE(other->Fetch());
+    const Torvel before = local;
+    const std::optional<TChange> undo = ApplyChange(local, TChange::Sort(4));
+    ASSERT_TRUE(undo.has_value());
+    ASSERT_EQ(sorter->Commit(TChange::Sort(4), NewChangeId()), TCommitResult::Applied);
+    ASSERT_TRUE(other->Fetch());
+    // The other clerk deletes the first entry of the sorted register and adds one.
+    ASSERT_EQ(other->Commit(TChange::Delete(1), NewChangeId()), TCommitResult::Applied);
+    ASSERT_EQ(other->Commit(TChange::Add(Values("Late", "Aaa")), NewChangeId()),
+              TCommitResult::Applied);
+    ASSERT_TRUE(sorter->Fetch());
+    ASSERT_EQ(sorter->Register().Count(), 5);
+    ASSERT_EQ(sorter->Commit(*undo, NewChangeId()), TCommitResult::Applied);
+    Torvel expected = before;
+    expected.Delete(
+        static_cast<std::int32_t>(std::find(undo->order.begin(), undo->order.end(), 0u) -
+                                  undo->order.begin()) +
+        1);
+    ApplyChange(expected, TChange::Add(Values("Late", "Aaa")));
+    EXPECT_TRUE(SameRegister(expected, sorter->Register()));
+    ASSERT_TRUE(other->Fetch());
+    EXPECT_TRUE(SameRegister(expected, other->Register()));
+    EXPECT_TRUE(SameRegister(expected, Client()->Register()));
+}
+
 // An order the owner wrote past the functions, or that a client sent, naming an entry twice,
 // an id of no entry and not naming another: every copy, loaded or following the log, takes
 // it alike, the entry not named first, the one named twice where it is first named.
