@@ -335,7 +335,9 @@ BEGIN
             entries = r.entries + CASE c.kind WHEN 1 THEN 1 WHEN 5 THEN 1 WHEN 3 THEN -1 ELSE 0 END
         WHERE r.only_row
         RETURNING r.last_seq, r.head_hash INTO c.seq, c.hash;
-    INSERT INTO orvel_change SELECT (c).*;
+    -- The row taken apart once (OFFSET 0): (c).* alone copies the whole row for each of its
+    -- fields, a Sort's megabytes of ids too.
+    INSERT INTO orvel_change SELECT (logged).* FROM (SELECT c AS logged OFFSET 0) AS one;
     RETURN c.seq;
 END
 $$;
