@@ -336,12 +336,17 @@ void MeasureSort(TTestServer& server, std::int64_t entries) {
     std::printf("| Upload of %lld generated entries (with their generation) | %.0f ms | | | |\n",
                 static_cast<long long>(entries), MsSince(uploadStart));
     std::fflush(stdout);
+    // An upload leaves the uploader's copy to its next Fetch, which loads the register anew:
+    // without it the Undo below would be worked out on an empty copy.
+    sorter.Fetch();
     TSharedRegister other(conninfo);
     other.Load();
     const std::int64_t before = TableBytes(conninfo);
+    Torvel expected = sorter.Register();
     std::vector<std::uint32_t> undo = UndoOfSortBySurname(sorter.Register());
     double sortMs = 0;
     std::string sortOutcome = "made";
+    std::atomic<bool> sortDone{false};
     std::thread sorting([&] {
         const auto start = TWallClock::now();
         try {
@@ -350,24 +355,35 @@ void MeasureSort(TTestServer& server, std::int64_t entries) {
             sortOutcome = error.what();
         }
         sortMs = MsSince(start);
+        sortDone = true;
     });
+    // The other clerk adds from 200 ms into the Sort, one entry after another until the Sort
+    // has ended: the longest of these waits, and any outcome but "made".
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    double addMs = 0;
+    const TChange add =
+        TChange::Add({"Model-x", "Серый", "А1", "77", "2021", "Клерк", "Иван", "Адрес"});
+    std::vector<double> addMs;
     std::string addOutcome = "made";
-    const auto addStart = TWallClock::now();
-    try {
-        other.Commit(
-            TChange::Add({"Model-x", "Серый", "А1", "77", "2021", "Клерк", "Иван", "Адрес"}),
-            NewChangeId());
-    } catch (const std::exception& error) {
-        addOutcome = error.what();
-    }
-    addMs = MsSince(addStart);
+    do {
+        const auto addStart = TWallClock::now();
+        try {
+            if (other.Commit(add, NewChangeId()) != TCommitResult::Applied) {
+                addOutcome = "not made";
+            }
+        } catch (const std::exception& error) {
+            addOutcome = error.what();
+        }
+        addMs.push_back(MsSince(addStart));
+    } while (!sortDone && addOutcome == "made");
     sorting.join();
     const std::int64_t afterSort = TableBytes(conninfo);
-    // The other clerk's entry, if made, came after the sorted ones; it stays last.
-    if (addOutcome == "made") {
+    // The other clerk's entries came after the sorted ones and stay last. The sorter has them
+    // in its copy before it takes the Sort back, as a clerk's window would.
+    sorter.Fetch();
+    const std::size_t added = addMs.size() - (addOutcome == "made" ? 0 : 1);
+    for (std::size_t i = 0; i < added; ++i) {
         undo.push_back(static_cast<std::uint32_t>(undo.size()));
+        ApplyChange(expected, add);
     }
     const auto undoStart = TWallClock::now();
     std::string undoOutcome = "made";
@@ -379,6 +395,10 @@ void MeasureSort(TTestServer& server, std::int64_t entries) {
         undoOutcome = error.what();
     }
     const double undoMs = MsSince(undoStart);
+    // What the Undo gave back, as the sorter and a clerk loading afresh see it.
+    TSharedRegister fresh(conninfo);
+    fresh.Load();
+    const bool undoneRight = Same(expected, sorter.Register()) && Same(expected, fresh.Register());
     std::printf(
         "| Sort by surname of %lld entries on the server (the Commit): %s | %.0f ms | | "
         "| <= 10,000 ms |\n",
@@ -387,8 +407,14 @@ void MeasureSort(TTestServer& server, std::int64_t entries) {
         "| its Undo (the Commit of the order that takes it back): %s | %.0f ms | | "
         "| <= 10,000 ms |\n",
         undoOutcome.c_str(), undoMs);
-    std::printf("| another clerk's Add 200 ms into the Sort: %s | %.0f ms | | | <= 10,000 ms |\n",
-                addOutcome.c_str(), addMs);
+    std::printf(
+        "| another clerk's Adds from 200 ms into the Sort to its end, one after another: %zu, "
+        "the last %s | longest %.0f ms | | | <= 10,000 ms |\n",
+        addMs.size(), addOutcome.c_str(), *std::max_element(addMs.begin(), addMs.end()));
+    std::printf(
+        "| the register after the Undo, in the sorter's copy and loaded afresh, is the one "
+        "before the Sort with the other clerk's entries last: %s | | | | |\n",
+        undoneRight ? "yes" : "NO");
     std::printf(
         "| the entries' table (pg_total_relation_size) | %.1f MB before the Sort, %.1f "
         "MB after, %.1f MB after the Undo | | | |\n",

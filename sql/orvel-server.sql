@@ -1,14 +1,17 @@
--- The shared register of ORVEL on a PostgreSQL server, schema version 2.
+-- The shared register of ORVEL on a PostgreSQL server.
 --
 -- Applied by `orvel --init-server CONNINFO` (or psql -f) as the owner of the database. Applying
--- it to an empty database makes the register; to a database at version 1, upgrades it in
--- place, keeping its entries and its log; to a database at this version, changes nothing but
+-- it to an empty database makes the register; to a database at an older version, upgrades it in
+-- place, step by step, keeping its entries and its log; to a database at this version, changes nothing but
 -- the database's settings and grants, which it sets again. A database at a later version is
 -- refused, so an older program never takes a newer schema back.
 --
 -- The register is serial: every change takes the register (orvel_register) for its transaction,
 -- counts on its sequence number and logs itself in orvel_change, so that a client that has
 -- seen the changes up to N can bring its copy up to date by replaying those after N.
+--
+-- The register's order is kept apart from its entries, in orvel_order: the entries' ids in
+-- chunks, so that a Sort writes the order once and never a row of the entries.
 --
 -- Clerks and readers hold no right to write any table. Every change is a call of one of the
 -- functions below, which run as the schema's owner: each checks the versions it expects and
@@ -18,6 +21,9 @@
 BEGIN;
 -- What exists already is skipped without a word.
 SET LOCAL client_min_messages = warning;
+-- The schema version this file makes: the one place it is written (the program is built with
+-- the number read from this line).
+SET LOCAL orvel.schema_version = 3;
 
 -- Two initialisations at once wait for each other.
 DO $$
@@ -35,9 +41,9 @@ INSERT INTO orvel_schema (version) VALUES (1) ON CONFLICT (only_row) DO NOTHING;
 
 DO $$
 BEGIN
-    IF (SELECT version FROM orvel_schema) > 2 THEN
-        RAISE EXCEPTION 'the database holds ORVEL schema version %, newer than this program''s 2',
-            (SELECT version FROM orvel_schema);
+    IF (SELECT version FROM orvel_schema) > current_setting('orvel.schema_version')::integer THEN
+        RAISE EXCEPTION 'the database holds ORVEL schema version %, newer than this program''s %',
+            (SELECT version FROM orvel_schema), current_setting('orvel.schema_version');
     END IF;
 END
 $$;
@@ -62,7 +68,13 @@ CREATE TABLE IF NOT EXISTS orvel_entry (
     name bytea NOT NULL,
     adress bytea NOT NULL
 );
-CREATE INDEX IF NOT EXISTS orvel_entry_position ON orvel_entry (position);
+DO $$
+BEGIN
+    IF (SELECT version FROM orvel_schema) = 1 THEN
+        CREATE INDEX IF NOT EXISTS orvel_entry_position ON orvel_entry (position);
+    END IF;
+END
+$$;
 
 -- Every change made, in the form a client replays: kind 1 add, 3 delete, 4 sort, 5 insert,
 -- 6 put (an edit's stored values), 7 reorder (ids: the entries' ids in their new order, eight
@@ -152,21 +164,24 @@ $$;
 CREATE OR REPLACE FUNCTION orvel_row_hash(previous bytea, c orvel_change) RETURNS bytea
     LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
 BEGIN
-    RETURN sha256(previous
+    -- The fields before and after the ids are joined first: a Sort's ids run to megabytes,
+    -- and each || copies all that stands before it.
+    RETURN sha256((previous
         || orvel_hash_field(int8send(c.seq)) || orvel_hash_field(uuid_send(c.change_id))
         || orvel_hash_field(convert_to(c.made_by::text, 'UTF8'))
         || orvel_hash_field(int8send((extract(epoch FROM c.made_at) * 1000000)::bigint))
         || orvel_hash_field(int2send(c.kind)) || orvel_hash_field(int8send(c.entry_id))
         || orvel_hash_field(int8send(c.version)) || orvel_hash_field(int8send(c.before_id))
-        || orvel_hash_field(int4send(c.sort_key)) || orvel_hash_field(c.ids)
-        || orvel_hash_field(c.model) || orvel_hash_field(c.color) || orvel_hash_field(c.number)
+        || orvel_hash_field(int4send(c.sort_key)))
+        || orvel_hash_field(c.ids)
+        || (orvel_hash_field(c.model) || orvel_hash_field(c.color) || orvel_hash_field(c.number)
         || orvel_hash_field(c.region) || orvel_hash_field(c.tex) || orvel_hash_field(c.surname)
         || orvel_hash_field(c.name) || orvel_hash_field(c.adress)
         || orvel_hash_field(int8send(c.old_version))
         || orvel_hash_field(c.old_model) || orvel_hash_field(c.old_color)
         || orvel_hash_field(c.old_number) || orvel_hash_field(c.old_region)
         || orvel_hash_field(c.old_tex) || orvel_hash_field(c.old_surname)
-        || orvel_hash_field(c.old_name) || orvel_hash_field(c.old_adress));
+        || orvel_hash_field(c.old_name) || orvel_hash_field(c.old_adress)));
 END
 $$;
 
@@ -184,6 +199,36 @@ BEGIN
         UPDATE orvel_register SET head_hash = previous;
         ALTER TABLE orvel_change ALTER COLUMN hash SET NOT NULL;
         UPDATE orvel_schema SET version = 2;
+    END IF;
+END
+$$;
+
+-- Version 3: the order apart from the entries. orvel_order holds the entries' ids in the
+-- register's order, eight bytes each, big-endian, up to 1024 in a chunk; the chunks' keys leave
+-- room between them for a chunk split in two. An id whose entry is gone is passed over by
+-- every reader (a Delete leaves its id there until the order is next written). The register's
+-- row counts the entries.
+DO $$
+BEGIN
+    IF (SELECT version FROM orvel_schema) = 2 THEN
+        CREATE TABLE orvel_order (
+            chunk bigint PRIMARY KEY,
+            ids bytea NOT NULL
+        );
+        -- Ids do not compress: stored as they are.
+        ALTER TABLE orvel_order ALTER COLUMN ids SET STORAGE EXTERNAL;
+        INSERT INTO orvel_order (chunk, ids)
+            SELECT place / 1024 * 1048576, string_agg(int8send(id), '\x'::bytea ORDER BY place)
+            FROM (SELECT id, row_number() OVER (ORDER BY position) - 1 AS place FROM orvel_entry) s
+            GROUP BY place / 1024;
+        ALTER TABLE orvel_entry DROP COLUMN position;
+        -- A Sort's and a Reorder's log row holds the order it made.
+        ALTER TABLE orvel_change ALTER COLUMN ids SET STORAGE EXTERNAL;
+        ALTER TABLE orvel_register ADD COLUMN entries bigint NOT NULL DEFAULT 0;
+        UPDATE orvel_register SET entries = (SELECT count(*) FROM orvel_entry);
+        DROP FUNCTION IF EXISTS orvel_sort(uuid, integer), orvel_reorder(uuid, bytea),
+            orvel_renumber();
+        UPDATE orvel_schema SET version = 3;
     END IF;
 END
 $$;
@@ -277,29 +322,343 @@ $$;
 
 -- Logs the change (kind and what it names are set in `c`) under the next sequence number,
 -- with the session's login, the server's clock and the chain's hash; returns the number.
--- The counter and the chain's head move in one update of the register's row: each update
--- leaves a version of the row that the changes waiting for their turn may still see, and
--- fewer versions keep the row's pages few.
+-- The counter, the chain's head and the count of entries move in one update of the register's
+-- row: each update leaves a version of the row that the changes waiting for their turn may
+-- still see, and fewer versions keep the row's pages few.
 CREATE OR REPLACE FUNCTION orvel_log(c orvel_change) RETURNS bigint
     LANGUAGE plpgsql AS $$
 BEGIN
     c.made_by := session_user;
     c.made_at := clock_timestamp();
     UPDATE orvel_register r
-        SET last_seq = r.last_seq + 1, head_hash = orvel_row_hash_at(r.head_hash, c, r.last_seq + 1)
+        SET last_seq = r.last_seq + 1, head_hash = orvel_row_hash_at(r.head_hash, c, r.last_seq + 1),
+            entries = r.entries + CASE c.kind WHEN 1 THEN 1 WHEN 5 THEN 1 WHEN 3 THEN -1 ELSE 0 END
         WHERE r.only_row
         RETURNING r.last_seq, r.head_hash INTO c.seq, c.hash;
-    INSERT INTO orvel_change SELECT (c).*;
+    -- The row taken apart once (OFFSET 0): (c).* alone copies the whole row for each of its
+    -- fields, a Sort's megabytes of ids too.
+    INSERT INTO orvel_change SELECT (logged).* FROM (SELECT c AS logged OFFSET 0) AS one;
     RETURN c.seq;
 END
 $$;
 
--- Numbers the register's order anew in even steps, keeping it.
-CREATE OR REPLACE FUNCTION orvel_renumber() RETURNS void
-    LANGUAGE sql AS $$
-    UPDATE orvel_entry e SET position = s.place * 65536
-    FROM (SELECT id, row_number() OVER (ORDER BY position) AS place FROM orvel_entry) s
-    WHERE e.id = s.id AND e.position <> s.place * 65536
+-- The order's chunks.
+
+-- The ids appended at the end of the order, filling the last chunk first.
+CREATE OR REPLACE FUNCTION orvel_order_append(added bytea) RETURNS void
+    LANGUAGE plpgsql AS $$
+DECLARE
+    last_chunk bigint;
+    room integer;
+BEGIN
+    SELECT o.chunk, 8192 - length(o.ids) INTO last_chunk, room
+        FROM orvel_order o ORDER BY o.chunk DESC LIMIT 1;
+    IF room > 0 THEN
+        UPDATE orvel_order SET ids = ids || substr(added, 1, room) WHERE chunk = last_chunk;
+        added := substr(added, room + 1);
+    END IF;
+    IF length(added) > 0 THEN
+        INSERT INTO orvel_order (chunk, ids)
+            SELECT coalesce(last_chunk, -1048576) + (k + 1)::bigint * 1048576,
+                   substr(added, k * 8192 + 1, 8192)
+            FROM generate_series(0, (length(added) - 1) / 8192) AS k;
+    END IF;
+END
+$$;
+
+-- The whole order written anew.
+CREATE OR REPLACE FUNCTION orvel_order_set(ids bytea) RETURNS void
+    LANGUAGE plpgsql AS $$
+BEGIN
+    DELETE FROM orvel_order;
+    PERFORM orvel_order_append(ids);
+END
+$$;
+
+-- The id at byte `at` of a chunk's ids.
+CREATE OR REPLACE FUNCTION orvel_id_at(ids bytea, at integer) RETURNS bigint
+    LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT ('x' || encode(substr(ids, at + 1, 8), 'hex'))::bit(64)::bigint
+$$;
+
+-- Where the order holds the id first: its chunk and byte; none where it holds it nowhere.
+CREATE OR REPLACE FUNCTION orvel_order_find(wanted bigint, OUT chunk bigint, OUT at integer)
+    LANGUAGE plpgsql AS $$
+DECLARE
+    needle constant bytea := int8send(wanted);
+    held record;
+    start integer;
+    found integer;
+BEGIN
+    FOR held IN SELECT o.chunk, o.ids FROM orvel_order o WHERE position(needle IN o.ids) > 0
+                ORDER BY o.chunk LOOP
+        -- Only at a multiple of eight: the bytes may also stand across two ids.
+        start := 0;
+        LOOP
+            found := position(needle IN substr(held.ids, start + 1));
+            EXIT WHEN found = 0;
+            at := start + found - 1;
+            IF at % 8 = 0 THEN
+                chunk := held.chunk;
+                RETURN;
+            END IF;
+            start := at + 1;
+        END LOOP;
+    END LOOP;
+    at := NULL;
+END
+$$;
+
+-- The first id from byte `at` of the chunk on whose entry is there; none at the order's end.
+CREATE OR REPLACE FUNCTION orvel_next_entry(from_chunk bigint, at integer) RETURNS bigint
+    LANGUAGE plpgsql AS $$
+DECLARE
+    held record;
+    candidate bigint;
+BEGIN
+    FOR held IN SELECT o.chunk, o.ids FROM orvel_order o WHERE o.chunk >= from_chunk
+                ORDER BY o.chunk LOOP
+        IF held.chunk > from_chunk THEN
+            at := 0;
+        END IF;
+        WHILE at < length(held.ids) LOOP
+            candidate := orvel_id_at(held.ids, at);
+            IF EXISTS (SELECT FROM orvel_entry e WHERE e.id = candidate) THEN
+                RETURN candidate;
+            END IF;
+            at := at + 8;
+        END LOOP;
+    END LOOP;
+    RETURN NULL;
+END
+$$;
+
+-- A chunk grown past twice its size by insertions split in two, with a key between it and the
+-- next (the keys numbered anew where there is none).
+CREATE OR REPLACE FUNCTION orvel_order_split(grown bigint) RETURNS void
+    LANGUAGE plpgsql AS $$
+DECLARE
+    held bytea := (SELECT o.ids FROM orvel_order o WHERE o.chunk = grown);
+    next_chunk bigint := (SELECT min(o.chunk) FROM orvel_order o WHERE o.chunk > grown);
+    half integer;
+BEGIN
+    IF length(held) <= 16384 THEN
+        RETURN;
+    END IF;
+    IF next_chunk = grown + 1 THEN
+        WITH old AS (DELETE FROM orvel_order RETURNING *)
+        INSERT INTO orvel_order (chunk, ids)
+            SELECT (row_number() OVER (ORDER BY old.chunk) - 1) * 1048576, old.ids FROM old;
+        PERFORM orvel_order_split((SELECT o.chunk FROM orvel_order o WHERE o.ids = held));
+        RETURN;
+    END IF;
+    half := length(held) / 16 * 8;
+    UPDATE orvel_order SET ids = substr(held, 1, half) WHERE chunk = grown;
+    INSERT INTO orvel_order (chunk, ids)
+        VALUES (coalesce(grown + (next_chunk - grown) / 2, grown + 1048576), substr(held, half + 1));
+END
+$$;
+
+-- What each kind of change does, under its turn, to the change `c` as its function fills it:
+-- each returns `c` with what the log keeps of it, or null for a conflict (nothing changed).
+
+-- The entry of the change's values stored, with a new id and version.
+CREATE OR REPLACE FUNCTION orvel_new_entry(c orvel_change) RETURNS orvel_change
+    LANGUAGE plpgsql AS $$
+BEGIN
+    c.version := orvel_new_number();
+    INSERT INTO orvel_entry AS e (version, model, color, number, region, tex, surname, name,
+                                  adress)
+        VALUES (c.version, c.model, c.color, c.number, c.region, c.tex, c.surname, c.name,
+                c.adress)
+        RETURNING e.id INTO c.entry_id;
+    RETURN c;
+END
+$$;
+
+CREATE OR REPLACE FUNCTION orvel_make_add(c orvel_change) RETURNS orvel_change
+    LANGUAGE plpgsql AS $$
+BEGIN
+    c := orvel_new_entry(c);
+    PERFORM orvel_order_append(int8send(c.entry_id));
+    RETURN c;
+END
+$$;
+
+-- The entry `c.entry_id` at the version `c.version`, or a conflict.
+CREATE OR REPLACE FUNCTION orvel_make_put(c orvel_change) RETURNS orvel_change
+    LANGUAGE plpgsql AS $$
+DECLARE
+    replaced orvel_entry;
+BEGIN
+    SELECT * INTO replaced FROM orvel_entry e WHERE e.id = c.entry_id AND e.version = c.version;
+    IF NOT FOUND THEN
+        RETURN NULL;
+    END IF;
+    c.version := orvel_new_number();
+    UPDATE orvel_entry e SET version = c.version, model = c.model, color = c.color,
+                             number = c.number, region = c.region, tex = c.tex,
+                             surname = c.surname, name = c.name, adress = c.adress
+        WHERE e.id = c.entry_id;
+    RETURN orvel_replaced(c, replaced);
+END
+$$;
+
+CREATE OR REPLACE FUNCTION orvel_make_delete(c orvel_change) RETURNS orvel_change
+    LANGUAGE plpgsql AS $$
+DECLARE
+    replaced orvel_entry;
+BEGIN
+    DELETE FROM orvel_entry e WHERE e.id = c.entry_id AND e.version = c.version
+        RETURNING * INTO replaced;
+    IF NOT FOUND THEN
+        RETURN NULL;
+    END IF;
+    c.version := NULL;
+    RETURN orvel_replaced(c, replaced);
+END
+$$;
+
+-- The values an entry had, for the log.
+CREATE OR REPLACE FUNCTION orvel_replaced(c orvel_change, replaced orvel_entry)
+    RETURNS orvel_change
+    LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    SELECT replaced.version, replaced.model, replaced.color, replaced.number, replaced.region,
+           replaced.tex, replaced.surname, replaced.name, replaced.adress
+        INTO c.old_version, c.old_model, c.old_color, c.old_number, c.old_region, c.old_tex,
+             c.old_surname, c.old_name, c.old_adress;
+    RETURN c;
+END
+$$;
+
+-- The entry put back between `after_entry` and `c.before_id`, the next entry of the order after
+-- it (none: at that end), or a conflict when they are no longer neighbours.
+CREATE OR REPLACE FUNCTION orvel_make_insert(c orvel_change, after_entry bigint)
+    RETURNS orvel_change
+    LANGUAGE plpgsql AS $$
+DECLARE
+    place_chunk bigint;
+    place_at integer := 0;
+BEGIN
+    IF after_entry IS NULL THEN
+        place_chunk := (SELECT min(o.chunk) FROM orvel_order o);
+    ELSE
+        IF NOT EXISTS (SELECT FROM orvel_entry e WHERE e.id = after_entry) THEN
+            RETURN NULL;
+        END IF;
+        SELECT f.chunk, f.at + 8 INTO place_chunk, place_at FROM orvel_order_find(after_entry) f;
+        IF place_chunk IS NULL THEN
+            RETURN NULL;
+        END IF;
+    END IF;
+    IF orvel_next_entry(place_chunk, place_at) IS DISTINCT FROM c.before_id THEN
+        RETURN NULL;
+    END IF;
+    c := orvel_new_entry(c);
+    IF place_chunk IS NULL THEN
+        PERFORM orvel_order_append(int8send(c.entry_id));
+    ELSE
+        UPDATE orvel_order o
+            SET ids = substr(o.ids, 1, place_at) || int8send(c.entry_id) || substr(o.ids, place_at + 1)
+            WHERE o.chunk = place_chunk;
+        PERFORM orvel_order_split(place_chunk);
+    END IF;
+    RETURN c;
+END
+$$;
+
+-- The order `c.ids` as its client made it from the register as it saw it after change `seen`:
+-- the entries added or put back since come after it, in the order they came, and the log
+-- keeps the order so made. A conflict for an order that does not hold as many ids as that
+-- register held entries, or when what came since is no longer in the log or filled the
+-- register anew.
+CREATE OR REPLACE FUNCTION orvel_make_order(c orvel_change, seen bigint) RETURNS orvel_change
+    LANGUAGE plpgsql AS $$
+DECLARE
+    register orvel_register;
+    added bigint;
+    deleted bigint;
+    uploaded bigint;
+    since bytea;
+BEGIN
+    SELECT * INTO register FROM orvel_register;
+    IF seen IS NULL OR seen < register.start_seq OR seen > register.last_seq THEN
+        RETURN NULL;
+    END IF;
+    SELECT count(*) FILTER (WHERE l.kind IN (1, 5)), count(*) FILTER (WHERE l.kind = 3),
+           count(*) FILTER (WHERE l.kind = 100)
+        INTO added, deleted, uploaded
+        FROM orvel_change l WHERE l.seq > seen;
+    IF uploaded > 0 OR length(c.ids) / 8 <> register.entries - added + deleted THEN
+        RETURN NULL;
+    END IF;
+    SELECT string_agg(int8send(l.entry_id), '\x'::bytea ORDER BY l.seq) INTO since
+        FROM orvel_change l WHERE l.seq > seen AND l.kind IN (1, 5);
+    c.ids := c.ids || coalesce(since, '\x'::bytea);
+    PERFORM orvel_order_set(c.ids);
+    RETURN c;
+END
+$$;
+
+CREATE OR REPLACE FUNCTION orvel_make_upload(c orvel_change) RETURNS orvel_change
+    LANGUAGE plpgsql AS $$
+BEGIN
+    IF EXISTS (SELECT FROM orvel_entry) THEN
+        RAISE EXCEPTION 'The server''s register is not empty: a folder can be uploaded only into an empty register'
+            USING ERRCODE = 'object_not_in_prerequisite_state';
+    END IF;
+    DELETE FROM orvel_order;
+    RETURN c;
+END
+$$;
+
+-- What every change function does: checks the values it stores, takes the change's turn
+-- (returning the first call's number for a change id logged already), has the kind's
+-- function make it, and logs it. `extra` is what the kind's function takes besides `c`.
+CREATE OR REPLACE FUNCTION orvel_make(change uuid, c orvel_change, extra bigint,
+                                      OUT outcome text, OUT seq bigint)
+    LANGUAGE plpgsql AS $$
+BEGIN
+    IF c.model IS NOT NULL THEN
+        PERFORM orvel_check_values(ARRAY[c.model], ARRAY[c.color], ARRAY[c.number],
+                                   ARRAY[c.region], ARRAY[c.tex], ARRAY[c.surname],
+                                   ARRAY[c.name], ARRAY[c.adress]);
+    END IF;
+    outcome := 'applied';
+    seq := orvel_take_turn(change);
+    IF seq IS NOT NULL THEN
+        RETURN;
+    END IF;
+    c.change_id := change;
+    c := CASE c.kind
+             WHEN 1 THEN orvel_make_add(c)
+             WHEN 3 THEN orvel_make_delete(c)
+             WHEN 4 THEN orvel_make_order(c, extra)
+             WHEN 5 THEN orvel_make_insert(c, extra)
+             WHEN 6 THEN orvel_make_put(c)
+             WHEN 7 THEN orvel_make_order(c, extra)
+             WHEN 100 THEN orvel_make_upload(c)
+         END;
+    IF c.kind IS NULL THEN
+        outcome := 'conflict';
+        RETURN;
+    END IF;
+    seq := orvel_log(c);
+END
+$$;
+
+-- An entry's values, for the change functions.
+CREATE OR REPLACE FUNCTION orvel_with_values(c orvel_change, model bytea, color bytea,
+                                             number bytea, region bytea, tex bytea,
+                                             surname bytea, name bytea, adress bytea)
+    RETURNS orvel_change
+    LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    SELECT $2, $3, $4, $5, $6, $7, $8, $9
+        INTO c.model, c.color, c.number, c.region, c.tex, c.surname, c.name, c.adress;
+    RETURN c;
+END
 $$;
 
 -- The change functions. Each returns the outcome, 'applied' (made now, or made before under
@@ -314,24 +673,9 @@ CREATE OR REPLACE FUNCTION orvel_add(change uuid, model bytea, color bytea, numb
 DECLARE
     c orvel_change;
 BEGIN
-    PERFORM orvel_check_values(ARRAY[model], ARRAY[color], ARRAY[number], ARRAY[region],
-                               ARRAY[tex], ARRAY[surname], ARRAY[name], ARRAY[adress]);
-    outcome := 'applied';
-    seq := orvel_take_turn(change);
-    IF seq IS NOT NULL THEN
-        RETURN;
-    END IF;
-    c.change_id := change;
     c.kind := 1;
-    c.version := orvel_new_number();
-    INSERT INTO orvel_entry AS e (version, position, model, color, number, region, tex, surname,
-                                  name, adress)
-        SELECT c.version, coalesce(max(x.position), 0) + 65536, $2, $3, $4, $5, $6, $7, $8, $9
-        FROM orvel_entry x
-        RETURNING e.id INTO c.entry_id;
-    SELECT $2, $3, $4, $5, $6, $7, $8, $9
-        INTO c.model, c.color, c.number, c.region, c.tex, c.surname, c.name, c.adress;
-    seq := orvel_log(c);
+    SELECT * INTO outcome, seq
+        FROM orvel_make(change, orvel_with_values(c, $2, $3, $4, $5, $6, $7, $8, $9), NULL);
 END
 $$;
 
@@ -344,34 +688,12 @@ CREATE OR REPLACE FUNCTION orvel_put(change uuid, entry bigint, expected bigint,
     SET lock_timeout = '3s' AS $$
 DECLARE
     c orvel_change;
-    replaced orvel_entry;
 BEGIN
-    PERFORM orvel_check_values(ARRAY[model], ARRAY[color], ARRAY[number], ARRAY[region],
-                               ARRAY[tex], ARRAY[surname], ARRAY[name], ARRAY[adress]);
-    outcome := 'applied';
-    seq := orvel_take_turn(change);
-    IF seq IS NOT NULL THEN
-        RETURN;
-    END IF;
-    SELECT * INTO replaced FROM orvel_entry e WHERE e.id = entry AND e.version = expected;
-    IF NOT FOUND THEN
-        outcome := 'conflict';
-        RETURN;
-    END IF;
-    c.change_id := change;
     c.kind := 6;
     c.entry_id := entry;
-    c.version := orvel_new_number();
-    UPDATE orvel_entry e SET version = c.version, model = $4, color = $5, number = $6,
-                             region = $7, tex = $8, surname = $9, name = $10, adress = $11
-        WHERE e.id = entry;
-    SELECT $4, $5, $6, $7, $8, $9, $10, $11
-        INTO c.model, c.color, c.number, c.region, c.tex, c.surname, c.name, c.adress;
-    SELECT replaced.version, replaced.model, replaced.color, replaced.number, replaced.region,
-           replaced.tex, replaced.surname, replaced.name, replaced.adress
-        INTO c.old_version, c.old_model, c.old_color, c.old_number, c.old_region, c.old_tex,
-             c.old_surname, c.old_name, c.old_adress;
-    seq := orvel_log(c);
+    c.version := expected;
+    SELECT * INTO outcome, seq
+        FROM orvel_make(change, orvel_with_values(c, $4, $5, $6, $7, $8, $9, $10, $11), NULL);
 END
 $$;
 
@@ -381,26 +703,11 @@ CREATE OR REPLACE FUNCTION orvel_delete(change uuid, entry bigint, expected bigi
     SET lock_timeout = '3s' AS $$
 DECLARE
     c orvel_change;
-    replaced orvel_entry;
 BEGIN
-    outcome := 'applied';
-    seq := orvel_take_turn(change);
-    IF seq IS NOT NULL THEN
-        RETURN;
-    END IF;
-    DELETE FROM orvel_entry e WHERE e.id = entry AND e.version = expected RETURNING * INTO replaced;
-    IF NOT FOUND THEN
-        outcome := 'conflict';
-        RETURN;
-    END IF;
-    c.change_id := change;
     c.kind := 3;
     c.entry_id := entry;
-    SELECT replaced.version, replaced.model, replaced.color, replaced.number, replaced.region,
-           replaced.tex, replaced.surname, replaced.name, replaced.adress
-        INTO c.old_version, c.old_model, c.old_color, c.old_number, c.old_region, c.old_tex,
-             c.old_surname, c.old_name, c.old_adress;
-    seq := orvel_log(c);
+    c.version := expected;
+    SELECT * INTO outcome, seq FROM orvel_make(change, c, NULL);
 END
 $$;
 
@@ -414,111 +721,59 @@ CREATE OR REPLACE FUNCTION orvel_insert(change uuid, after_entry bigint, before_
     SET lock_timeout = '3s' AS $$
 DECLARE
     c orvel_change;
-    low bigint;
-    high bigint;
-    place bigint;
 BEGIN
-    PERFORM orvel_check_values(ARRAY[model], ARRAY[color], ARRAY[number], ARRAY[region],
-                               ARRAY[tex], ARRAY[surname], ARRAY[name], ARRAY[adress]);
-    outcome := 'applied';
-    seq := orvel_take_turn(change);
-    IF seq IS NOT NULL THEN
-        RETURN;
-    END IF;
-    FOR attempt IN 1..2 LOOP
-        low := (SELECT position FROM orvel_entry WHERE id = after_entry);
-        high := (SELECT position FROM orvel_entry WHERE id = before_entry);
-        IF (after_entry IS NOT NULL AND low IS NULL) OR (before_entry IS NOT NULL AND high IS NULL)
-           OR EXISTS (SELECT FROM orvel_entry WHERE (low IS NULL OR position > low)
-                                               AND (high IS NULL OR position < high)) THEN
-            outcome := 'conflict';
-            RETURN;
-        END IF;
-        place := CASE WHEN low IS NULL AND high IS NULL THEN 65536
-                      WHEN low IS NULL THEN high - 65536
-                      WHEN high IS NULL THEN low + 65536
-                      WHEN high - low >= 2 THEN low + (high - low) / 2 END;
-        EXIT WHEN place IS NOT NULL;
-        PERFORM orvel_renumber();
-    END LOOP;
-    IF place IS NULL THEN
-        RAISE EXCEPTION 'no room in the register''s order';
-    END IF;
-    c.change_id := change;
     c.kind := 5;
-    c.version := orvel_new_number();
     c.before_id := before_entry;
-    INSERT INTO orvel_entry AS e (version, position, model, color, number, region, tex, surname,
-                                  name, adress)
-        VALUES (c.version, place, $4, $5, $6, $7, $8, $9, $10, $11)
-        RETURNING e.id INTO c.entry_id;
-    SELECT $4, $5, $6, $7, $8, $9, $10, $11
-        INTO c.model, c.color, c.number, c.region, c.tex, c.surname, c.name, c.adress;
-    seq := orvel_log(c);
+    SELECT * INTO outcome, seq
+        FROM orvel_make(change, orvel_with_values(c, $4, $5, $6, $7, $8, $9, $10, $11),
+                        after_entry);
 END
 $$;
 
--- The register sorted by a key (1 model, 2 number, 3 year, 4 surname; equal keys keep their
+-- Refuses an order that is not eight bytes an id.
+CREATE OR REPLACE FUNCTION orvel_check_order(ids bytea) RETURNS void
+    LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    IF ids IS NULL OR length(ids) % 8 <> 0 THEN
+        RAISE EXCEPTION 'an order of ids takes eight bytes each' USING ERRCODE = 'invalid_parameter_value';
+    END IF;
+END
+$$;
+
+-- The register sorted by a key (1 model, 2 number, 3 year, 4 surname): the order `ids` the
+-- client sorted the register into as it saw it after change `seen` (equal keys keep their
 -- order; bytea compares as unsigned bytes, as the program sorts).
-CREATE OR REPLACE FUNCTION orvel_sort(change uuid, sort_key integer, OUT outcome text,
-                                      OUT seq bigint)
+CREATE OR REPLACE FUNCTION orvel_sort(change uuid, sort_key integer, seen bigint, ids bytea,
+                                      OUT outcome text, OUT seq bigint)
     LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
     SET lock_timeout = '3s' AS $$
 DECLARE
     c orvel_change;
-    sort_columns constant text[] := ARRAY['model', 'number', 'tex', 'surname'];
 BEGIN
     IF sort_key NOT BETWEEN 1 AND 4 THEN
         RAISE EXCEPTION 'no such sort key: %', sort_key USING ERRCODE = 'invalid_parameter_value';
     END IF;
-    outcome := 'applied';
-    seq := orvel_take_turn(change);
-    IF seq IS NOT NULL THEN
-        RETURN;
-    END IF;
-    EXECUTE format('UPDATE orvel_entry e SET position = s.place * 65536 FROM (SELECT id, '
-                   'row_number() OVER (ORDER BY %I, position) AS place FROM orvel_entry) s '
-                   'WHERE e.id = s.id AND e.position <> s.place * 65536', sort_columns[sort_key]);
-    c.change_id := change;
+    PERFORM orvel_check_order(ids);
     c.kind := 4;
     c.sort_key := sort_key;
-    seq := orvel_log(c);
+    c.ids := ids;
+    SELECT * INTO outcome, seq FROM orvel_make(change, c, seen);
 END
 $$;
 
--- The register put in the order of the ids (eight bytes each, big-endian): the same entries,
--- no more and no fewer, or a conflict.
-CREATE OR REPLACE FUNCTION orvel_reorder(change uuid, ids bytea, OUT outcome text,
+-- The register put in the order of the ids (eight bytes each, big-endian), as the client saw
+-- the register after change `seen`.
+CREATE OR REPLACE FUNCTION orvel_reorder(change uuid, seen bigint, ids bytea, OUT outcome text,
                                          OUT seq bigint)
     LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
     SET lock_timeout = '3s' AS $$
 DECLARE
     c orvel_change;
-    wanted bigint[];
 BEGIN
-    IF length(ids) % 8 <> 0 THEN
-        RAISE EXCEPTION 'an order of ids takes eight bytes each' USING ERRCODE = 'invalid_parameter_value';
-    END IF;
-    outcome := 'applied';
-    seq := orvel_take_turn(change);
-    IF seq IS NOT NULL THEN
-        RETURN;
-    END IF;
-    wanted := ARRAY(SELECT ('x' || encode(substr(ids, i * 8 + 1, 8), 'hex'))::bit(64)::bigint
-                    FROM generate_series(0, length(ids) / 8 - 1) AS i ORDER BY i);
-    IF (SELECT count(*) FROM orvel_entry) <> cardinality(wanted)
-       OR (SELECT count(DISTINCT w) FROM unnest(wanted) AS w) <> cardinality(wanted)
-       OR (SELECT count(*) FROM orvel_entry WHERE id = ANY (wanted)) <> cardinality(wanted) THEN
-        outcome := 'conflict';
-        RETURN;
-    END IF;
-    UPDATE orvel_entry e SET position = o.place * 65536
-        FROM unnest(wanted) WITH ORDINALITY AS o(id, place)
-        WHERE e.id = o.id AND e.position <> o.place * 65536;
-    c.change_id := change;
+    PERFORM orvel_check_order(ids);
     c.kind := 7;
     c.ids := ids;
-    seq := orvel_log(c);
+    SELECT * INTO outcome, seq FROM orvel_make(change, c, seen);
 END
 $$;
 
@@ -531,18 +786,8 @@ CREATE OR REPLACE FUNCTION orvel_upload_begin(change uuid, OUT outcome text, OUT
 DECLARE
     c orvel_change;
 BEGIN
-    outcome := 'applied';
-    seq := orvel_take_turn(change);
-    IF seq IS NOT NULL THEN
-        RETURN;
-    END IF;
-    IF EXISTS (SELECT FROM orvel_entry) THEN
-        RAISE EXCEPTION 'The server''s register is not empty: a folder can be uploaded only into an empty register'
-            USING ERRCODE = 'object_not_in_prerequisite_state';
-    END IF;
-    c.change_id := change;
     c.kind := 100;
-    seq := orvel_log(c);
+    SELECT * INTO outcome, seq FROM orvel_make(change, c, NULL);
 END
 $$;
 
@@ -553,7 +798,8 @@ CREATE OR REPLACE FUNCTION orvel_upload_rows(change uuid, model bytea[], color b
     LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
     SET lock_timeout = '3s' AS $$
 DECLARE
-    start bigint;
+    placed bytea;
+    taken bigint;
 BEGIN
     -- Only into the upload this transaction began.
     IF NOT EXISTS (SELECT FROM orvel_change c WHERE c.change_id = change AND c.kind = 100
@@ -562,13 +808,18 @@ BEGIN
             USING ERRCODE = 'object_not_in_prerequisite_state';
     END IF;
     PERFORM orvel_check_values(model, color, number, region, tex, surname, name, adress);
-    start := (SELECT coalesce(max(e.position), 0) FROM orvel_entry e);
-    INSERT INTO orvel_entry (version, position, model, color, number, region, tex, surname, name,
-                             adress)
-        SELECT orvel_new_number(), start + u.i * 65536, u.model, u.color, u.number, u.region,
-               u.tex, u.surname, u.name, u.adress
-        FROM unnest($2, $3, $4, $5, $6, $7, $8, $9) WITH ORDINALITY
-            AS u(model, color, number, region, tex, surname, name, adress, i);
+    WITH u AS (SELECT orvel_new_number() AS id, x.*
+               FROM unnest($2, $3, $4, $5, $6, $7, $8, $9) WITH ORDINALITY
+                   AS x(model, color, number, region, tex, surname, name, adress, i)),
+         stored AS (INSERT INTO orvel_entry (id, version, model, color, number, region, tex,
+                                             surname, name, adress)
+                    SELECT u.id, orvel_new_number(), u.model, u.color, u.number, u.region, u.tex,
+                           u.surname, u.name, u.adress
+                    FROM u)
+    SELECT string_agg(int8send(u.id), '\x'::bytea ORDER BY u.i), count(*) INTO placed, taken
+        FROM u;
+    PERFORM orvel_order_append(coalesce(placed, '\x'::bytea));
+    UPDATE orvel_register SET entries = entries + taken;
 END
 $$;
 
@@ -702,7 +953,7 @@ DECLARE
     c orvel_change;
     shared_version bigint;
     previous orvel_change;
-    start bigint;
+    placed bytea := '\x'::bytea;
 BEGIN
     PERFORM orvel_check_values($3, $4, $5, $6, $7, $8, $9, $10);
     outcome := 'applied';
@@ -713,21 +964,23 @@ BEGIN
     shared_version := coalesce((SELECT x.version FROM orvel_change x WHERE x.change_id = change),
                                orvel_new_number());
     previous := orvel_chain_end();
-    start := (SELECT coalesce(max(e.position), 0) FROM orvel_entry e);
     FOR i IN 1..coalesce(cardinality($3), 0) LOOP
         c := NULL;
         c.change_id := orvel_part_change_id(change, first + i - 1);
         c.kind := 1;
         c.version := shared_version;
-        INSERT INTO orvel_entry AS e (version, position, model, color, number, region, tex,
-                                      surname, name, adress)
-            VALUES (shared_version, start + i * 65536, $3[i], $4[i], $5[i], $6[i], $7[i], $8[i],
-                    $9[i], $10[i])
+        INSERT INTO orvel_entry AS e (version, model, color, number, region, tex, surname, name,
+                                      adress)
+            VALUES (shared_version, $3[i], $4[i], $5[i], $6[i], $7[i], $8[i], $9[i], $10[i])
             RETURNING e.id INTO c.entry_id;
+        placed := placed || int8send(c.entry_id);
         SELECT $3[i], $4[i], $5[i], $6[i], $7[i], $8[i], $9[i], $10[i]
             INTO c.model, c.color, c.number, c.region, c.tex, c.surname, c.name, c.adress;
         previous := orvel_log_after(c, previous);
     END LOOP;
+    -- At the end of the order, and counted, as an Add puts each.
+    PERFORM orvel_order_append(placed);
+    UPDATE orvel_register SET entries = entries + coalesce(cardinality($3), 0) WHERE only_row;
     seq := orvel_chain_moved(change, previous);
 END
 $$;
@@ -767,6 +1020,8 @@ BEGIN
                  c.old_surname, c.old_name, c.old_adress;
         previous := orvel_log_after(c, previous);
     END LOOP;
+    -- Their ids stay in the order, as a Delete leaves one, until the order is next written.
+    UPDATE orvel_register SET entries = entries - coalesce(cardinality(ids), 0) WHERE only_row;
     seq := orvel_chain_moved(change, previous);
 END
 $$;
@@ -790,29 +1045,19 @@ BEGIN
 END
 $$;
 -- Readers and clerks read the tables; nobody but the owner writes them.
-REVOKE ALL ON orvel_schema, orvel_register, orvel_entry, orvel_change, orvel_log_policy
-    FROM PUBLIC, orvel_reader, orvel_clerk;
-GRANT SELECT ON orvel_schema, orvel_register, orvel_entry, orvel_change, orvel_log_policy
-    TO orvel_reader, orvel_clerk;
-REVOKE ALL ON FUNCTION orvel_new_number(), orvel_hash_field(bytea),
-    orvel_row_hash(bytea, orvel_change), orvel_row_hash_at(bytea, orvel_change, bigint),
-    orvel_values_fit(bytea[], integer, boolean),
-    orvel_check_values(bytea[], bytea[], bytea[], bytea[], bytea[], bytea[], bytea[], bytea[]),
-    orvel_take_turn(uuid), orvel_log(orvel_change),
-    orvel_renumber(), orvel_add(uuid, bytea, bytea, bytea, bytea, bytea, bytea, bytea, bytea),
-    orvel_put(uuid, bigint, bigint, bytea, bytea, bytea, bytea, bytea, bytea, bytea, bytea),
-    orvel_delete(uuid, bigint, bigint),
-    orvel_insert(uuid, bigint, bigint, bytea, bytea, bytea, bytea, bytea, bytea, bytea, bytea),
-    orvel_sort(uuid, integer), orvel_reorder(uuid, bytea), orvel_upload_begin(uuid),
-    orvel_upload_rows(uuid, bytea[], bytea[], bytea[], bytea[], bytea[], bytea[], bytea[], bytea[]),
-    orvel_change_seq(uuid), orvel_entry_history(bigint),
-    orvel_prune_log(), orvel_notify_change() FROM PUBLIC;
+REVOKE ALL ON orvel_schema, orvel_register, orvel_entry, orvel_order, orvel_change,
+    orvel_log_policy FROM PUBLIC, orvel_reader, orvel_clerk;
+GRANT SELECT ON orvel_schema, orvel_register, orvel_entry, orvel_order, orvel_change,
+    orvel_log_policy TO orvel_reader, orvel_clerk;
+-- No function is anyone's but those granted here.
+REVOKE ALL ON ALL FUNCTIONS IN SCHEMA public FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION
     orvel_add(uuid, bytea, bytea, bytea, bytea, bytea, bytea, bytea, bytea),
     orvel_put(uuid, bigint, bigint, bytea, bytea, bytea, bytea, bytea, bytea, bytea, bytea),
     orvel_delete(uuid, bigint, bigint),
     orvel_insert(uuid, bigint, bigint, bytea, bytea, bytea, bytea, bytea, bytea, bytea, bytea),
-    orvel_sort(uuid, integer), orvel_reorder(uuid, bytea), orvel_upload_begin(uuid),
+    orvel_sort(uuid, integer, bigint, bytea), orvel_reorder(uuid, bigint, bytea),
+    orvel_upload_begin(uuid),
     orvel_upload_rows(uuid, bytea[], bytea[], bytea[], bytea[], bytea[], bytea[], bytea[], bytea[]) TO orvel_clerk;
 GRANT EXECUTE ON FUNCTION
     orvel_append(uuid, integer, bytea[], bytea[], bytea[], bytea[], bytea[], bytea[], bytea[],

@@ -1,7 +1,51 @@
 #include "server/RegisterMirror.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <bit>
+#include <limits>
+
+namespace {
+
+// The index of each id among the rows: open addressing, for the millions of ids of a large
+// register's order, which a node-based map would take seconds to hold.
+class TIdIndex {
+public:
+    static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+
+    explicit TIdIndex(const std::vector<std::int64_t>& ids)
+        : shift_(64 - static_cast<int>(std::bit_width(std::max<std::size_t>(ids.size() * 2, 2)))),
+          ids_(std::size_t{1} << (64 - shift_)),
+          indices_(ids_.size(), kNone) {
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            std::size_t slot = SlotOf(ids[i]);
+            while (indices_[slot] != kNone) {
+                slot = (slot + 1) & (ids_.size() - 1);
+            }
+            ids_[slot] = ids[i];
+            indices_[slot] = static_cast<std::uint32_t>(i);
+        }
+    }
+
+    std::uint32_t Find(std::int64_t id) const {
+        for (std::size_t slot = SlotOf(id);; slot = (slot + 1) & (ids_.size() - 1)) {
+            if (indices_[slot] == kNone || ids_[slot] == id) {
+                return indices_[slot];
+            }
+        }
+    }
+
+private:
+    std::size_t SlotOf(std::int64_t id) const {
+        return static_cast<std::size_t>((static_cast<std::uint64_t>(id) * 0x9E3779B97F4A7C15ULL) >>
+                                        shift_);
+    }
+
+    int shift_;
+    std::vector<std::int64_t> ids_;
+    std::vector<std::uint32_t> indices_;
+};
+
+}  // namespace
 
 // From the last entry back: a list taken back is removed from its last entry back, each then
 // found at once.
@@ -63,25 +107,30 @@ bool TRegisterMirror::Remove(std::int64_t id) {
     return true;
 }
 
-bool TRegisterMirror::ReorderAs(const std::vector<std::int64_t>& ids) {
-    if (ids.size() != ids_.size()) {
-        return false;
-    }
-    std::unordered_map<std::int64_t, std::uint32_t> indexOf;
-    indexOf.reserve(ids_.size());
-    for (std::size_t i = 0; i < ids_.size(); ++i) {
-        indexOf.emplace(ids_[i], static_cast<std::uint32_t>(i));
-    }
+void TRegisterMirror::OrderAs(const std::vector<std::int64_t>& ids) {
+    const TIdIndex indexOf(ids_);
     std::vector<std::uint32_t> order;
-    order.reserve(ids.size());
+    order.reserve(ids_.size());
+    std::vector<bool> placed(ids_.size(), false);
     for (const std::int64_t id : ids) {
-        const auto found = indexOf.find(id);
-        if (found == indexOf.end()) {
-            return false;
+        const std::uint32_t index = indexOf.Find(id);
+        if (index != TIdIndex::kNone && !placed[index]) {
+            placed[index] = true;
+            order.push_back(index);
         }
-        order.push_back(found->second);
     }
-    return Reorder(order);
+    if (order.size() < ids_.size()) {
+        std::vector<std::uint32_t> unnamed;
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            if (!placed[i]) {
+                unnamed.push_back(static_cast<std::uint32_t>(i));
+            }
+        }
+        std::sort(unnamed.begin(), unnamed.end(),
+                  [this](std::uint32_t a, std::uint32_t b) { return ids_[a] < ids_[b]; });
+        order.insert(order.begin(), unnamed.begin(), unnamed.end());
+    }
+    Reorder(order);
 }
 
 void TRegisterMirror::SortBy(TSortKey key) {

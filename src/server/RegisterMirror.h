@@ -31,7 +31,12 @@ public:
                       const TValueViews& values);
     bool Put(std::int64_t id, std::int64_t version, const TValueViews& values);
     bool Remove(std::int64_t id);
-    bool ReorderAs(const std::vector<std::int64_t>& ids);
+    // Puts the entries in the order of the ids, as every copy and the server take an order:
+    // an id of no entry here, or one met before, is passed over (a deleted entry's id stays in
+    // the server's order until the order is next written); entries the ids do not name come
+    // first, in ascending order of id, so that what is added at the end later stays after
+    // them.
+    void OrderAs(const std::vector<std::int64_t>& ids);
     void SortBy(TSortKey key);
     // Puts the entry at index order[i] at position i; false, changing nothing, for an order
     // that is no permutation of the indices.

@@ -15,6 +15,10 @@ struct TServerChange {
     // arguments (the change id first), in one transaction.
     bool inParts = false;
     std::vector<TPgParams> parts;
+    // A Sort's order as sent, made from the register as it was after the change `seen` of the
+    // log: kept so that its Undo takes it back.
+    std::vector<std::int64_t> sortedIds;
+    std::int64_t seen = 0;
 };
 
 // Makes the change on the server by one call of the schema's function for it, which checks

@@ -4,11 +4,11 @@
 #include "server/PgConnection.h"
 
 std::string PackedIds(const std::vector<std::int64_t>& ids) {
-    std::string bytes;
-    bytes.reserve(ids.size() * 8);
+    std::string bytes(ids.size() * 8, '\0');
+    char* at = bytes.data();
     for (const std::int64_t id : ids) {
         for (int shift = 56; shift >= 0; shift -= 8) {
-            bytes.push_back(static_cast<char>((static_cast<std::uint64_t>(id) >> shift) & 0xFF));
+            *at++ = static_cast<char>((static_cast<std::uint64_t>(id) >> shift) & 0xFF);
         }
     }
     return bytes;

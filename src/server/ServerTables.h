@@ -19,6 +19,6 @@ class Torvel;
 // The values of one field of the entries from `first` to `end`, as an array of the server's.
 std::string ByteaArray(const Torvel& source, int field, std::int32_t first, std::int32_t end);
 
-// The log's form of a reorder: the ids in their new order, eight bytes each, big-endian.
+// The log's and the order's form of ids in order: eight bytes each, big-endian.
 std::string PackedIds(const std::vector<std::int64_t>& ids);
 std::vector<std::int64_t> UnpackedIds(std::string_view bytes);

@@ -18,22 +18,6 @@ extern const char* const kServerSchemaSql;
 
 namespace {
 
-constexpr int kSchemaVersion = 2;
-
-// The indices of the positions in ascending order of position.
-std::vector<std::uint32_t> OrderOf(const std::vector<std::int64_t>& positions) {
-    std::vector<std::uint32_t> order(positions.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        order[i] = static_cast<std::uint32_t>(i);
-    }
-    if (!std::is_sorted(positions.begin(), positions.end())) {
-        std::sort(order.begin(), order.end(), [&positions](std::uint32_t a, std::uint32_t b) {
-            return positions[a] < positions[b];
-        });
-    }
-    return order;
-}
-
 TChange::TValues ValuesOf(const TValueViews& views) {
     TChange::TValues values;
     for (int i = 0; i < kFieldCount; ++i) {
@@ -220,28 +204,26 @@ TSharedRows TSharedRegister::ReadAll(TProgress* progress) {
         rows.lastSeenId = ChangeIdAt(snapshot.lastSeq);
         const std::uint64_t expected = ExpectedEntries();
         TRegisterMirror loaded(rows.registry);
-        std::vector<std::int64_t> positions;
-        const auto take = [&loaded, &positions, progress,
-                           expected](const TCopyBinaryReader::TRow& row) {
-            if (row.size() != 3 + kFieldCount) {
+        const std::vector<std::int64_t> order = ReadOrder();
+        const auto take = [&loaded, progress, expected](const TCopyBinaryReader::TRow& row) {
+            if (row.size() != 2 + kFieldCount) {
                 throw EInOutError::Server("Server error: the register's data arrived damaged");
             }
             TValueViews values;
             for (int i = 0; i < kFieldCount; ++i) {
-                values[i] = row[3 + i];
+                values[i] = row[2 + i];
             }
-            positions.push_back(BinaryInteger(row[0]));
-            loaded.Append(BinaryInteger(row[1]), BinaryInteger(row[2]), values);
-            if (progress != nullptr && positions.size() % kReportEvery == 0) {
-                progress->Report(positions.size(),
-                                 std::max<std::uint64_t>(expected, positions.size()));
+            loaded.Append(BinaryInteger(row[0]), BinaryInteger(row[1]), values);
+            const auto count = static_cast<std::uint64_t>(loaded.Count());
+            if (progress != nullptr && count % kReportEvery == 0) {
+                progress->Report(count, std::max<std::uint64_t>(expected, count));
             }
         };
         // In the table's own order, which the server reads fastest, the halves of the table
         // on two connections at once when it is large; the entries are put in the
         // register's order here, by moving their slots.
-        const std::string copy = std::string("COPY (SELECT position, id, version, ") +
-                                 kValueColumns + " FROM orvel_entry";
+        const std::string copy =
+            std::string("COPY (SELECT id, version, ") + kValueColumns + " FROM orvel_entry";
         const std::string end = ") TO STDOUT (FORMAT binary)";
         std::vector<TPgConnection::TCopySource> sources;
         if (helper == nullptr) {
@@ -262,7 +244,7 @@ TSharedRows TSharedRegister::ReadAll(TProgress* progress) {
             }
         }
         rollBack();
-        loaded.Reorder(OrderOf(positions));
+        loaded.OrderAs(order);
         rows.ids = loaded.TakeIds();
         rows.versions = loaded.TakeVersions();
         return rows;
@@ -274,16 +256,28 @@ TSharedRows TSharedRegister::ReadAll(TProgress* progress) {
     }
 }
 
+// The ids of the register's order, in the snapshot begun.
+std::vector<std::int64_t> TSharedRegister::ReadOrder() {
+    const TPgResult chunks =
+        connection_.Exec("SELECT ids FROM orvel_order ORDER BY chunk", TPgParams(), true);
+    std::vector<std::int64_t> ids;
+    for (int row = 0; row < PQntuples(chunks.get()); ++row) {
+        const std::vector<std::int64_t> chunk = UnpackedIds(CellBytes(chunks.get(), row, 0));
+        ids.insert(ids.end(), chunk.begin(), chunk.end());
+    }
+    return ids;
+}
+
 // The server's estimate, for the progress shown; none before the table was first analysed.
 void TSharedRegister::CheckSchemaVersion() {
     const TPgResult found = connection_.Exec(
         "SELECT CASE WHEN to_regclass('orvel_schema') IS NOT NULL THEN (SELECT version FROM "
         "orvel_schema) END");
     const std::string_view version = PQgetvalue(found.get(), 0, 0);
-    if (version == std::to_string(kSchemaVersion)) {
+    if (version == std::to_string(kServerSchemaVersion)) {
         return;
     }
-    if (!version.empty() && std::stoi(std::string(version)) < kSchemaVersion) {
+    if (!version.empty() && std::stoi(std::string(version)) < kServerSchemaVersion) {
         throw EInOutError::Server(
             "The server's register was made by an older ORVEL: the database's owner upgrades it "
             "with orvel --init-server");
@@ -406,7 +400,17 @@ std::optional<TServerChange> TSharedRegister::Plan(const TChange& change,
                 if (FindSortKey(sort.key) == nullptr) {
                     return std::nullopt;
                 }
-                arguments.Int(static_cast<std::int32_t>(sort.key));
+                // Sorted here, where the register is in memory; the server keeps the order.
+                const std::vector<std::uint32_t> order = base.SortOrder(sort.key);
+                plan.sortedIds.resize(static_cast<std::size_t>(base.Count()));
+                for (std::size_t i = 0; i < plan.sortedIds.size(); ++i) {
+                    plan.sortedIds[i] =
+                        mirror_.IdAt(static_cast<std::int32_t>(order.empty() ? i : order[i]));
+                }
+                plan.seen = lastSeen_;
+                arguments.Int(static_cast<std::int32_t>(sort.key))
+                    .Int(plan.seen)
+                    .Bytes(PackedIds(plan.sortedIds));
                 plan.function = "orvel_sort";
                 return std::move(plan);
             },
@@ -421,8 +425,14 @@ std::optional<TServerChange> TSharedRegister::Plan(const TChange& change,
                 return std::move(plan);
             },
             [&](const TChange::TReorder& reorder) -> TPlan {
-                // A permutation of the indices here, or nothing.
                 const std::vector<std::uint32_t>& order = reorder.formerIndexAt;
+                plan.function = "orvel_reorder";
+                std::int64_t seen = 0;
+                if (const std::vector<std::int64_t>* replaced = TakenBack(order, seen)) {
+                    arguments.Int(seen).Bytes(PackedIds(*replaced));
+                    return std::move(plan);
+                }
+                // A permutation of the indices here, or nothing.
                 if (order.size() != static_cast<std::size_t>(base.Count())) {
                     return std::nullopt;
                 }
@@ -436,8 +446,7 @@ std::optional<TServerChange> TSharedRegister::Plan(const TChange& change,
                     taken[index] = true;
                     ids.push_back(mirror_.IdAt(static_cast<std::int32_t>(index)));
                 }
-                arguments.Bytes(PackedIds(ids));
-                plan.function = "orvel_reorder";
+                arguments.Int(lastSeen_).Bytes(PackedIds(ids));
                 return std::move(plan);
             },
             [&](const TChange::TAppend& append) -> TPlan {
@@ -465,6 +474,40 @@ std::optional<TServerChange> TSharedRegister::Plan(const TChange& change,
                 return std::move(plan);
             }},
         change.what);
+}
+
+void TSharedRegister::Remember(const TServerChange& sort) {
+    // Two Sorts' orders: 160 MB at ten million entries.
+    constexpr std::size_t kKept = 2;
+    TOrderSent sent{.sent = sort.sortedIds, .replaced = {}, .seen = sort.seen};
+    sent.replaced.reserve(sort.sortedIds.size());
+    for (std::int32_t i = 0; i < mirror_.Count(); ++i) {
+        sent.replaced.push_back(mirror_.IdAt(i));
+    }
+    ordersSent_.push_front(std::move(sent));
+    if (ordersSent_.size() > kKept) {
+        ordersSent_.pop_back();
+    }
+}
+
+// The ids the order puts back where it takes a Sort sent from here back, with the change
+// they were seen after; none for another order.
+const std::vector<std::int64_t>* TSharedRegister::TakenBack(const std::vector<std::uint32_t>& order,
+                                                            std::int64_t& seen) const {
+    for (const TOrderSent& sent : ordersSent_) {
+        if (order.size() != sent.sent.size()) {
+            continue;
+        }
+        bool takesBack = true;
+        for (std::size_t i = 0; i < order.size() && takesBack; ++i) {
+            takesBack = order[i] < sent.sent.size() && sent.sent[order[i]] == sent.replaced[i];
+        }
+        if (takesBack) {
+            seen = sent.seen;
+            return &sent.replaced;
+        }
+    }
+    return nullptr;
 }
 
 TCommitResult TSharedRegister::Commit(const TChange& change, const std::string& changeId) {
@@ -503,6 +546,9 @@ TSentChange TSharedRegister::Send(const TChange& change, const std::string& chan
         applied = true;
     }
     sent.result = applied ? TCommitResult::Applied : TCommitResult::Conflict;
+    if (applied && std::holds_alternative<TChange::TSort>(change.what)) {
+        Remember(*plan);
+    }
     // What the server has taken stays taken whatever happens after it: a copy that could not
     // follow is behind until the next Fetch brings it up to date.
     try {
@@ -611,12 +657,19 @@ bool TSharedRegister::ApplyLogRow(const PGresult* log, int row) {
         case static_cast<int>(TChangeKind::Delete):
             return mirror_.Remove(entryId);
         case static_cast<int>(TChangeKind::Sort):
-            mirror_.SortBy(static_cast<TSortKey>(CellInt(log, row, 5)));
+            // The order the Sort made; a Sort logged before the order was kept apart from the
+            // entries names only its key.
+            if (PQgetisnull(log, row, 6) != 0) {
+                mirror_.SortBy(static_cast<TSortKey>(CellInt(log, row, 5)));
+            } else {
+                mirror_.OrderAs(UnpackedIds(CellBytes(log, row, 6)));
+            }
             return true;
         case static_cast<int>(TChangeKind::Insert):
             return mirror_.InsertBefore(CellInt(log, row, 4), entryId, version, values);
         case static_cast<int>(TChangeKind::Reorder):
-            return mirror_.ReorderAs(UnpackedIds(CellBytes(log, row, 6)));
+            mirror_.OrderAs(UnpackedIds(CellBytes(log, row, 6)));
+            return true;
         default:
             return false;
     }

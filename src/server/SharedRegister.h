@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,9 @@ enum class TCommitResult {
     ServerChanged,    // the server reached anew holds another history; nothing changed, the
                       // copy here was loaded anew
 };
+
+// The version of the server's schema that this program makes and works with.
+extern const int kServerSchemaVersion;
 
 // A new change id (a random UUID); one per command, kept for its retries.
 std::string NewChangeId();
@@ -162,8 +166,14 @@ private:
     // Throws unless the database holds the register at this program's schema version.
     void CheckSchemaVersion();
     std::uint64_t ExpectedEntries();
+    std::vector<std::int64_t> ReadOrder();
     void Listen();
     std::optional<TServerChange> Plan(const TChange& change, const std::string& changeId) const;
+    // The Sort's order, sent from here, kept so that its Undo takes it back whatever came
+    // after it (TOrderSent).
+    void Remember(const TServerChange& sort);
+    const std::vector<std::int64_t>* TakenBack(const std::vector<std::uint32_t>& order,
+                                               std::int64_t& seen) const;
     // Whether the change is in the server's log, asked on a connection made anew; false
     // where the server cannot be asked.
     bool FoundInLog(const std::string& changeId);
@@ -171,7 +181,18 @@ private:
     TServerNews ReadAnew();
     bool ApplyLogRow(const PGresult* log, int row);
 
+    // A Sort sent from here: the ids of the order it sent and of the order it replaced, as
+    // the copy held them after change `seen`. The Undo of the Sort is a Reorder by the
+    // indices of the sorted copy; sent as the replaced ids made after `seen`, it takes the
+    // Sort back on the server even when the copy has taken other clerks' changes since.
+    struct TOrderSent {
+        std::vector<std::int64_t> sent;
+        std::vector<std::int64_t> replaced;
+        std::int64_t seen = 0;
+    };
+
     TPgConnection connection_;
+    std::deque<TOrderSent> ordersSent_;  // the last few, newest first
     std::unique_ptr<Torvel> ownRegistry_;
     TRegisterMirror mirror_;
     std::int64_t lastSeen_ = 0;

@@ -52,7 +52,7 @@ protected:
     }
     std::string SomeEntry() const {
         const TPgResult id = TPgConnection(ConnInfo(TServerFixture::kReader))
-                                 .Exec("SELECT id FROM orvel_entry ORDER BY position LIMIT 1");
+                                 .Exec("SELECT id FROM orvel_entry ORDER BY id LIMIT 1");
         return PQgetvalue(id.get(), 0, 0);
     }
     // The seq of the last row of the log that names the entry.
@@ -135,8 +135,8 @@ TEST_F(LogChain, AnEntryChangedPastTheLogIsFound) {
 TEST_F(LogChain, AnEntryAddedPastTheLogIsFound) {
     ADayOfChanges();
     Owner(
-        "INSERT INTO orvel_entry (id, position, model, color, number, region, tex, surname, name, "
-        "adress) VALUES (77, 1, '', '', '', '', '', '', '', '')");
+        "INSERT INTO orvel_entry (id, model, color, number, region, tex, surname, name, adress) "
+        "VALUES (77, '', '', '', '', '', '', '', '')");
     EXPECT_EQ(VerifyLog(ConnInfo(TServerFixture::kReader)).finding,
               "entry 77 is in no row of the log");
 }

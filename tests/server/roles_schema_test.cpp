@@ -27,14 +27,15 @@ TEST_F(RolesAndSchema, ApplyingTheSchemaAgainKeepsTheRegister) {
 }
 
 TEST_F(RolesAndSchema, ALaterSchemaVersionIsRefused) {
-    Admin("UPDATE orvel_schema SET version = 3");
+    const std::string later = std::to_string(kServerSchemaVersion + 1);
+    Admin("UPDATE orvel_schema SET version = " + later);
     try {
         InitServer(ConnInfo(TServerFixture::kSuperuser));
         FAIL() << "a newer schema was taken back";
     } catch (const EInOutError& error) {
-        EXPECT_STREQ(error.what(),
-                     "Server error: the database holds ORVEL schema version 3, newer than this "
-                     "program's 2");
+        EXPECT_EQ(error.what(), "Server error: the database holds ORVEL schema version " + later +
+                                    ", newer than this program's " +
+                                    std::to_string(kServerSchemaVersion));
     }
     try {
         Client();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "RegisterCompare.h"
 #include "ServerFixture.h"
 #include "os/InOutError.h"
+#include "server/LogVerifier.h"
 
 namespace {
 
@@ -72,8 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
         TStatementCase{"an entry deleted silently", kClerk, "DELETE FROM orvel_entry", kDenied},
         TStatementCase{"the register emptied", kClerk, "TRUNCATE orvel_entry", kDenied},
         TStatementCase{"an entry with an id of one's choosing", kClerk,
-                       "INSERT INTO orvel_entry (id, position, model, color, number, region, tex, "
-                       "surname, name, adress) OVERRIDING SYSTEM VALUE VALUES (7, 1, " +
+                       "INSERT INTO orvel_entry (id, model, color, number, region, tex, surname, "
+                       "name, adress) OVERRIDING SYSTEM VALUE VALUES (7, " +
                            Entry("X") + ")",
                        kDenied},
         TStatementCase{"a forged log row", kClerk,
@@ -128,8 +130,25 @@ INSTANTIATE_TEST_SUITE_P(
         TStatementCase{"a reader's delete", kReader,
                        "SELECT orvel_delete(gen_random_uuid(), " + kId + ", " + kVersion + ")",
                        kDenied},
-        TStatementCase{"a reader's sort", kReader, "SELECT orvel_sort(gen_random_uuid(), 1)",
-                       kDenied},
+        TStatementCase{"a reader's sort", kReader,
+                       "SELECT orvel_sort(gen_random_uuid(), 1, 0, ''::bytea)", kDenied},
+        TStatementCase{"a reader's reorder", kReader,
+                       "SELECT orvel_reorder(gen_random_uuid(), 0, ''::bytea)", kDenied},
+        TStatementCase{"the order written past the change functions", kClerk,
+                       "DELETE FROM orvel_order", kDenied},
+        TStatementCase{"the order's chunks changed", kClerk,
+                       "UPDATE orvel_order SET ids = ''::bytea", kDenied},
+        TStatementCase{"the order's chunks locked", kClerk,
+                       "BEGIN; LOCK TABLE orvel_order IN EXCLUSIVE MODE; COMMIT", kDenied},
+        TStatementCase{"the order set past the change functions", kClerk,
+                       "SELECT orvel_order_set(''::bytea)", kDenied},
+        TStatementCase{"an entry added past the change functions", kClerk,
+                       "SELECT orvel_make_add(NULL)", kDenied},
+        TStatementCase{"an order of ids not eight bytes each", kClerk,
+                       "SELECT orvel_reorder(gen_random_uuid(), 0, '\\x0102'::bytea)",
+                       "eight bytes each"},
+        TStatementCase{"a clerk reads the order", kClerk, "SELECT count(*) FROM orvel_order",
+                       nullptr},
         TStatementCase{"a reader's upload", kReader, "SELECT orvel_upload_begin(gen_random_uuid())",
                        kDenied},
         TStatementCase{"a reader's write", kReader, "DELETE FROM orvel_entry", kDenied},
@@ -321,11 +340,82 @@ TEST_F(ServerFunctions, AnUpgradeFromTheFirstVersionKeepsTheEntriesAndTheLog) {
         "SELECT count(*), count(hash), (SELECT version FROM orvel_schema) FROM orvel_change");
     EXPECT_STREQ(PQgetvalue(log.get(), 0, 0), "5");
     EXPECT_STREQ(PQgetvalue(log.get(), 0, 1), "5");
-    EXPECT_STREQ(PQgetvalue(log.get(), 0, 2), "2");
+    EXPECT_EQ(PQgetvalue(log.get(), 0, 2), std::to_string(kServerSchemaVersion));
+    const TLogVerdict verdict = VerifyLog(TServerFixture::Server().ConnInfo(database, kReader));
+    EXPECT_TRUE(verdict.intact) << verdict.finding;
+    EXPECT_EQ(verdict.rows, 5);
     // The old rights went with the upgrade.
     EXPECT_THROW(TPgConnection(TServerFixture::Server().ConnInfo(database, kClerk))
                      .Exec("UPDATE orvel_register SET last_seq = 0"),
                  EInOutError);
+}
+
+// A database of the second version, its order made by its own Sort and Delete, upgraded in
+// place: the entries in the same order, the log and its chain kept, and the changes going on.
+TEST_F(ServerFunctions, AnUpgradeFromTheSecondVersionKeepsTheOrderTheEntriesAndTheLog) {
+    const std::string database = database_ + "_v2";
+    TPgConnection(TServerFixture::Server().ConnInfo("postgres"))
+        .Exec("CREATE DATABASE " + database + " TEMPLATE template0");
+    const std::string owner = TServerFixture::Server().ConnInfo(database);
+    std::ifstream file(ORVEL_SCHEMA_V2);
+    const std::string v2{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(v2.empty());
+    TPgConnection(owner).ExecScript(v2);
+    TPgConnection old(TServerFixture::Server().ConnInfo(database, kClerk));
+    for (const char* surname : {"Петров", "Артемьев", "Яковлев", "Борисов", "Зуев"}) {
+        old.Exec(
+            "SELECT orvel_add(gen_random_uuid(), 'Ваз', 'Белый', 'А123ВС', '77', '2020', "
+            "convert_to($1, 'UTF8'), 'Иван', 'Москва')",
+            TPgParams().Text(surname));
+    }
+    old.Exec("SELECT orvel_sort(gen_random_uuid(), 4)");
+    old.Exec(
+        "SELECT orvel_delete(gen_random_uuid(), e.id, e.version) FROM (SELECT id, version "
+        "FROM orvel_entry ORDER BY position OFFSET 1 LIMIT 1) e");
+    const auto surnames = [&owner](const std::string& query) {
+        const TPgResult rows = TPgConnection(owner).Exec(query);
+        std::vector<std::string> all;
+        for (int row = 0; row < PQntuples(rows.get()); ++row) {
+            all.emplace_back(PQgetvalue(rows.get(), row, 0));
+        }
+        return all;
+    };
+    const std::vector<std::string> before =
+        surnames("SELECT encode(surname, 'hex') FROM orvel_entry ORDER BY position");
+    ASSERT_EQ(before.size(), 4u);
+
+    InitServer(owner);
+    InitServer(owner);
+    EXPECT_EQ(surnames("SELECT version::text FROM orvel_schema"),
+              std::vector<std::string>{std::to_string(kServerSchemaVersion)});
+    TSharedRegister clerk(TServerFixture::Server().ConnInfo(database, kClerk));
+    clerk.Load();
+    std::vector<std::string> loaded;
+    for (std::int32_t i = 0; i < clerk.Register().Count(); ++i) {
+        std::string hex;
+        for (const char c : clerk.Register().View(i, TField::Surname)) {
+            char digits[3];
+            std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned char>(c));
+            hex += digits;
+        }
+        loaded.push_back(hex);
+    }
+    EXPECT_EQ(loaded, before);
+    EXPECT_EQ(clerk.LastSeen(), 7);
+    TLogVerdict verdict = VerifyLog(TServerFixture::Server().ConnInfo(database, kReader));
+    EXPECT_TRUE(verdict.intact) << verdict.finding;
+    EXPECT_EQ(verdict.rows, 7);
+    for (const TChange& change :
+         {TChange::Sort(TSortKey::Model), TChange::Add(Values("Москвич", "Абрамов")),
+          TChange::Sort(TSortKey::Surname), TChange::Delete(1)}) {
+        EXPECT_EQ(clerk.Commit(change, NewChangeId()), TCommitResult::Applied);
+    }
+    TSharedRegister other(TServerFixture::Server().ConnInfo(database, kReader));
+    other.Load();
+    EXPECT_TRUE(SameRegister(clerk.Register(), other.Register()));
+    verdict = VerifyLog(TServerFixture::Server().ConnInfo(database, kReader));
+    EXPECT_TRUE(verdict.intact) << verdict.finding;
+    EXPECT_EQ(verdict.rows, 11);
 }
 
 }  // namespace

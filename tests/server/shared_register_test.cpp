@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "files/Files.h"
 #include "os/InOutError.h"
 #include "server/LogVerifier.h"
+#include "server/ServerTables.h"
 
 namespace {
 
@@ -83,6 +85,11 @@ TEntryRows StoredRows(const std::vector<TChange::TValues>& entries) {
     return rows;
 }
 
+// The order of a Sort's Undo: the entries' former places, one for each place now.
+const std::vector<std::uint32_t>& FormerIndexAt(const TChange& undo) {
+    return std::get<TChange::TReorder>(undo.what).formerIndexAt;
+}
+
 // Each change both on the server and on a local register; they must agree after each.
 class ChangeKinds : public TSharedRegisterTest, public ::testing::WithParamInterface<TKindCase> {};
 
@@ -143,9 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {TChange::Sort(TSortKey::Surname), TChange::Reorder({4, 3, 2, 1, 0}),
                    TChange::Delete(3), TChange::Insert(2, Values("Back", "Again")),
                    TChange::Put(4, kHostile)}},
-        // More than the room between two entries: the order is numbered anew on the way.
-        TKindCase{"InsertsAtOnePlaceBeyondTheRoomBetweenTwo",
-                  std::vector<TChange>(20, TChange::Insert(1, kHostile))},
+        TKindCase{"InsertsAtOnePlace", std::vector<TChange>(20, TChange::Insert(1, kHostile))},
         TKindCase{"AListAppendedTakenBackAndMadeAgain",
                   {TChange::Append(ListRows("вАЗ", 3, kHostile)), TChange::Truncate(5),
                    TChange::AppendStored(StoredRows({kEveryByte, kHostile})), TChange::Truncate(5),
@@ -216,8 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
         TRaceCase{"InsertBesideADeletedEntry", TChange::Delete(2), TChange::Insert(1, kHostile)},
         TRaceCase{"InsertWhereAnotherWasInserted", TChange::Insert(2, kHostile),
                   TChange::Insert(2, kEveryByte)},
-        TRaceCase{"ReorderOfARegisterAddedTo", TChange::Add(kHostile),
-                  TChange::Reorder({3, 2, 1, 0})}),
+        TRaceCase{"InsertWhereAnotherWasDeleted", TChange::Delete(3),
+                  TChange::Insert(3, kEveryByte)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SharedRegister, SortReordersForEveryoneAndLaterAddsGoToTheEnd) {
@@ -225,7 +230,7 @@ TEST_F(SharedRegister, SortReordersForEveryoneAndLaterAddsGoToTheEnd) {
     const auto adder = Client();
     Torvel local;
     Fill(*adder, local, 0, 6);
-    // The sorter has seen none of the entries when it sorts, and sorts them all.
+    ASSERT_TRUE(sorter->Fetch());
     ASSERT_EQ(sorter->Commit(TChange::Sort(TSortKey::Surname), NewChangeId()),
               TCommitResult::Applied);
     ApplyChange(local, TChange::Sort(TSortKey::Surname));
@@ -239,6 +244,176 @@ TEST_F(SharedRegister, SortReordersForEveryoneAndLaterAddsGoToTheEnd) {
     ASSERT_TRUE(sorter->Fetch());
     EXPECT_TRUE(SameRegister(local, sorter->Register()));
     EXPECT_TRUE(SameRegister(local, Client()->Register()));
+}
+
+// A Sort or an Undo made on a copy that has not yet seen another clerk's changes orders the
+// entries it saw; what was added or put back meanwhile follows them in the order it came, and
+// what was deleted meanwhile stays deleted.
+TEST_F(SharedRegister, AnOrderMadeOnACopyBehindKeepsWhatCameMeanwhileAfterIt) {
+    const auto sorter = Client();
+    const auto other = Client();
+    Torvel local;
+    Fill(*other, local, 0, 6);
+    ASSERT_TRUE(sorter->Fetch());
+    Torvel seen = local;
+    const std::optional<TChange> undo = ApplyChange(seen, TChange::Sort(TSortKey::Surname));
+    ASSERT_TRUE(undo.has_value());
+    const TChange meanwhile[] = {TChange::Add(Values("Late", "Aaa")), TChange::Delete(2),
+                                 TChange::Insert(0, Values("Back", "Bbb"))};
+    for (const TChange& change : meanwhile) {
+        ASSERT_EQ(other->Commit(change, NewChangeId()), TCommitResult::Applied);
+    }
+    ASSERT_EQ(sorter->Commit(TChange::Sort(TSortKey::Surname), NewChangeId()),
+              TCommitResult::Applied);
+    // The six seen, sorted, less the one deleted, then the entry put back and the one added.
+    // The entry deleted, record 2 as the other clerk saw it, is where the sort put it.
+    Torvel expected = seen;
+    expected.Delete(static_cast<std::int32_t>(FormerIndexAt(*undo)[1]) + 1);
+    ApplyChange(expected, TChange::Add(Values("Late", "Aaa")));
+    ApplyChange(expected, TChange::Insert(expected.Count(), Values("Back", "Bbb")));
+    EXPECT_TRUE(SameRegister(expected, sorter->Register()));
+    ASSERT_TRUE(other->Fetch());
+    EXPECT_TRUE(SameRegister(expected, other->Register()));
+    EXPECT_TRUE(SameRegister(expected, Client()->Register()));
+}
+
+TEST_F(SharedRegister, AnUndoOfASortAfterAnotherClerksAddKeepsTheAddAtTheEnd) {
+    const auto sorter = Client();
+    const auto adder = Client();
+    Torvel local;
+    Fill(*sorter, local, 0, 5);
+    ASSERT_TRUE(adder->Fetch());
+    const Torvel before = local;
+    const std::optional<TChange> undo = ApplyChange(local, TChange::Sort(TSortKey::Surname));
+    ASSERT_EQ(sorter->Commit(TChange::Sort(TSortKey::Surname), NewChangeId()),
+              TCommitResult::Applied);
+    ASSERT_EQ(adder->Commit(TChange::Add(Values("Late", "Aaa")), NewChangeId()),
+              TCommitResult::Applied);
+    ASSERT_EQ(sorter->Commit(*undo, NewChangeId()), TCommitResult::Applied);
+    Torvel expected = before;
+    ApplyChange(expected, TChange::Add(Values("Late", "Aaa")));
+    EXPECT_TRUE(SameRegister(expected, sorter->Register()));
+    ASSERT_TRUE(adder->Fetch());
+    EXPECT_TRUE(SameRegister(expected, adder->Register()));
+    EXPECT_TRUE(SameRegister(expected, Client()->Register()));
+}
+
+// The Undo of a Sort is worked out on the copy as the Sort left it; the copy may have taken
+// other clerks' changes before the clerk undoes it, and the Sort is taken back all the same.
+TEST_F(SharedRegister, AnUndoOfASortAfterTheCopyHasTakenOtherClerksChangesTakesItBack) {
+    const auto sorter = Client();
+    const auto other = Client();
+    Torvel local;
+    Fill(*sorter, local, 0, 5);
+    ASSERT_TRUE(other->Fetch());
+    const Torvel before = local;
+    const std::optional<TChange> undo = ApplyChange(local, TChange::Sort(TSortKey::Surname));
+    ASSERT_TRUE(undo.has_value());
+    ASSERT_EQ(sorter->Commit(TChange::Sort(TSortKey::Surname), NewChangeId()),
+              TCommitResult::Applied);
+    ASSERT_TRUE(other->Fetch());
+    // The other clerk deletes the first entry of the sorted register and adds one.
+    ASSERT_EQ(other->Commit(TChange::Delete(1), NewChangeId()), TCommitResult::Applied);
+    ASSERT_EQ(other->Commit(TChange::Add(Values("Late", "Aaa")), NewChangeId()),
+              TCommitResult::Applied);
+    ASSERT_TRUE(sorter->Fetch());
+    ASSERT_EQ(sorter->Register().Count(), 5);
+    ASSERT_EQ(sorter->Commit(*undo, NewChangeId()), TCommitResult::Applied);
+    Torvel expected = before;
+    const std::vector<std::uint32_t>& order = FormerIndexAt(*undo);
+    expected.Delete(
+        static_cast<std::int32_t>(std::find(order.begin(), order.end(), 0u) - order.begin()) + 1);
+    ApplyChange(expected, TChange::Add(Values("Late", "Aaa")));
+    EXPECT_TRUE(SameRegister(expected, sorter->Register()));
+    ASSERT_TRUE(other->Fetch());
+    EXPECT_TRUE(SameRegister(expected, other->Register()));
+    EXPECT_TRUE(SameRegister(expected, Client()->Register()));
+}
+
+// An order the owner wrote past the functions, or that a client sent, naming an entry twice,
+// an id of no entry and not naming another: every copy, loaded or following the log, takes
+// it alike, the entry not named first, the one named twice where it is first named.
+TEST_F(SharedRegister, AnOrderThatIsNoPermutationIsTakenAlikeByEveryCopy) {
+    const auto clerk = Client();
+    Torvel local;
+    Fill(*clerk, local, 0, 4);
+    const auto follower = Client();
+    const TPgResult rows = TPgConnection(ConnInfo(TServerFixture::kReader))
+                               .Exec("SELECT id, surname FROM orvel_entry ORDER BY id", {}, true);
+    ASSERT_EQ(PQntuples(rows.get()), 4);
+    const auto id = [&rows](int row) { return CellInt(rows.get(), row, 0); };
+    const auto surname = [&rows](int row) { return std::string(CellBytes(rows.get(), row, 1)); };
+    // The two lowest ids named by none; the highest named twice; 5 names no entry.
+    const std::vector<std::int64_t> sent{id(3), 5, id(2), id(3)};
+    TPgConnection(ConnInfo())
+        .Exec("SELECT orvel_reorder(gen_random_uuid(), $1, $2)",
+              TPgParams().Int(clerk->LastSeen()).Bytes(PackedIds(sent)));
+    ASSERT_TRUE(follower->Fetch());
+    const std::vector<std::string> expected{surname(0), surname(1), surname(3), surname(2)};
+    const auto surnames = [](const Torvel& registry) {
+        std::vector<std::string> all;
+        for (std::int32_t i = 0; i < registry.Count(); ++i) {
+            all.emplace_back(registry.View(i, TField::Surname));
+        }
+        return all;
+    };
+    EXPECT_EQ(surnames(follower->Register()), expected);
+    EXPECT_EQ(surnames(Client()->Register()), expected);
+    // The same ids written by the owner into the order's chunks, read by a Load.
+    Admin("UPDATE orvel_order SET ids = $1", TPgParams().Bytes(PackedIds(sent)));
+    EXPECT_EQ(surnames(Client()->Register()), expected);
+}
+
+// A chunk of the order that insertions have grown past twice its size is split in two, with
+// the chunks' keys numbered anew where there is no room between them.
+TEST_F(SharedRegister, InsertionsIntoAFullChunkSplitItAndTheOrderStays) {
+    const auto clerk = Client();
+    Torvel local;
+    for (int i = 0; i < 2048; ++i) {
+        ApplyChange(local,
+                    TChange::Add(Values("M" + std::to_string(i % 7), "S" + std::to_string(i))));
+    }
+    clerk->Upload(local);
+    ASSERT_TRUE(clerk->Fetch());
+    // Both chunks as one of twice the size, and a chunk after it at the next key.
+    Admin(
+        "UPDATE orvel_order SET ids = ids || (SELECT ids FROM orvel_order WHERE chunk = 1048576) "
+        "WHERE chunk = 0");
+    Admin("DELETE FROM orvel_order WHERE chunk = 1048576");
+    const auto other = Client();
+    const auto make = [&](const TChange& change) {
+        ASSERT_EQ(clerk->Commit(change, NewChangeId()), TCommitResult::Applied);
+        ApplyChange(local, change);
+    };
+    // The entry added starts a chunk; its key is then put next to the full chunk's.
+    make(TChange::Add(Values("Tail", "T")));
+    Admin("UPDATE orvel_order SET chunk = 1 WHERE chunk = 1048576");
+    for (const std::int32_t at : {5, 100, 2000}) {
+        make(TChange::Insert(at, Values("Put", std::to_string(at))));
+    }
+    EXPECT_TRUE(SameRegister(local, clerk->Register()));
+    ASSERT_TRUE(other->Fetch());
+    EXPECT_TRUE(SameRegister(local, other->Register()));
+    EXPECT_TRUE(SameRegister(local, Client()->Register()));
+    const TPgResult chunks =
+        TPgConnection(ConnInfo(TServerFixture::kReader))
+            .Exec("SELECT max(length(ids)) <= 16384, count(*) FROM orvel_order");
+    EXPECT_STREQ(PQgetvalue(chunks.get(), 0, 0), "t");
+    EXPECT_STREQ(PQgetvalue(chunks.get(), 0, 1), "3");
+}
+
+// An order of more chunks than a four-byte number can give keys to, as a Sort of a few million
+// entries writes.
+TEST_F(SharedRegister, AnOrderOfMillionsOfIdsIsWrittenWhole) {
+    TPgConnection owner(ConnInfo(TServerFixture::kSuperuser));
+    owner.Exec(
+        "SELECT orvel_order_set(string_agg(int8send(i), '\\x'::bytea ORDER BY i)) FROM "
+        "generate_series(1, 2200000) AS i");
+    const TPgResult chunks =
+        owner.Exec("SELECT count(*), sum(length(ids)) / 8, max(chunk) / 1048576 FROM orvel_order");
+    EXPECT_STREQ(PQgetvalue(chunks.get(), 0, 0), "2149");
+    EXPECT_STREQ(PQgetvalue(chunks.get(), 0, 1), "2200000");
+    EXPECT_STREQ(PQgetvalue(chunks.get(), 0, 2), "2148");
 }
 
 TEST_F(SharedRegister, FetchBringsAnotherClientsChangeWithinASecond) {
