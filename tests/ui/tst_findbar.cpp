@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+#include "document/RegisterDocument.h"
+#include "os/InOutError.h"
 #include "registry/AutoArray.h"
 #include "registry/EntryFinder.h"
 #include "support/Documents.h"
@@ -54,6 +56,16 @@ void TypeKeys(QWidget* widget, const QString& text) {
     }
 }
 
+// Big enough that a find over it takes a while.
+std::unique_ptr<Torvel> BigRegister() {
+    auto registry = std::make_unique<Torvel>();
+    for (std::uint64_t i = 0; i < 400'000; ++i) {
+        const auto v = bazagen::EntryValues(1, i);
+        registry->Add(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+    }
+    return registry;
+}
+
 }  // namespace
 
 class TestFindBar : public QObject, public ProgramFixture {
@@ -69,6 +81,7 @@ private slots:
     void choicesFilterAtOnce();
     void typingEndsWithTheLastQuery();
     void newestQueryWins();
+    void findHoldsTheRegisterWhileReading();
     void commandsCloseTheBar_data();
     void commandsCloseTheBar();
     void countAndUnsavedFlagStay();
@@ -244,11 +257,9 @@ void TestFindBar::typingEndsWithTheLastQuery() {
 // Queries started one after another on a big register, faster than any of them ends: only
 // the last is delivered, and it is the whole result.
 void TestFindBar::newestQueryWins() {
-    Torvel registry;
-    for (std::uint64_t i = 0; i < 400'000; ++i) {
-        const auto v = bazagen::EntryValues(1, i);
-        registry.Add(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
-    }
+    const std::unique_ptr<Torvel> big = BigRegister();
+    Torvel& registry = *big;
+    const TReadLease lease = windows_->document.ReadLease();
     std::vector<std::vector<std::int32_t>> delivered;
     TFindRunner runner(
         [&delivered](std::vector<std::int32_t> found) { delivered.push_back(std::move(found)); },
@@ -256,10 +267,10 @@ void TestFindBar::newestQueryWins() {
     const std::string typed = registry.GetSurname(0);
     for (std::size_t length = 1; length <= typed.size(); ++length) {
         runner.Start(registry,
-                     TFindQuery(typed.substr(0, length), std::nullopt, TFindHow::Contains));
+                     TFindQuery(typed.substr(0, length), std::nullopt, TFindHow::Contains), lease);
     }
     const std::string common = W(u"о"_qs);
-    runner.Start(registry, TFindQuery(common, std::nullopt, TFindHow::Contains));
+    runner.Start(registry, TFindQuery(common, std::nullopt, TFindHow::Contains), lease);
     QTRY_VERIFY(!runner.Busy());
     QTest::qWait(50);
     QCOMPARE(delivered.size(), std::size_t{1});
@@ -269,6 +280,32 @@ void TestFindBar::newestQueryWins() {
         delivered.front() ==
         *reference.Find(registry, TFindQuery(common, std::nullopt, TFindHow::Contains), wanted));
     QVERIFY(delivered.front().size() > 1000);
+}
+
+// A find keeps the register from changing while it reads it, and lets go of it once its
+// result is in or it is stopped.
+void TestFindBar::findHoldsTheRegisterWhileReading() {
+    const std::unique_ptr<Torvel> registry = BigRegister();
+    TRegisterDocument& document = windows_->document;
+    const std::int32_t before = document.Count();
+    TFindRunner runner([](std::vector<std::int32_t>) {},
+                       [](const std::exception_ptr&) { QFAIL("the find failed"); });
+    const TFindQuery query(W(u"о"_qs), std::nullopt, TFindHow::Contains);
+    const TChange added = TChange::Add({"a", "b", "c", "d", "e", "f", "g", "h"});
+    runner.Start(*registry, query, document.ReadLease());
+    try {
+        document.Apply(added);
+        QFAIL("a change went through while a find read the register");
+    } catch (const EInOutError& error) {
+        QCOMPARE(error.Code(), EInOutError::kRegisterBeingRead);
+    }
+    QCOMPARE(document.Count(), before);
+    runner.Stop();
+    QCOMPARE(document.Apply(added), TChangeOutcome::Made);
+    runner.Start(*registry, query, document.ReadLease());
+    QTRY_VERIFY(!runner.Busy());
+    QCOMPARE(document.Apply(added), TChangeOutcome::Made);
+    QCOMPARE(document.Count(), before + 2);
 }
 
 void TestFindBar::commandsCloseTheBar_data() {

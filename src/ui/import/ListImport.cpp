@@ -61,8 +61,9 @@ std::optional<TPreparedAppend> AskListToAppend(QWidget* window, TDialogs& dialog
     // The register's plates, for the repeats, are gathered while the file is read; they serve
     // every count of the preview.
     std::optional<TTakenPlates> plates;
-    std::optional<TReadList> read =
-        OnWorker<TReadList>(window, kReadingList, [&name, &registry, &plates](TProgress& progress) {
+    std::optional<TReadList> read = OnWorker<TReadList>(
+        window, kReadingList,
+        [&name, &registry, &plates, lease = document.ReadLease()](TProgress& progress) {
             TReadList done;
             RunOnTwoThreads([&] { plates.emplace(registry); },
                             [&] { done.list = ReadListFile(name, &progress); });
@@ -74,14 +75,15 @@ std::optional<TPreparedAppend> AskListToAppend(QWidget* window, TDialogs& dialog
         return std::nullopt;
     }
     const TListFile& list = read->list;
-    TListPreview preview(list, read->shape, std::move(read->entries),
-                         [window, &list, &plates](const TListShape& shape) {
-                             return OnWorker<TListEntries>(
-                                 window, kCountingList,
-                                 [&list, &shape, &plates](TProgress& progress) {
-                                     return TakeList(list, shape, *plates, &progress);
-                                 });
-                         });
+    TListPreview preview(
+        list, read->shape, std::move(read->entries),
+        [window, &list, &plates, &document](const TListShape& shape) {
+            return OnWorker<TListEntries>(
+                window, kCountingList,
+                [&list, &shape, &plates, lease = document.ReadLease()](TProgress& progress) {
+                    return TakeList(list, shape, *plates, &progress);
+                });
+        });
     if (!dialogs.PreviewList(preview)) {
         return std::nullopt;
     }

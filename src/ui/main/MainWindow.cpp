@@ -144,7 +144,7 @@ TMainWindow::TMainWindow(TRegisterDocument& document, TDialogs& dialogs, QWidget
     serverWait_ = std::make_unique<TServerWaitBox>(this);
     document_.SetServerWait(serverWait_.get());
     findBar_ = new TFindBar(
-        *layout_.table, *layout_.model, document.RegisterPointer(),
+        *layout_.table, *layout_.model, document,
         [this](const std::exception_ptr& error) {
             RunCommand(dialogs_, [&error] { std::rethrow_exception(error); });
         },
@@ -522,8 +522,8 @@ void TMainWindow::ActionSummaryExecute() {
 void TMainWindow::ActionPlateRepeatsExecute() {
     const Torvel& registry = *document_.Register();
     TProgressBox progress(this, kFindingRepeats, TProgressBox::kDelay, kStillAtMost);
-    std::optional<TPlateRepeats> repeats =
-        progress.RunFor<TPlateRepeats>([&registry](TProgress& report) {
+    std::optional<TPlateRepeats> repeats = progress.RunFor<TPlateRepeats>(
+        [&registry, lease = document_.ReadLease()](TProgress& report) {
             return FindPlateRepeats(registry, [&report](std::uint64_t done, std::uint64_t total) {
                 report.Report(done, total);
             });

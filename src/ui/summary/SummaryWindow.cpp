@@ -254,11 +254,12 @@ bool TSummaryWindow::CountColumn(TProgressBox& progress) {
     const TValueFold fold = ChosenFold();
     const bool all = WholeRegister();
     const std::vector<std::int32_t>& entries = shown_.Indices();
-    std::optional<TValueCounts> counts = progress.RunFor<TValueCounts>([&](TProgress& report) {
-        return CountValues(
-            registry, field, fold, all, entries,
-            [&report](std::uint64_t done, std::uint64_t total) { report.Report(done, total); });
-    });
+    std::optional<TValueCounts> counts =
+        progress.RunFor<TValueCounts>([&, lease = document_.ReadLease()](TProgress& report) {
+            return CountValues(
+                registry, field, fold, all, entries,
+                [&report](std::uint64_t done, std::uint64_t total) { report.Report(done, total); });
+        });
     if (counts) {
         model_->SetCounts(std::move(*counts), registry_, field);
     }
@@ -271,11 +272,12 @@ bool TSummaryWindow::CountChecks(TProgressBox& progress) {
     const bool all = WholeRegister();
     const std::vector<std::int32_t>& entries = shown_.Indices();
     const int year = QDate::currentDate().year();
-    std::optional<TFindingCounts> counts = progress.RunFor<TFindingCounts>([&](TProgress& report) {
-        return CountFindings(
-            registry, all, entries, year,
-            [&report](std::uint64_t done, std::uint64_t total) { report.Report(done, total); });
-    });
+    std::optional<TFindingCounts> counts =
+        progress.RunFor<TFindingCounts>([&, lease = document_.ReadLease()](TProgress& report) {
+            return CountFindings(
+                registry, all, entries, year,
+                [&report](std::uint64_t done, std::uint64_t total) { report.Report(done, total); });
+        });
     if (!counts) {
         return false;
     }

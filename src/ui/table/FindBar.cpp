@@ -14,6 +14,7 @@
 #include <optional>
 #include <utility>
 
+#include "document/RegisterDocument.h"
 #include "registry/AutoArray.h"
 #include "registry/FindQuery.h"
 #include "ui/common/Cp1251.h"
@@ -63,13 +64,13 @@ std::optional<TField> FieldOfChoice(int choice) {
 
 }  // namespace
 
-TFindBar::TFindBar(QTableView& table, TCurtableModel& model,
-                   const std::unique_ptr<Torvel>& registry, TFindRunner::TFailure fail,
-                   TAnnouncer& announcer)
+TFindBar::TFindBar(QTableView& table, TCurtableModel& model, const TRegisterDocument& document,
+                   TFindRunner::TFailure fail, TAnnouncer& announcer)
     : QFrame(table.parentWidget()),
       table_(table),
       model_(model),
-      registry_(registry),
+      document_(document),
+      registry_(document.RegisterPointer()),
       announcer_(announcer) {
     setObjectName(QStringLiteral("FindBar"));
     setFrameStyle(QFrame::NoFrame);
@@ -235,7 +236,7 @@ void TFindBar::Filter(TSpoken spoken) {
         }
         return;
     }
-    runner_->Start(*registry_, std::move(query));
+    runner_->Start(*registry_, std::move(query), document_.ReadLease());
 }
 
 void TFindBar::ShowFound(std::vector<std::int32_t> found) {

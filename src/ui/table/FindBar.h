@@ -16,6 +16,7 @@ class QLineEdit;
 class QTableView;
 class QToolButton;
 class TCurtableModel;
+class TRegisterDocument;
 class Torvel;
 
 // The find bar (layout name FindBar) under the main table: a text field, where to look (all
@@ -29,9 +30,9 @@ class TFindBar : public QFrame {
     Q_OBJECT
 
 public:
-    // Lives beside the table, in the table's parent; the table shows the register that
-    // `registry` points to. Speaks through `announcer`.
-    TFindBar(QTableView& table, TCurtableModel& model, const std::unique_ptr<Torvel>& registry,
+    // Lives beside the table, in the table's parent; the table shows the document's register,
+    // which a find keeps from changing while it reads it. Speaks through `announcer`.
+    TFindBar(QTableView& table, TCurtableModel& model, const TRegisterDocument& document,
              TFindRunner::TFailure fail, TAnnouncer& announcer);
 
     // Shows the bar under the table, puts the focus into the field and filters by what it
@@ -70,6 +71,7 @@ private:
 
     QTableView& table_;
     TCurtableModel& model_;
+    const TRegisterDocument& document_;
     const std::unique_ptr<Torvel>& registry_;
     bool open_ = false;
     QLineEdit* text_ = nullptr;           // FindText

@@ -19,10 +19,10 @@ TFindRunner::~TFindRunner() {
     thread_.join();
 }
 
-void TFindRunner::Start(const Torvel& registry, TFindQuery query) {
+void TFindRunner::Start(const Torvel& registry, TFindQuery query, TReadLease lease) {
     {
         std::lock_guard lock(mutex_);
-        pending_ = TJob{&registry, std::move(query), ++newest_};
+        pending_ = TJob{&registry, std::move(query), ++newest_, std::move(lease)};
         abandon_ = true;
     }
     waiting_ = true;
@@ -46,28 +46,29 @@ void TFindRunner::Work() {
         if (quit_) {
             return;
         }
-        TJob job = std::move(*pending_);
+        std::optional<TJob> job = std::move(pending_);
         pending_.reset();
         working_ = true;
         abandon_ = false;
         lock.unlock();
         std::optional<std::vector<std::int32_t>> found;
         try {
-            found = finder_.Find(*job.registry, job.query, abandon_);
+            found = finder_.Find(*job->registry, job->query, abandon_);
         } catch (...) {
             QMetaObject::invokeMethod(
                 this,
-                [this, ticket = job.ticket, error = std::current_exception()] {
+                [this, ticket = job->ticket, error = std::current_exception()] {
                     Fail(ticket, error);
                 },
                 Qt::QueuedConnection);
         }
-        if (found && job.ticket == newest_) {
+        if (found && job->ticket == newest_) {
             auto result = std::make_shared<std::vector<std::int32_t>>(std::move(*found));
             QMetaObject::invokeMethod(
-                this, [this, ticket = job.ticket, result] { Deliver(ticket, std::move(*result)); },
+                this, [this, ticket = job->ticket, result] { Deliver(ticket, std::move(*result)); },
                 Qt::QueuedConnection);
         }
+        job.reset();  // the lease with it, before Stop may return
         lock.lock();
         working_ = false;
         changed_.notify_all();

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "document/RegisterDocument.h"
 #include "registry/EntryFinder.h"
 #include "registry/FindQuery.h"
 
@@ -33,8 +34,9 @@ public:
     TFindRunner(const TFindRunner&) = delete;
     TFindRunner& operator=(const TFindRunner&) = delete;
 
-    // The register must not change until Stop.
-    void Start(const Torvel& registry, TFindQuery query);
+    // `lease` keeps the register from changing until the find has let go of it: it ends,
+    // a newer query overtakes it, or Stop.
+    void Start(const Torvel& registry, TFindQuery query, TReadLease lease);
 
     // Abandons any find and returns once the thread has let go of the register; the last
     // result is forgotten, since the register may change next.
@@ -48,6 +50,7 @@ private:
         const Torvel* registry;
         TFindQuery query;
         std::uint64_t ticket;
+        TReadLease lease;
     };
 
     void Work();
