@@ -26,6 +26,11 @@ TStoreAbilities TSharedStore::Abilities() const {
             TStoreCan::News,   TStoreCan::History, TStoreCan::AddLists};
 }
 
+// A server keeps no copies of its own: its database's owner backs it up.
+std::vector<TBackup> TSharedStore::Backups() const {
+    return {};
+}
+
 TStorePlace TSharedStore::Where() const {
     return TServerPlace{.database = shared_->Database()};
 }

@@ -42,7 +42,7 @@ public:
     TSaveWork SaveWork(const Torvel* registry) const override;
     void SaveCompleted(TSavedFiles saved) override;
 
-    std::vector<TBackup> Backups() const override { return {}; }
+    std::vector<TBackup> Backups() const override;
     TOpenWork RestoreWork(const TBackup& backup) const override;
     void Restored(const TOpenedRegister& restored) override;
 
